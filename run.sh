@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local Firebird server, makes the
+# demo database when it is not there yet and opens the program on it.
+set -euo pipefail
+cd "$(dirname "$0")"
+. scripts/common.sh
+
+scripts/install-deps.sh
+scripts/build.sh
+scripts/firebird.sh start >/dev/null
+scripts/demo-database.sh
+
+program="$BUILD_DIR/program/hoseikyu"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$program"
+fi
+echo "No display found: running the program under Xvfb on display :99."
+echo "Take a screenshot with: DISPLAY=:99 xwd -root | convert xwd:- shot.png"
+exec xvfb-run -n 99 -s "-screen 0 1600x1000x24" "$program"

@@ -1,0 +1,62 @@
+#pragma once
+// Money: a signed amount in units of 1/10000 yen held in a 64-bit integer.
+// Amounts never pass through a binary float on their way between the
+// database, the screen and SQL text.
+
+#include <QString>
+#include <compare>
+#include <cstdint>
+#include <optional>
+
+class Money {
+ public:
+  static constexpr std::int64_t kScale = 10000;
+
+  constexpr Money() = default;
+  static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
+  static constexpr Money fromYen(std::int64_t yen) { return Money(yen * kScale); }
+  // The Firebird driver hands NUMERIC(18,4) over as a double: round it back
+  // to the nearest 1/10000.
+  static Money fromDouble(double value);
+  // Plain decimal text as the database or SQL writes it: "-8450", "12.5".
+  static std::optional<Money> fromPlainText(const QString& text);
+
+  constexpr std::int64_t units() const { return units_; }
+  constexpr bool isZero() const { return units_ == 0; }
+  double toDouble() const { return static_cast<double>(units_) / kScale; }
+
+  // Plain decimal notation for SQL and for cell texts: optional minus sign,
+  // digits without grouping, a point and up to four decimals only when there
+  // is a fraction.  "-8450", "12.5", "0".
+  QString toPlainText() const;
+
+  friend constexpr Money operator+(Money a, Money b) { return Money(a.units_ + b.units_); }
+  friend constexpr Money operator-(Money a, Money b) { return Money(a.units_ - b.units_); }
+  friend constexpr Money operator-(Money a) { return Money(-a.units_); }
+  Money& operator+=(Money other) { units_ += other.units_; return *this; }
+  Money& operator-=(Money other) { units_ -= other.units_; return *this; }
+  friend constexpr auto operator<=>(Money, Money) = default;
+
+ private:
+  constexpr explicit Money(std::int64_t units) : units_(units) {}
+  std::int64_t units_ = 0;
+};
+
+// What a person typed into an amount cell, read leniently: an optional sign
+// (half- or full-width), digits with or without grouping commas (full-width
+// too), up to four decimals, "¥", "￥" and "円" ignored, a leading "△" or
+// "▲" meaning minus.
+struct TypedMoney {
+  bool isNumber = false;  // the text as a whole is a number
+  bool inRange = false;   // isNumber and -limit <= value <= limit
+  Money value;            // valid when isNumber
+};
+TypedMoney ParseTypedMoney(const QString& text, Money limit);
+
+// The largest amount a list cell holds, either sign.
+inline constexpr Money kCellMoneyLimit = Money::fromYen(99'999'999);
+
+// The number at the start of a text, as a lenient reader takes it: "12abc"
+// gives 12, "-3.5x" gives -3.5, "" and "abc" give 0.  Leading blanks are
+// skipped.  Digits past the fourth decimal are dropped.
+Money LeadingNumber(const QString& text);

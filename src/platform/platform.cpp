@@ -1,0 +1,108 @@
+#include "platform/platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+
+#include "app_info.h"
+
+namespace {
+
+const char kFirebirdInstanceValue[] =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances\\DefaultInstance";
+
+// Where Debian's Firebird client lives when FIREBIRD is not set.
+const char* const kFirebirdFolders[] = {
+    "/usr/lib/x86_64-linux-gnu/firebird/3.0",
+    "/usr/lib/aarch64-linux-gnu/firebird/3.0",
+    "/opt/firebird",
+};
+
+Platform* g_replacement = nullptr;
+
+QMessageBox::Icon toQtIcon(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// "Excel (*.xls)|*.xls|All (*.*)|*.*" -> "Excel (*.xls);;All (*.*)"
+QString toQtFilter(const QString& filter) {
+  const QStringList parts = filter.split('|');
+  QStringList choices;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    const QString& pattern = parts[i + 1];
+    choices << (description.contains('(') ? description
+                                          : description + " (" + QString(pattern).replace(';', ' ') + ")");
+  }
+  return choices.join(";;");
+}
+
+}  // namespace
+
+MsgAnswer Platform::messageBox(QWidget* parent, const QString& caption, MsgIcon icon,
+                               MsgButtons buttons, const QString& text) {
+  QMessageBox box(toQtIcon(icon), caption, text,
+                  buttons == MsgButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                  : QMessageBox::Ok,
+                  parent);
+  return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+}
+
+std::optional<QString> Platform::saveFileDialog(QWidget* parent, const QString& filter,
+                                                const QString& defaultExt,
+                                                const QString& initialPath) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(toQtFilter(filter));
+  dialog.setDefaultSuffix(defaultExt);
+  if (!initialPath.isEmpty()) dialog.selectFile(initialPath);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(dialog.selectedFiles().first());
+}
+
+QString Platform::readRegistryValue(const QString& path) {
+  if (path.compare(kFirebirdInstanceValue, Qt::CaseInsensitive) != 0) return {};
+  const QString fromEnvironment = qEnvironmentVariable("FIREBIRD");
+  if (!fromEnvironment.isEmpty()) return fromEnvironment;
+  for (const char* folder : kFirebirdFolders) {
+    if (QDir(folder).exists()) return folder;
+  }
+  return {};
+}
+
+ToolResult Platform::runTool(const QString& program, const QStringList& arguments,
+                             const QProcessEnvironment& extraEnv) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(extraEnv);
+  process.setProcessEnvironment(environment);
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(program, arguments);
+  ToolResult result;
+  if (!process.waitForStarted(-1)) return result;
+  result.started = true;
+  process.closeWriteChannel();
+  process.waitForFinished(-1);
+  result.output = QString::fromLocal8Bit(process.readAll());
+  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  return result;
+}
+
+Platform& platform() {
+  static Platform desktop;
+  return g_replacement ? *g_replacement : desktop;
+}
+
+void setPlatform(Platform* replacement) { g_replacement = replacement; }
+
+MsgAnswer ShowMessage(MsgIcon icon, MsgButtons buttons, const QString& text, QWidget* parent) {
+  return platform().messageBox(parent, QString::fromUtf8(app::kTitle), icon, buttons, text);
+}

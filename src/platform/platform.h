@@ -1,0 +1,53 @@
+#pragma once
+// The few things the screens need from the desktop: message boxes, the save
+// dialog, the Firebird folder and running an external tool.  Screens call them
+// through platform() so that tests can put a scripted stand-in in its place.
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+enum class MsgIcon { None, Information, Warning, Error };
+enum class MsgButtons { Ok, OkCancel };
+enum class MsgAnswer { Ok, Cancel };
+
+struct ToolResult {
+  bool started = false;   // false when the program could not be run at all
+  int exitCode = -1;      // meaningful only when started
+  QString output;         // standard output and error together
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual MsgAnswer messageBox(QWidget* parent, const QString& caption, MsgIcon icon,
+                               MsgButtons buttons, const QString& text);
+
+  // Shows a save dialog.  `filter` uses the "description|pattern|…" form;
+  // `defaultExt` is added to a name typed without an extension.  Returns the
+  // chosen full path, or nothing when the user cancelled.
+  virtual std::optional<QString> saveFileDialog(QWidget* parent, const QString& filter,
+                                                const QString& defaultExt,
+                                                const QString& initialPath);
+
+  // Reads one value given by its full registry-style path.  Unknown paths
+  // give the empty text.
+  virtual QString readRegistryValue(const QString& path);
+
+  // Runs a program without a shell, each argument on its own, and waits for
+  // it to end.  `extraEnv` is added to the process's environment.
+  virtual ToolResult runTool(const QString& program, const QStringList& arguments,
+                             const QProcessEnvironment& extraEnv);
+};
+
+Platform& platform();
+// Replaces the platform (tests); nullptr restores the desktop one.
+void setPlatform(Platform* replacement);
+
+// A message box with the program's title as its caption.
+MsgAnswer ShowMessage(MsgIcon icon, MsgButtons buttons, const QString& text,
+                      QWidget* parent = nullptr);

@@ -1,0 +1,36 @@
+#pragma once
+// The connection settings, read once per run from the billing product's
+// properity.xml in the program's folder.
+
+#include <QString>
+
+struct DbSettings {
+  QString DsnName;
+  QString Server;
+  QString Path;
+  QString UserName;
+  QString Password;
+  QString CharSet;
+  QString Port;
+  QString FirebirdRoot;
+};
+
+// The process-wide record and its flag, held by the database module.
+DbSettings& dbSettings();
+bool& settingsLoaded();
+
+// Fills dbSettings() from properity.xml (defaults for what is missing) and
+// the Firebird folder, and sets settingsLoaded().
+void LoadDbSettings();
+
+// The folder the program runs from: the executable's, unless a test set
+// another one.
+QString ProgramFolder();
+void SetProgramFolder(const QString& folder);
+
+// Folder and file name joined by a single separator ("\" or "/" by platform).
+QString JoinPath(const QString& folder, const QString& fileName);
+
+// The password used when properity.xml names none: a setting of this program
+// (hoseikyu.ini beside the executable).
+QString DefaultDatabasePassword();

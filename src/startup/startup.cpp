@@ -1,0 +1,20 @@
+#include "startup/startup.h"
+
+#include "platform/platform.h"
+#include "screens/balance_list/frm_zandaka.h"
+#include "startup/provisioning.h"
+#include "startup/settings.h"
+
+bool Main() {
+  LoadDbSettings();
+  if (!EnsureTables()) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                QString("データベースが正常に開けないため終了します。") + "\r\n" +
+                    "設定を確認後、再度お試しください。");
+    return false;
+  }
+  auto* window = new FrmZandaka();
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->showMaximized();
+  return true;
+}

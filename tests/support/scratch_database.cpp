@@ -1,0 +1,95 @@
+#include "scratch_database.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+const char kFolder[] = "/var/lib/firebird/3.0/data/hoseikyu";
+
+QString readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+  return QString::fromUtf8(f.readAll());
+}
+
+QString newPath() {
+  static std::atomic<int> counter{0};
+  return QStringLiteral("%1/scratch-%2-%3.fdb")
+      .arg(kFolder)
+      .arg(QCoreApplication::applicationPid())
+      .arg(counter++);
+}
+
+QString runIsqlRaw(const QStringList& arguments, const QString& input) {
+  QProcess isql;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ISC_USER", "SYSDBA");
+  env.insert("ISC_PASSWORD", LocalServerPassword());
+  isql.setProcessEnvironment(env);
+  isql.setProcessChannelMode(QProcess::MergedChannels);
+  isql.start("isql-fb", QStringList{"-b", "-q", "-ch", "UTF8"} + arguments);
+  if (!isql.waitForStarted()) throw std::runtime_error("isql-fb cannot be started");
+  isql.write(input.toUtf8());
+  isql.closeWriteChannel();
+  isql.waitForFinished(-1);
+  const QString output = QString::fromUtf8(isql.readAll());
+  if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
+    throw std::runtime_error("isql failed: " + output.toStdString());
+  return output;
+}
+
+}  // namespace
+
+QString LocalServerPassword() {
+  const QString fromEnv = qEnvironmentVariable("FIREBIRD_SYSDBA_PASSWORD");
+  if (!fromEnv.isEmpty()) return fromEnv;
+  const QString config = readFile(HOSEIKYU_SOURCE_DIR "/config/local-server.env");
+  const QRegularExpressionMatch m =
+      QRegularExpression("^FIREBIRD_SYSDBA_PASSWORD=(.*)$", QRegularExpression::MultilineOption)
+          .match(config);
+  return m.hasMatch() ? m.captured(1).trimmed() : QString();
+}
+
+QString RunIsql(const QString& database, const QString& script) {
+  return runIsqlRaw({database}, script);
+}
+
+ScratchDatabase::ScratchDatabase(Tables tables) : path_(newPath()) {
+  runIsqlRaw({}, QStringLiteral("CREATE DATABASE '127.0.0.1:%1' PAGE_SIZE 8192 "
+                                "DEFAULT CHARACTER SET SJIS_0208;\n")
+                     .arg(path_));
+  if (tables != Tables::None) runSql(readFile(HOSEIKYU_SOURCE_DIR "/sql/product_schema.sql"));
+  if (tables == Tables::ProductAndLedger)
+    runSql(readFile(HOSEIKYU_SOURCE_DIR "/sql/hoseikyu.sql"));
+}
+
+ScratchDatabase::~ScratchDatabase() {
+  try {
+    runIsqlRaw({connectName()}, "DROP DATABASE;\n");
+  } catch (const std::exception&) {
+    // Left for the next test run's clean-up.
+  }
+}
+
+DbSettings ScratchDatabase::settings() const {
+  DbSettings s;
+  s.DsnName = "horo5";
+  s.Server = "127.0.0.1";
+  s.Path = path_;
+  s.UserName = "SYSDBA";
+  s.Password = LocalServerPassword();
+  s.CharSet = "SJIS_0208";
+  s.Port = "3050";
+  return s;
+}
+
+void ScratchDatabase::useForProgram() const {
+  dbSettings() = settings();
+  settingsLoaded() = true;
+}

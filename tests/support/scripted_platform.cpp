@@ -1,0 +1,48 @@
+#include "scripted_platform.h"
+
+#include <QFileInfo>
+
+ScriptedPlatform::ScriptedPlatform() { setPlatform(this); }
+ScriptedPlatform::~ScriptedPlatform() { setPlatform(nullptr); }
+
+MsgAnswer ScriptedPlatform::messageBox(QWidget*, const QString& caption, MsgIcon icon,
+                                       MsgButtons buttons, const QString& text) {
+  messages.append({caption, icon, buttons, text});
+  if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+  if (answers.empty()) return MsgAnswer::Ok;
+  MsgAnswer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+std::optional<QString> ScriptedPlatform::saveFileDialog(QWidget*, const QString& filter,
+                                                        const QString& defaultExt,
+                                                        const QString& initialPath) {
+  saveFilters.append(filter);
+  saveInitialPaths.append(initialPath);
+  if (saveAnswers.empty()) return std::nullopt;
+  std::optional<QString> answer = saveAnswers.front();
+  saveAnswers.pop_front();
+  if (answer && !answer->isEmpty() && !defaultExt.isEmpty() && QFileInfo(*answer).suffix().isEmpty())
+    *answer += "." + defaultExt;
+  return answer;
+}
+
+QString ScriptedPlatform::readRegistryValue(const QString& path) {
+  if (registryAnswer) return *registryAnswer;
+  return Platform::readRegistryValue(path);
+}
+
+ToolResult ScriptedPlatform::runTool(const QString& program, const QStringList& arguments,
+                                     const QProcessEnvironment& extraEnv) {
+  ToolCall call{program, arguments, extraEnv};
+  toolCalls.append(call);
+  if (toolStandIn) return toolStandIn(call);
+  return Platform::runTool(program, arguments, extraEnv);
+}
+
+QStringList ScriptedPlatform::messageTexts() const {
+  QStringList texts;
+  for (const ShownMessage& m : messages) texts << m.text;
+  return texts;
+}
