@@ -1,0 +1,98 @@
+#pragma once
+// The list grid every screen shows its rows in: a spreadsheet-like table on
+// Qt's model/view.  Rows and columns are numbered from 1; columns are
+// described once per screen and addressed by their column ID.
+
+#include <QList>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+#include <cstdint>
+
+#include "ledger/money.h"
+
+class ListGridModel;
+
+enum class CellKind { Text, Money, Check };
+
+// A row formula: the sum of terms, each a column ID with its sign (+1/-1).
+// Empty cells count as 0.
+struct FormulaTerm {
+  QString columnId;
+  int sign = 1;
+};
+
+struct ColumnSpec {
+  QString id;               // column ID; may be empty
+  QString header;           // header text; may be empty
+  double widthChars = 0;    // width in characters of the grid's font; 0: default
+  bool hidden = false;
+  bool locked = false;
+  CellKind kind = CellKind::Text;
+  Money limit = kCellMoneyLimit;   // money cells: permitted range is ±limit
+  QList<FormulaTerm> formula;      // non-empty: the grid computes the cell
+};
+
+class ListGrid : public QTableView {
+  Q_OBJECT
+ public:
+  explicit ListGrid(QWidget* parent = nullptr);
+  ~ListGrid() override;
+
+  void setColumns(const QList<ColumnSpec>& columns);
+  const ColumnSpec& columnSpec(int col) const;
+
+  // Row count: a larger count appends empty rows, a smaller one drops rows
+  // from the end, 0 empties the grid.
+  int maxRows() const;
+  void setMaxRows(int rows);
+  int maxCols() const;
+
+  // The current cell, used by the current-cell operations; independent of
+  // the cursor (the active cell).
+  void setRow(int row);
+  void setCol(int col);
+  int row() const;
+  int col() const;
+  QString colId() const;
+  void setValue(const QVariant& value);   // number, text or date
+  QString text() const;
+  void setText(const QString& text);
+  bool rowHidden() const;
+  void setRowHidden(bool hidden);
+
+  // Column number of an ID, 0 when no column has it.
+  int colFromId(const QString& id) const;
+
+  QString cellText(int col, int row) const;   // money: plain "-1500"; empty: ""
+  bool setCellValue(int col, int row, const QVariant& value);
+  double cellFloat(int col, int row) const;
+
+  void setRowData(int row, std::int32_t data);
+  std::int32_t rowData(int row) const;
+
+  // Removes the rows' contents and moves the rows below up; the row count
+  // stays, empty rows appear at the end.
+  void deleteRows(int firstRow, int count);
+
+  int activeRow() const;
+  int activeCol() const;
+  void setActiveCell(int col, int row);
+
+  // Redraw off: changes are not painted until it is switched on again.
+  void setRedraw(bool on);
+  bool redraw() const;
+
+  // Writes the whole grid as an Excel 97-2003 workbook.  On failure returns
+  // false and, when `error` is given, says why.
+  bool exportToExcel(const QString& path, const QString& logFile, QString* error = nullptr);
+
+ signals:
+  // Editing of a cell ended (mode 0) or started (mode 1); changed is true
+  // when the user changed the cell's content.
+  void editModeChanged(int col, int row, int mode, bool changed);
+  // A cell was picked with a double-click (locked cells too).
+  void cellPicked(int col, int row);
+
+  // ... the implementation adds what it needs below.
+};
