@@ -1,10 +1,99 @@
 #pragma once
-// The balance list, the program's main window.
+// The balance list, the program's main window: one row per listed patient
+// with the previous balance, the month's billed and paid amounts and the
+// resulting balance.  Payments are typed straight into the list.
+//
+// The window and its layout live in frm_zandaka.cpp, the list loading, the
+// zero-row filter and the caption in frm_zandaka_list.cpp, the payment entry
+// in frm_zandaka_payment.cpp.
 
+#include <QDate>
+#include <QMap>
+#include <QString>
 #include <QWidget>
+#include <cstdint>
+#include <optional>
+
+#include "platform/save_file_dialog.h"
+#include "screens/balance_list/latest_balances.h"
+
+class Db;
+class ListGrid;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class UpDownArrows;
 
 class FrmZandaka : public QWidget {
   Q_OBJECT
  public:
   explicit FrmZandaka(QWidget* parent = nullptr);
+  ~FrmZandaka() override;
+
+  // The controls, by the names and indexes the screen's code uses.
+  QPushButton* cmdClose() const { return cmdClose_; }
+  QPushButton* cmdJob(int index) const { return cmdJob_.value(index); }
+  QLabel* Label1(int index) const { return Label1_.value(index); }
+  QLineEdit* Text1(int index) const { return Text1_.value(index); }
+  UpDownArrows* UpDown1() const { return UpDown1_; }
+  QCheckBox* chkShow0() const { return chkShow0_; }
+  ListGrid* fpsList() const { return fpsList_; }
+  SaveFileDialog& cdlFile() { return cdlFile_; }
+
+  // The first day of the billing month whose rows the list holds.
+  QDate ListMonth() const { return listMonth_; }
+
+  void ClearScreen();
+
+  // The list: loads the month of the month field with the filters applied.
+  void LoadZandakaList();
+  void LoadRowBalance(Db& db, int row, std::int32_t patientId);
+  void FillPrevCarryOver(Db& db, int row, std::int32_t patientId);
+  bool IsZeroRow(int row) const;
+  void UpdateCaption(const QDate& month, int errorNumber, const QString& description);
+
+  // Payment entry: the row's NYUKIN becomes the month's one payment, and the
+  // month's balance row and the later months follow.
+  void SaveNyukin(Db& db, int row);
+  void UpdateRowBalance(Db& db, int row);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // frm_zandaka.cpp
+  void createControls();
+  void placeRestoredWindow();
+  void onJobClicked(int index);
+  void onMonthStep(int direction);
+
+  // frm_zandaka_list.cpp
+  void setupListColumns();
+  void fillListRows(Db& db);
+  bool rowIsFilteredOut(int row, const QString& kana) const;
+  void onShowZeroClicked();
+  void applyZeroRowFilter();
+
+  // frm_zandaka_payment.cpp
+  void onEditModeChanged(int col, int row, int mode, bool changed);
+  void StorePayment(int row);
+  void ShowStoredPayment(int row);
+
+  QPushButton* cmdClose_ = nullptr;
+  QMap<int, QPushButton*> cmdJob_;
+  QMap<int, QLabel*> Label1_;
+  QMap<int, QLineEdit*> Text1_;
+  UpDownArrows* UpDown1_ = nullptr;
+  QCheckBox* chkShow0_ = nullptr;
+  ListGrid* fpsList_ = nullptr;
+  SaveFileDialog cdlFile_;
+
+  QDate listMonth_;
+  // The latest balance rows of the load in progress, read in one query; empty
+  // when that query failed and each row looks its own balance up.
+  std::optional<LatestBalances> loadBalances_;
+  // NYUKIN as it was when the user started editing it.
+  QString nyukinBeforeEdit_;
 };

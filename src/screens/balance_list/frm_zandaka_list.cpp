@@ -1,0 +1,321 @@
+// Loading the balance list, the zero-row filter and the window caption.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSqlQuery>
+
+#include "app_info.h"
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "ledger/balance.h"
+#include "ledger/billing_month.h"
+#include "ledger/pattern.h"
+#include "platform/platform.h"
+#include "screens/balance_list/frm_zandaka.h"
+#include "startup/database.h"
+
+namespace {
+
+const QString kPatientQuery =
+    QString("SELECT P.PATIENT_ID AS PAT_ID") +
+    ",P.PATIENT_FAMILY_NAME AS PAT_FAMILY_NAME, P.PATIENT_FIRST_NAME AS PAT_FIRST_NAME" +
+    ",P.PATIENT_BIRTHDAY AS PAT_BIRTHDAY" + ",P.PATIENT_SEX AS PAT_SEX" +
+    ",P.PATIENT_CODE AS PAT_CD" +
+    ",P.PATIENT_FAMILY_KANA AS PAT_FAMILY_KANA, P.PATIENT_FIRST_KANA AS PAT_FIRST_KANA" +
+    " FROM PATIENT P" + " WHERE P.SHOW_FLAG=1" +
+    " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA";
+
+// The error number the caption shows for a filter text that is not a valid
+// pattern (an unclosed "[").
+constexpr int kBadPatternErrorNumber = 93;
+
+const QString kCrLf = "\r\n";
+
+// The hourglass over the screen for as long as it lives.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The grid's redrawing off for as long as it lives.
+class RedrawOff {
+ public:
+  explicit RedrawOff(ListGrid& grid) : grid_(grid) { grid_.setRedraw(false); }
+  ~RedrawOff() { grid_.setRedraw(true); }
+  RedrawOff(const RedrawOff&) = delete;
+  RedrawOff& operator=(const RedrawOff&) = delete;
+
+ private:
+  ListGrid& grid_;
+};
+
+struct ErrorInfo {
+  int number;
+  QString description;
+};
+
+ErrorInfo errorInfo(const std::exception& error) {
+  if (const auto* dbError = dynamic_cast<const DbError*>(&error))
+    return {dbError->number(), dbError->description()};
+  if (dynamic_cast<const PatternError*>(&error))
+    return {kBadPatternErrorNumber, QString::fromStdString(error.what())};
+  return {-1, QString::fromStdString(error.what())};
+}
+
+QString moneyText(const std::optional<Money>& amount) {
+  return amount ? amount->toPlainText() : QString();
+}
+
+// The database's sex code as the list shows it.
+QString sexText(const QString& code) {
+  const Money value = LeadingNumber(code);
+  if (value == Money::fromYen(1)) return "男";
+  if (value == Money::fromYen(2)) return "女";
+  return {};
+}
+
+// The patient's latest zandaka row up to the month, asked of the server.
+std::optional<BalanceRow> queryLatestBalance(Db& db, std::int32_t patientId, const QDate& month) {
+  QSqlQuery query = db.query("SELECT * FROM zandaka WHERE PATIENT_ID=" + QString::number(patientId) +
+                             " AND claim_date<=" + SqlDate(month) + " ORDER BY claim_date DESC");
+  std::optional<BalanceRow> latest;
+  if (query.next()) {
+    latest.emplace();
+    latest->claimDate = query.value("claim_date").toDate();
+    latest->zenzan = MoneyFromField(query.value("zenzan"));
+    latest->seikyu = MoneyFromField(query.value("seikyu"));
+    latest->nyukin = MoneyFromField(query.value("nyukin"));
+    latest->kurikoshi = MoneyFromField(query.value("kurikoshi"));
+  }
+  CheckQuery(query);
+  return latest;
+}
+
+}  // namespace
+
+void FrmZandaka::setupListColumns() {
+  const auto money = [](const QString& id, const QString& header, bool locked) {
+    ColumnSpec column;
+    column.id = id;
+    column.header = header;
+    column.kind = CellKind::Money;
+    column.locked = locked;
+    return column;
+  };
+  const auto text = [](const QString& id, const QString& header, double width, bool hidden) {
+    ColumnSpec column;
+    column.id = id;
+    column.header = header;
+    column.widthChars = width;
+    column.hidden = hidden;
+    column.locked = true;
+    return column;
+  };
+  ColumnSpec balance = money("KURIKOSHI", "差引残高", true);
+  balance.formula = {{"ZENZAN", +1}, {"SEIKYU", +1}, {"NYUKIN", -1}};
+  fpsList_->setColumns({
+      text("PAT_ID", "PAT_ID", 0, true),
+      text("PAT_CD", "利用者コード", 10, false),
+      text("PAT_NAME", "利用者氏名", 12.58, false),
+      text("PAT_FAMILY_NAME", "利用者氏名", 0, true),
+      text("PAT_FIRST_NAME", "", 0, true),
+      text("PAT_KANA", "ふりがな", 15.5, false),
+      text("PAT_FAMILY_KANA", "ふりがな", 0, true),
+      text("PAT_FIRST_KANA", "", 0, true),
+      text("PAT_SEX", "性別", 3.75, false),
+      text("PAT_BIRTHDAY", "生年月日", 0, false),
+      text("", "年齢", 3.75, true),
+      // A previous balance typed here would be stored and carried forward,
+      // so it stays read-only like the other computed amounts.
+      money("ZENZAN", "前月残高", true),
+      money("SEIKYU", "請求額", true),
+      money("NYUKIN", "入金額", false),
+      balance,
+  });
+}
+
+void FrmZandaka::LoadZandakaList() {
+  const QDate month = ToMonthStart(Text1(3)->text());
+  std::optional<ErrorInfo> failure;
+  {
+    BusyCursor busy;
+    try {
+      std::unique_ptr<Db> db = OpenWorkDatabase();
+      QSqlQuery patients = db->query(kPatientQuery);
+      try {
+        loadBalances_ = LatestBalances::Read(*db, month);
+      } catch (const DbError&) {
+        // Each row then asks for its own balance and reports its own failure.
+        loadBalances_.reset();
+      }
+      RedrawOff redrawOff(*fpsList_);
+      fpsList_->setMaxRows(0);
+      listMonth_ = month;
+      LoadRecordsetToGrid(*fpsList_, &patients, "", true);
+      CheckQuery(patients);
+      fillListRows(*db);
+    } catch (const std::exception& error) {
+      failure = errorInfo(error);
+    }
+    loadBalances_.reset();
+  }
+  if (failure)
+    UpdateCaption(month, failure->number, failure->description);
+  else
+    UpdateCaption(month, 0, "");
+}
+
+// Names, sex and kana of every loaded row, the filters, the amounts and the
+// zero-row filter.  Filtered rows are removed, so the next patient moves up.
+void FrmZandaka::fillListRows(Db& db) {
+  ListGrid& grid = *fpsList_;
+  const int familyKanaCol = grid.colFromId("PAT_FAMILY_KANA");
+  const int firstKanaCol = grid.colFromId("PAT_FIRST_KANA");
+  const int codeCol = grid.colFromId("PAT_CD");
+  const int familyNameCol = grid.colFromId("PAT_FAMILY_NAME");
+  const int firstNameCol = grid.colFromId("PAT_FIRST_NAME");
+  const int nameCol = grid.colFromId("PAT_NAME");
+  const int sexCol = grid.colFromId("PAT_SEX");
+  const int kanaCol = grid.colFromId("PAT_KANA");
+  const QString kanaPattern = "*" + Text1(1)->text() + "*";
+  const QString codePattern = "*" + Text1(0)->text() + "*";
+  const bool hideZeroRows = chkShow0_->isChecked();
+
+  int row = 1;
+  while (row <= grid.maxRows()) {
+    const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
+    grid.setCellValue(nameCol, row,
+                      grid.cellText(familyNameCol, row) + QChar(0x3000) +
+                          grid.cellText(firstNameCol, row));
+    grid.setCellValue(sexCol, row, sexText(grid.cellText(sexCol, row)));
+    const QString kana = grid.cellText(familyKanaCol, row) + grid.cellText(firstKanaCol, row);
+    grid.setCellValue(kanaCol, row, kana);
+    const bool kanaMatches = MatchesPattern(kana, kanaPattern);
+    const bool codeMatches = MatchesPattern(grid.cellText(codeCol, row), codePattern);
+
+    LoadRowBalance(db, row, patientId);
+    if (GetCellTextByID(grid, "ZENZAN", row).isEmpty()) FillPrevCarryOver(db, row, patientId);
+
+    if (!kanaMatches || !codeMatches) {
+      grid.deleteRows(row, 1);
+      grid.setMaxRows(grid.maxRows() - 1);
+      continue;
+    }
+    if (hideZeroRows && IsZeroRow(row)) {
+      grid.setRow(row);
+      grid.setRowHidden(true);
+    }
+    ++row;
+  }
+}
+
+void FrmZandaka::LoadRowBalance(Db& db, int row, std::int32_t patientId) {
+  const QDate month = listMonth_;
+  try {
+    std::optional<BalanceRow> latest;
+    if (loadBalances_) {
+      if (const BalanceRow* found = loadBalances_->find(patientId)) latest = *found;
+    } else {
+      latest = queryLatestBalance(db, patientId, month);
+    }
+    if (!latest) return;
+    if (latest->claimDate == month) {
+      SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(latest->zenzan));
+      SetCellTextByID(*fpsList_, "SEIKYU", row, moneyText(latest->seikyu));
+      SetCellTextByID(*fpsList_, "NYUKIN", row, moneyText(latest->nyukin));
+    } else {
+      SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(latest->kurikoshi));
+    }
+  } catch (const DbError&) {
+    ShowMessage(MsgIcon::None, MsgButtons::Ok,
+                "残高情報検索中にエラーが発生しました。" + kCrLf + "PatID=" +
+                    QString::number(patientId) + ", ClaimDate=" +
+                    QLocale::system().toString(month, QLocale::ShortFormat) +
+                    ", Row=" + QString::number(row),
+                this);
+  }
+}
+
+void FrmZandaka::FillPrevCarryOver(Db& db, int row, std::int32_t patientId) {
+  const QDate month = listMonth_;
+  try {
+    std::optional<Money> carry;
+    const BalanceRow* latest = loadBalances_ ? loadBalances_->find(patientId) : nullptr;
+    if (loadBalances_ && (!latest || latest->claimDate < month)) {
+      // The latest row up to the month is already known: it is the previous
+      // month's carry, or there is none.
+      if (latest) carry = latest->kurikoshi;
+    } else {
+      carry = GetPrevCarryOver(db, patientId, month);
+    }
+    SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(carry));
+  } catch (const DbError&) {
+    ShowMessage(MsgIcon::None, MsgButtons::Ok,
+                "前月繰越情報検索中にエラーが発生しました。" + kCrLf + "PatID=" +
+                    QString::number(patientId) + ", Row=" + QString::number(row),
+                this);
+  }
+}
+
+bool FrmZandaka::IsZeroRow(int row) const {
+  for (const char* columnId : {"ZENZAN", "SEIKYU", "NYUKIN", "KURIKOSHI"}) {
+    if (!LeadingNumber(GetCellTextByID(*fpsList_, columnId, row)).isZero()) return false;
+  }
+  return true;
+}
+
+void FrmZandaka::onShowZeroClicked() {
+  std::optional<ErrorInfo> failure;
+  {
+    BusyCursor busy;
+    RedrawOff redrawOff(*fpsList_);
+    try {
+      applyZeroRowFilter();
+    } catch (const std::exception& error) {
+      failure = errorInfo(error);
+    }
+  }
+  if (failure)
+    UpdateCaption(listMonth_, failure->number, failure->description);
+  else
+    UpdateCaption(listMonth_, 0, "");
+}
+
+// Ticked: the zero rows hidden and every other row shown; cleared: all shown.
+void FrmZandaka::applyZeroRowFilter() {
+  const bool hideZeroRows = chkShow0_->isChecked();
+  const int rowCount = fpsList_->maxRows();
+  for (int row = 1; row <= rowCount; ++row) {
+    const bool hide = hideZeroRows && IsZeroRow(row);
+    fpsList_->setRow(row);
+    fpsList_->setRowHidden(hide);
+  }
+}
+
+void FrmZandaka::UpdateCaption(const QDate& month, int errorNumber, const QString& description) {
+  const int total = fpsList_->maxRows();
+  int shown = 0;
+  for (int row = 1; row <= total; ++row) {
+    fpsList_->setRow(row);
+    if (!fpsList_->rowHidden()) ++shown;
+  }
+  const QString base = QString("ホロネア 請求入金額管理ツール") + " (v" +
+                       QString::number(app::kVersionMajor) + "." +
+                       QString::number(app::kVersionMinor) + "." +
+                       QString::number(app::kVersionRevision) + ") " + "請求残高一覧" + "(" +
+                       FormatEraMonth(month.toString("yyyy/MM/dd")) + ")";
+  QString caption;
+  if (errorNumber != 0)
+    caption = base + " - 読み込み中にエラーが発生しました (エラー番号:" +
+              QString::number(errorNumber) + ":" + description + ")";
+  else if (total <= 0)
+    caption = base + " - 残高データがありません";
+  else
+    caption = base + " - " + QString::number(total) + "件中 " + QString::number(shown) + "件表示";
+  setWindowTitle(caption);
+}

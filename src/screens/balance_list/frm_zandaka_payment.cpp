@@ -1,0 +1,148 @@
+// Payment entry on the balance list: the amount typed into a row's NYUKIN
+// becomes the patient's one payment for the list's month, and the month's
+// balance row and every later month of the patient follow.
+
+#include <QSqlQuery>
+
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "ledger/balance.h"
+#include "platform/platform.h"
+#include "screens/balance_list/frm_zandaka.h"
+#include "startup/database.h"
+
+namespace {
+
+std::int32_t patientIdOfRow(const ListGrid& grid, int row) {
+  return GetCellTextByID(grid, "PAT_ID", row).toInt();
+}
+
+// The amount a cell holds when its text is a number.
+std::optional<Money> cellAmount(const ListGrid& grid, const QString& columnId, int row) {
+  const TypedMoney typed = ParseTypedMoney(GetCellTextByID(grid, columnId, row), kCellMoneyLimit);
+  if (!typed.isNumber) return std::nullopt;
+  return typed.value;
+}
+
+// " WHERE patient_id=7 AND claim_date='2007/12/01'"
+QString monthCondition(std::int32_t patientId, const QDate& month) {
+  return " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month);
+}
+
+// SUM over the month's rows; nothing when there are none.
+std::optional<Money> monthSum(Db& db, const QString& table, std::int32_t patientId,
+                              const QDate& month) {
+  QSqlQuery query =
+      db.query("SELECT SUM(kingaku) FROM " + table + monthCondition(patientId, month));
+  std::optional<Money> sum;
+  if (query.next()) sum = MoneyFromField(query.value(0));
+  CheckQuery(query);
+  return sum;
+}
+
+bool anyRow(Db& db, const QString& sql) {
+  QSqlQuery query = db.query(sql);
+  const bool found = query.next();
+  CheckQuery(query);
+  return found;
+}
+
+// NextId for use inside a transaction: a failure reaches the caller, which
+// rolls back, instead of being shown and turned into the id 0.
+std::int32_t nextIdOrThrow(Db& db, const QString& table, const QString& column) {
+  QSqlQuery query = db.query("SELECT MAX(" + column + ") FROM " + table);
+  std::int32_t next = 0;
+  if (query.next() && !query.value(0).isNull()) next = query.value(0).toInt() + 1;
+  CheckQuery(query);
+  return next;
+}
+
+// An operand of an SQL sum.  A negative amount is put in parentheses: after a
+// minus sign, "-" + "-500" would start a comment.
+QString sqlTerm(Money amount) {
+  return amount < Money() ? "(" + amount.toPlainText() + ")" : amount.toPlainText();
+}
+
+}  // namespace
+
+void FrmZandaka::onEditModeChanged(int /*col*/, int row, int mode, bool changed) {
+  if (mode == 1) {
+    nyukinBeforeEdit_ = GetCellTextByID(*fpsList_, "NYUKIN", row);
+    return;
+  }
+  if (mode != 0 || !changed) return;
+  StorePayment(row);
+}
+
+// The payment and the balances it changes are stored together or not at all.
+void FrmZandaka::StorePayment(int row) {
+  try {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    Transaction transaction(*db);
+    SaveNyukin(*db, row);
+    UpdateRowBalance(*db, row);
+    transaction.commit();
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "入金額を保存できませんでした。\r\n" + error.description(), this);
+    ShowStoredPayment(row);
+  }
+}
+
+// After a failed save the cell shows what the database holds for the month,
+// or, when even that cannot be read, what it showed before the edit.
+void FrmZandaka::ShowStoredPayment(int row) {
+  QString stored = nyukinBeforeEdit_;
+  try {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    const std::optional<Money> paid =
+        monthSum(*db, "nyukin", patientIdOfRow(*fpsList_, row), listMonth_);
+    stored = paid ? paid->toPlainText() : QString();
+  } catch (const DbError&) {
+  }
+  SetCellTextByID(*fpsList_, "NYUKIN", row, stored);
+}
+
+void FrmZandaka::SaveNyukin(Db& db, int row) {
+  const QDate month = listMonth_;
+  const std::int32_t patientId = patientIdOfRow(*fpsList_, row);
+  const Money amount = cellAmount(*fpsList_, "NYUKIN", row).value_or(Money());
+
+  db.exec(QString("DELETE FROM nyukin WHERE") + " PATIENT_ID=" + QString::number(patientId) +
+          " AND claim_date=" + SqlDate(month));
+  const std::int32_t newId = nextIdOrThrow(db, "nyukin", "nyukin_id");
+  db.exec(QString("INSERT INTO nyukin (") +
+          "nyukin_id,patient_id,claim_date,nyukin_date,provider_id,kingaku,remarks" +
+          ") VALUES (" + QString::number(newId) + "," + QString::number(patientId) + "," +
+          SqlDate(month) + "," + SqlDate(QDate::currentDate()) + "," + "NULL," +
+          amount.toPlainText() + "," + "''" + ")");
+}
+
+void FrmZandaka::UpdateRowBalance(Db& db, int row) {
+  const QDate month = listMonth_;
+  const std::int32_t patientId = patientIdOfRow(*fpsList_, row);
+  const Money paid = monthSum(db, "nyukin", patientId, month).value_or(Money());
+  const Money billed = monthSum(db, "seikyu", patientId, month).value_or(Money());
+  std::optional<Money> previous = cellAmount(*fpsList_, "ZENZAN", row);
+  if (!previous) previous = GetPrevCarryOver(db, patientId, month);
+  const Money zenzan = previous.value_or(Money());
+
+  const QString condition = monthCondition(patientId, month);
+  if (!anyRow(db, "SELECT * FROM zandaka" + condition)) {
+    db.exec(QString("INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)") +
+            " VALUES (" + SqlDate(month) + "," + QString::number(patientId) + "," +
+            zenzan.toPlainText() + "," + billed.toPlainText() + "," + paid.toPlainText() + "," +
+            (zenzan + billed - paid).toPlainText() + ")");
+  } else {
+    // Firebird evaluates every assignment against the row as it was, so the
+    // new zenzan is written out rather than read back from the column.
+    db.exec(QString("UPDATE zandaka SET") + " zenzan=" + zenzan.toPlainText() + "," +
+            " seikyu=" + billed.toPlainText() + "," + " nyukin=" + paid.toPlainText() + "," +
+            " kurikoshi=(" + sqlTerm(zenzan) + "+" + sqlTerm(billed) + "-" + sqlTerm(paid) + ")" +
+            condition);
+  }
+  PropagateBalances(db, patientId, month);
+
+  SetCellTextByID(*fpsList_, "SEIKYU", row, billed.toPlainText());
+  SetCellTextByID(*fpsList_, "NYUKIN", row, paid.toPlainText());
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Every listed patient's latest zandaka row up to a billing month, read in
+// one query so that a list load does not ask the server once per patient.
+
+#include <QDate>
+#include <QHash>
+#include <cstdint>
+#include <optional>
+
+#include "ledger/money.h"
+
+class Db;
+
+struct BalanceRow {
+  QDate claimDate;
+  std::optional<Money> zenzan;
+  std::optional<Money> seikyu;
+  std::optional<Money> nyukin;
+  std::optional<Money> kurikoshi;
+};
+
+class LatestBalances {
+ public:
+  // Reads the rows of the patients with SHOW_FLAG=1; throws DbError.
+  static LatestBalances Read(Db& db, const QDate& month);
+
+  // The patient's latest row up to the month; nothing when it has none.
+  const BalanceRow* find(std::int32_t patientId) const;
+
+ private:
+  QHash<std::int32_t, BalanceRow> rows_;
+};
