@@ -143,6 +143,8 @@ QString SqlDate(const QDate& date) {
   return '\'' + date.toString("yyyy/MM/dd") + '\'';
 }
 
+QString SqlDate(const QDateTime& moment) { return SqlDate(moment.date()); }
+
 std::optional<Money> MoneyFromField(const QVariant& value) {
   if (value.isNull() || !value.isValid()) return std::nullopt;
   bool ok = false;

@@ -3,6 +3,7 @@
 // with which every statement is assembled.
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -88,8 +89,9 @@ std::int32_t NextId(Db& db, const QString& table, const QString& column);
 
 // Apostrophes replaced by double quotes.
 QString SqlText(const QString& text);
-// '2007/12/01' with the apostrophes.
+// '2007/12/01' with the apostrophes; a time of day is dropped.
 QString SqlDate(const QDate& date);
+QString SqlDate(const QDateTime& moment);
 
 // A NUMERIC value as the driver returns it, as money; NULL gives nothing.
 std::optional<Money> MoneyFromField(const QVariant& value);

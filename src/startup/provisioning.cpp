@@ -1,13 +1,112 @@
 #include "startup/provisioning.h"
 
+#include <QFileInfo>
+#include <QProcessEnvironment>
+
+#include "app_info.h"
+#include "platform/platform.h"
 #include "startup/database.h"
+#include "startup/settings.h"
+
+namespace {
+
+const char kCrLf[] = "\r\n";
+
+bool hasSeikyuTable(Db& db) {
+  // tables() answers an empty list when the catalogue cannot be read, which
+  // counts as the table being absent.
+  for (const QString& table : db.connection().tables())
+    if (table.compare("seikyu", Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool seikyuTableExistsNow() {
+  try {
+    Db db(dbSettings());
+    return hasSeikyuTable(db);
+  } catch (const DbError&) {
+    return false;
+  }
+}
+
+// A tarball install has bin/isql below the Firebird folder; Debian's package
+// puts isql-fb on the PATH instead.  An empty folder would make JoinPath give
+// "/bin/isql", which on Linux may be unixODBC's tool of the same name.
+QString isqlProgram(const QString& firebirdRoot) {
+  if (!firebirdRoot.isEmpty()) {
+    const QString bundled = JoinPath(firebirdRoot, "bin/isql");
+    const QFileInfo info(bundled);
+    if (info.isFile() && info.isExecutable()) return bundled;
+  }
+  return "isql-fb";
+}
+
+// The line of isql's output that says what went wrong: its first line, unless
+// that is only the "Statement failed, SQLSTATE = …" heading.
+QString firstErrorLine(const QString& output) {
+  for (const QString& raw : output.split('\n')) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith("Statement failed")) continue;
+    return line;
+  }
+  return {};
+}
+
+// Runs one script with isql.  The password goes through the environment so
+// that it never shows in the process list; -b makes a failing statement end
+// the run with a non-zero status.
+ToolResult runScript(const QString& scriptPath) {
+  const DbSettings& s = dbSettings();
+  const QStringList arguments{s.Server + ":" + s.Path, "-b", "-q", "-i", scriptPath,
+                              "-u", s.UserName};
+  QProcessEnvironment credentials;
+  credentials.insert("ISC_PASSWORD", s.Password);
+  return platform().runTool(isqlProgram(s.FirebirdRoot), arguments, credentials);
+}
+
+bool userConfirmsCreation() {
+  const QString prompt = QString("ホロネアデータベース内に ") + QString::fromUtf8(app::kTitle) +
+                         "用のテーブルを作成します。";
+  return ShowMessage(MsgIcon::Warning, MsgButtons::OkCancel, prompt) == MsgAnswer::Ok;
+}
+
+void reportCreationFailure(const QString& toolOutput) {
+  QString text = "テーブルを作成できませんでした。";
+  const QString detail = firstErrorLine(toolOutput);
+  if (!detail.isEmpty()) text += kCrLf + detail;
+  ShowMessage(MsgIcon::Error, MsgButtons::Ok, text);
+}
+
+}  // namespace
 
 bool EnsureTables() {
-  std::unique_ptr<Db> db = OpenDatabaseChecked();
-  if (!db) return false;
-  for (const QString& table : db->connection().tables())
-    if (table.compare("seikyu", Qt::CaseInsensitive) == 0) return true;
+  {
+    std::unique_ptr<Db> db = OpenDatabaseChecked();
+    if (!db) return false;
+    if (hasSeikyuTable(*db)) return true;
+  }
+  // The connection is closed before isql runs, so that it holds nothing the
+  // drop script might need.
   return CreateTables();
 }
 
-bool CreateTables() { return false; }
+bool CreateTables() {
+  if (!userConfirmsCreation()) return false;
+
+  const QStringList scripts{JoinPath(ProgramFolder(), "hoseikyu_drop.sql"),
+                            JoinPath(ProgramFolder(), "hoseikyu.sql")};
+  for (const QString& script : scripts) {
+    const ToolResult run = runScript(script);
+    if (!run.started) return false;
+    if (run.exitCode != 0) {
+      reportCreationFailure(run.output);
+      return false;
+    }
+  }
+  if (!seikyuTableExistsNow()) {
+    reportCreationFailure({});
+    return false;
+  }
+  ShowMessage(MsgIcon::Information, MsgButtons::Ok, "テーブルを作成しました。");
+  return true;
+}

@@ -1,13 +1,115 @@
 #include <gtest/gtest.h>
 
+#include "program_folder.h"
 #include "scratch_database.h"
 #include "scripted_platform.h"
 #include "startup/database.h"
+
+namespace {
+
+const QString kConnectionFailure =
+    "ホロネアデータベースへの接続に失敗しました。\r\n"
+    "以下の点を確認してください。\r\n"
+    "--\r\n"
+    "・Firebird/InterBase用ODBCドライバがインストールされているか。\r\n"
+    "・ODBCデータソースが'horo5'という名前で正しく設定されているか。\r\n"
+    "・ホロネア本体と同じフォルダにインストールされているか。\r\n";
 
 TEST(Database, NextIdCountsFromTheLargestId) {
   ScratchDatabase scratch;
   auto db = scratch.open();
   EXPECT_EQ(NextId(*db, "nyukin", "nyukin_id"), 0);
   db->exec("INSERT INTO nyukin (nyukin_id,patient_id,claim_date) VALUES (41,1,'2007/12/01')");
+  db->exec("INSERT INTO nyukin (nyukin_id,patient_id,claim_date) VALUES (7,1,'2007/12/01')");
   EXPECT_EQ(NextId(*db, "nyukin", "nyukin_id"), 42);
+  db->exec("DELETE FROM nyukin WHERE nyukin_id = 41");
+  EXPECT_EQ(NextId(*db, "NYUKIN", "NYUKIN_ID"), 8);
 }
+
+TEST(Database, NextIdOnAMissingTableShowsTheDatabaseErrorAndGivesZero) {
+  ScratchDatabase scratch(ScratchDatabase::Tables::None);
+  ScriptedPlatform scripted;
+  auto db = scratch.open();
+  EXPECT_EQ(NextId(*db, "seikyu", "seikyu_id"), 0);
+  ASSERT_EQ(scripted.messages.size(), 1);
+  EXPECT_EQ(scripted.messages[0].icon, MsgIcon::Error);
+  EXPECT_EQ(scripted.messages[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(scripted.messages[0].caption, "ホロネア請求入金額管理ツール");
+  EXPECT_TRUE(scripted.messages[0].text.contains("SEIKYU", Qt::CaseInsensitive))
+      << scripted.messages[0].text.toStdString();
+}
+
+TEST(Database, TheConnectStringCarriesTheSettingsAsTheyAre) {
+  TempProgramFolder folder;
+  DbSettings& s = dbSettings();
+  s.Server = "db.example";
+  s.Path = "C:\\Program Files\\horo4.5\\data\\horo.fdb";
+  s.UserName = "sysdba";
+  s.Password = "pass word;x";
+  s.CharSet = "SJIS_0208";
+  s.Port = "3050";
+  EXPECT_EQ(BuildConnectString(),
+            "ODBC;DSN=horo5;DRIVER={Firebird/InterBase(r) driver};CHARSET=SJIS_0208;UID=sysdba;"
+            "PWD=pass word;x;DBNAME=db.example:C:\\Program Files\\horo4.5\\data\\horo.fdb;"
+            "PORT=3050;");
+  s = DbSettings{};
+  EXPECT_EQ(BuildConnectString(),
+            "ODBC;DSN=horo5;DRIVER={Firebird/InterBase(r) driver};CHARSET=;UID=;PWD=;DBNAME=:;PORT=;");
+}
+
+TEST(Database, SqlTextTurnsApostrophesIntoDoubleQuotes) {
+  EXPECT_EQ(SqlText("O'Brien's 'memo'"), "O\"Brien\"s \"memo\"");
+  EXPECT_EQ(SqlText("山田様 \"済\" 100%"), "山田様 \"済\" 100%");
+  EXPECT_EQ(SqlText(""), "");
+}
+
+TEST(Database, SqlDateWritesTheDayOnly) {
+  EXPECT_EQ(SqlDate(QDate(2007, 12, 1)), "'2007/12/01'");
+  EXPECT_EQ(SqlDate(QDateTime(QDate(2007, 12, 1), QTime(15, 42, 7))), "'2007/12/01'");
+  EXPECT_EQ(SqlDate(QDate(2019, 5, 31)), "'2019/05/31'");
+}
+
+// The openers read the settings themselves when start-up has not.
+TEST(Database, OpenWorkDatabaseLoadsTheSettingsOnFirstUse) {
+  ScratchDatabase scratch(ScratchDatabase::Tables::None);
+  TempProgramFolder folder;
+  folder.writeSettings(scratch.settings());
+  auto db = OpenWorkDatabase();
+  EXPECT_TRUE(settingsLoaded());
+  EXPECT_EQ(dbSettings().Path, scratch.path());
+  EXPECT_TRUE(db->connection().isOpen());
+}
+
+struct BadConnection {
+  const char* what;
+  void (*spoil)(DbSettings&);
+};
+
+class OpeningFails : public ::testing::TestWithParam<BadConnection> {};
+
+TEST_P(OpeningFails, CheckedOpenerExplainsAndWorkOpenerThrowsSilently) {
+  ScratchDatabase scratch(ScratchDatabase::Tables::None);
+  TempProgramFolder folder;
+  ScriptedPlatform scripted;
+  scratch.useForProgram();
+  GetParam().spoil(dbSettings());
+
+  EXPECT_EQ(OpenDatabaseChecked(), nullptr);
+  ASSERT_EQ(scripted.messages.size(), 1);
+  EXPECT_EQ(scripted.messages[0].icon, MsgIcon::Error);
+  EXPECT_EQ(scripted.messages[0].buttons, MsgButtons::Ok);
+  EXPECT_EQ(scripted.messages[0].text, kConnectionFailure);
+
+  EXPECT_THROW(OpenWorkDatabase(), DbError);
+  EXPECT_EQ(scripted.messages.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OpeningFails,
+    ::testing::Values(
+        BadConnection{"unreachable_server", [](DbSettings& s) { s.Port = "1"; }},
+        BadConnection{"wrong_password", [](DbSettings& s) { s.Password += "-wrong"; }},
+        BadConnection{"missing_database", [](DbSettings& s) { s.Path += ".missing"; }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "program_folder.h"
+#include "scripted_platform.h"
+#include "startup/settings.h"
+
+namespace {
+
+const char kIniPassword[] = "from-the-ini";
+
+DbSettings defaults() {
+  DbSettings s;
+  s.DsnName = "horo5";
+  s.Server = "127.0.0.1";
+  s.Path = "C:\\Program Files\\horo4.5\\data\\horo.fdb";
+  s.UserName = "sysdba";
+  s.Password = kIniPassword;
+  s.CharSet = "SJIS_0208";
+  s.Port = "3050";
+  return s;
+}
+
+void expectSettings(const DbSettings& expected) {
+  const DbSettings& s = dbSettings();
+  EXPECT_EQ(s.DsnName, expected.DsnName);
+  EXPECT_EQ(s.Server, expected.Server);
+  EXPECT_EQ(s.Path, expected.Path);
+  EXPECT_EQ(s.UserName, expected.UserName);
+  EXPECT_EQ(s.Password, expected.Password);
+  EXPECT_EQ(s.CharSet, expected.CharSet);
+  EXPECT_EQ(s.Port, expected.Port);
+}
+
+QByteArray dbConfig(const QByteArray& properties) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config><database>" + properties +
+         "</database></config>\n";
+}
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scripted.registryAnswer = "/opt/firebird";
+    folder.writeIni(kIniPassword);
+  }
+  TempProgramFolder folder;
+  ScriptedPlatform scripted;
+};
+
+struct UnusableFile {
+  const char* what;
+  std::optional<QByteArray> content;  // nothing: no file at all
+};
+
+class SettingsDefaults : public Settings, public ::testing::WithParamInterface<UnusableFile> {};
+
+TEST_P(SettingsDefaults, EveryFieldTakesItsDefault) {
+  if (GetParam().content) folder.write("properity.xml", *GetParam().content);
+  LoadDbSettings();
+  expectSettings(defaults());
+  EXPECT_EQ(dbSettings().FirebirdRoot, "/opt/firebird");
+  EXPECT_TRUE(settingsLoaded());
+  EXPECT_TRUE(scripted.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , SettingsDefaults,
+    ::testing::Values(
+        UnusableFile{"missing", std::nullopt},
+        UnusableFile{"ill_formed", "<config><properties id=\"DBConfig\"><property id=\"Server\">"
+                                   "db1</property></config>"},
+        UnusableFile{"empty", ""},
+        UnusableFile{"without_dbconfig",
+                     dbConfig("<properties id=\"Other\"><property id=\"Server\">db1</property>"
+                              "</properties>")},
+        UnusableFile{"dbconfig_in_other_case",
+                     dbConfig("<properties id=\"dbconfig\"><property id=\"Server\">db1</property>"
+                              "<property id=\"Port\">3051</property></properties>")},
+        UnusableFile{"entry_names_in_other_case",
+                     dbConfig("<properties id=\"DBConfig\"><property id=\"server\">db1</property>"
+                              "<Property id=\"Port\">3051</Property></properties>")}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Settings, EveryEntryIsReadFromTheFile) {
+  DbSettings written;
+  written.Server = "db.example";
+  written.Path = "/srv/horo/horo.fdb";
+  written.UserName = "CLERK";
+  written.Password = "pass word<&>";
+  written.CharSet = "UTF8";
+  written.Port = "3051";
+  folder.writeSettings(written);
+  LoadDbSettings();
+  written.DsnName = "horo5";
+  expectSettings(written);
+}
+
+TEST_F(Settings, AnEmptyEntryIsEmptyAndAnAbsentOneTakesItsDefault) {
+  folder.write("properity.xml", dbConfig("<properties id=\"DBConfig\">"
+                                         "<property id=\"Server\"></property>"
+                                         "<property id=\"Password\"/>"
+                                         "<property id=\"UserName\">CLERK</property>"
+                                         "</properties>"));
+  LoadDbSettings();
+  DbSettings expected = defaults();
+  expected.Server = "";
+  expected.Password = "";
+  expected.UserName = "CLERK";
+  expectSettings(expected);
+}
+
+TEST_F(Settings, TheFirstMatchInDocumentOrderWins) {
+  folder.write("properity.xml",
+               dbConfig("<properties id=\"DBConfig\"><property id=\"Port\">3051</property>"
+                        "<property id=\"Port\">3052</property></properties>"
+                        "<deeper><properties id=\"DBConfig\">"
+                        "<property id=\"Server\">second</property>"
+                        "<property id=\"Port\">3053</property></properties></deeper>"));
+  LoadDbSettings();
+  EXPECT_EQ(dbSettings().Port, "3051");
+  EXPECT_EQ(dbSettings().Server, "second");
+}
+
+// Windows writes CP932 and calls it Shift_JIS: 表 and ソ end in the byte of
+// a backslash, 髙 and ① exist only in CP932.
+TEST_F(Settings, AShiftJisFileWrittenOnWindowsIsReadExactly) {
+  const QByteArray cp932Path(
+      "\x43\x3a\x5c\x83\x7a\x83\x8d\x83\x6c\x83\x41\x5c\x83\x5c\x83\x74\x83\x67\x95\x5c\x8e\xa6"
+      "\x5c\xfb\xfc\x8b\xb4\x87\x40\x5c\x68\x6f\x72\x6f\x2e\x66\x64\x62");
+  folder.write("properity.xml",
+               "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n<config><properties "
+               "id=\"DBConfig\"><property id=\"Path\">" +
+                   cp932Path + "</property></properties></config>\r\n");
+  LoadDbSettings();
+  EXPECT_EQ(dbSettings().Path, QString("C:\\ホロネア\\ソフト表示\\髙橋①\\horo.fdb"));
+  EXPECT_EQ(dbSettings().Server, "127.0.0.1");
+}
+
+TEST_F(Settings, EachLoadStartsFromTheDefaults) {
+  folder.write("properity.xml",
+               dbConfig("<properties id=\"DBConfig\"><property id=\"Port\">3051</property>"
+                        "</properties>"));
+  LoadDbSettings();
+  EXPECT_EQ(dbSettings().Port, "3051");
+  QFile::remove(folder.filePath("properity.xml"));
+  LoadDbSettings();
+  EXPECT_EQ(dbSettings().Port, "3050");
+}
+
+TEST(DefaultPassword, ComesFromTheIniBesideTheProgram) {
+  TempProgramFolder folder;
+  EXPECT_EQ(DefaultDatabasePassword(), "");
+  folder.writeIni("pw from ini");
+  EXPECT_EQ(DefaultDatabasePassword(), "pw from ini");
+  SetProgramFolder(HOSEIKYU_SOURCE_DIR "/config");
+  EXPECT_FALSE(DefaultDatabasePassword().isEmpty()) << "the shipped hoseikyu.ini names one";
+}
+
+TEST(JoinPath, PutsOneSeparatorBetweenFolderAndName) {
+  struct Case {
+    QString folder, name, joined;
+  };
+  const Case cases[] = {
+      {"/opt/horo", "hoseikyu.sql", "/opt/horo/hoseikyu.sql"},
+      {"/opt/horo/", "hoseikyu.sql", "/opt/horo/hoseikyu.sql"},
+      {"/", "hoseikyu.sql", "/hoseikyu.sql"},
+      {"", "hoseikyu.sql", "/hoseikyu.sql"},
+      {"/opt/firebird", "bin/isql", "/opt/firebird/bin/isql"},
+      {"/opt/ホロネア", "properity.xml", "/opt/ホロネア/properity.xml"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinPath(c.folder, c.name), c.joined) << c.folder.toStdString();
+}
+
+}  // namespace
