@@ -4,6 +4,8 @@
 // described once per screen and addressed by their column ID.
 
 #include <QList>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -11,6 +13,7 @@
 
 #include "ledger/money.h"
 
+class CellDelegate;
 class ListGridModel;
 
 enum class CellKind { Text, Money, Check };
@@ -95,4 +98,37 @@ class ListGrid : public QTableView {
   void cellPicked(int col, int row);
 
   // ... the implementation adds what it needs below.
+
+ public:
+  ListGridModel* gridModel() const { return model_; }
+
+ protected:
+  bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyboardSearch(const QString& search) override;
+
+ private:
+  struct CellPos {
+    int col = 0;
+    int row = 0;
+  };
+
+  void onEditorOpened(QWidget* editor, const QModelIndex& index);
+  void moveActive(CursorAction action);
+  void toggleCheck(const QModelIndex& index);
+  void commitOpenEditor();
+  void applyColumnLayout();
+  void syncHiddenRows();
+  int columnWidthPixels(const ColumnSpec& spec) const;
+
+  ListGridModel* model_;
+  CellDelegate* delegate_;
+  CellPos current_;          // the current cell of the current-cell operations
+  bool redraw_ = true;
+  CellPos activeWhileOff_;   // the active cell while redraw is off
+  QPoint scrollWhileOff_;
+  QPointer<QWidget> editor_;
+  QPersistentModelIndex editIndex_;
+  QString textBeforeEdit_;
 };

@@ -1,0 +1,221 @@
+#include "grid/list_grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include "grid/cell_delegate.h"
+#include "grid/list_grid_model.h"
+
+ListGrid::ListGrid(QWidget* parent)
+    : QTableView(parent),
+      model_(new ListGridModel(this)),
+      delegate_(new CellDelegate(model_, this)) {
+  setModel(model_);
+  setItemDelegate(delegate_);
+  setSelectionMode(SingleSelection);
+  setSelectionBehavior(SelectItems);
+  setEditTriggers(AnyKeyPressed | DoubleClicked | EditKeyPressed);
+  setWordWrap(false);
+  setTabKeyNavigation(true);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+
+  connect(delegate_, &CellDelegate::editorOpened, this, &ListGrid::onEditorOpened);
+  connect(delegate_, &CellDelegate::toggleRequested, this, &ListGrid::toggleCheck);
+  connect(delegate_, &CellDelegate::moveRequested, this, [this](CellDelegate::Move move) {
+    switch (move) {
+      case CellDelegate::Move::Down: moveActive(MoveDown); break;
+      case CellDelegate::Move::Up: moveActive(MoveUp); break;
+      case CellDelegate::Move::Right: moveActive(MoveRight); break;
+      case CellDelegate::Move::Left: moveActive(MoveLeft); break;
+    }
+  });
+  connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    emit cellPicked(index.column() + 1, index.row() + 1);
+  });
+}
+
+ListGrid::~ListGrid() = default;
+
+void ListGrid::setColumns(const QList<ColumnSpec>& columns) {
+  model_->setColumns(columns);
+  applyColumnLayout();
+}
+
+const ColumnSpec& ListGrid::columnSpec(int col) const { return model_->column(col - 1); }
+
+int ListGrid::columnWidthPixels(const ColumnSpec& spec) const {
+  if (spec.widthChars <= 0) return horizontalHeader()->defaultSectionSize();
+  return qRound(fontMetrics().averageCharWidth() * spec.widthChars);
+}
+
+void ListGrid::applyColumnLayout() {
+  for (int c = 0; c < model_->columnCountTotal(); ++c) {
+    const ColumnSpec& spec = model_->column(c);
+    setColumnWidth(c, columnWidthPixels(spec));
+    setColumnHidden(c, spec.hidden);
+  }
+}
+
+int ListGrid::maxRows() const { return model_->rowCountTotal(); }
+void ListGrid::setMaxRows(int rows) { model_->setRowCountTotal(rows); }
+int ListGrid::maxCols() const { return model_->columnCountTotal(); }
+
+void ListGrid::setRow(int row) { current_.row = row; }
+void ListGrid::setCol(int col) { current_.col = col; }
+int ListGrid::row() const { return current_.row; }
+int ListGrid::col() const { return current_.col; }
+QString ListGrid::colId() const { return columnSpec(current_.col).id; }
+void ListGrid::setValue(const QVariant& value) { setCellValue(current_.col, current_.row, value); }
+QString ListGrid::text() const { return cellText(current_.col, current_.row); }
+void ListGrid::setText(const QString& text) { setCellValue(current_.col, current_.row, text); }
+bool ListGrid::rowHidden() const { return model_->isRowHidden(current_.row - 1); }
+
+void ListGrid::setRowHidden(bool hidden) {
+  const int row = current_.row - 1;
+  if (row < 0 || row >= model_->rowCountTotal()) return;
+  model_->setRowHidden(row, hidden);
+  // With redraw off the view catches up in one pass when it comes back on.
+  if (redraw_) QTableView::setRowHidden(row, hidden);
+}
+
+int ListGrid::colFromId(const QString& id) const { return model_->columnOfId(id) + 1; }
+
+QString ListGrid::cellText(int col, int row) const { return model_->cellText(row - 1, col - 1); }
+
+bool ListGrid::setCellValue(int col, int row, const QVariant& value) {
+  return model_->setCell(row - 1, col - 1, value);
+}
+
+double ListGrid::cellFloat(int col, int row) const { return model_->cellNumber(row - 1, col - 1); }
+
+void ListGrid::setRowData(int row, std::int32_t data) { model_->setRowData(row - 1, data); }
+std::int32_t ListGrid::rowData(int row) const { return model_->rowData(row - 1); }
+
+void ListGrid::deleteRows(int firstRow, int count) { model_->deleteRows(firstRow - 1, count); }
+
+int ListGrid::activeRow() const {
+  if (!redraw_) return activeWhileOff_.row;
+  return currentIndex().isValid() ? currentIndex().row() + 1 : 0;
+}
+
+int ListGrid::activeCol() const {
+  if (!redraw_) return activeWhileOff_.col;
+  return currentIndex().isValid() ? currentIndex().column() + 1 : 0;
+}
+
+void ListGrid::setActiveCell(int col, int row) {
+  if (!redraw_) {
+    activeWhileOff_ = {col, row};
+    return;
+  }
+  const QModelIndex index = model_->index(row - 1, col - 1);
+  if (!index.isValid()) return;
+  setCurrentIndex(index);
+  scrollTo(index);
+}
+
+bool ListGrid::redraw() const { return redraw_; }
+
+void ListGrid::setRedraw(bool on) {
+  if (on == redraw_) return;
+  if (!on) {
+    commitOpenEditor();
+    activeWhileOff_ = {activeCol(), activeRow()};
+    scrollWhileOff_ = {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+    redraw_ = false;
+    setUpdatesEnabled(false);
+    model_->beginBatch();
+    return;
+  }
+  redraw_ = true;
+  const bool wasReset = model_->endBatch();
+  syncHiddenRows();
+  const QModelIndex active = model_->index(activeWhileOff_.row - 1, activeWhileOff_.col - 1);
+  if (active.isValid() && active != currentIndex()) setCurrentIndex(active);
+  if (wasReset) {
+    horizontalScrollBar()->setValue(scrollWhileOff_.x());
+    verticalScrollBar()->setValue(scrollWhileOff_.y());
+  }
+  setUpdatesEnabled(true);
+}
+
+void ListGrid::syncHiddenRows() {
+  QHeaderView* header = verticalHeader();
+  const int rows = std::min(model_->rowCountTotal(), header->count());
+  for (int r = 0; r < rows; ++r) {
+    const bool hidden = model_->isRowHidden(r);
+    if (header->isSectionHidden(r) != hidden) header->setSectionHidden(r, hidden);
+  }
+}
+
+bool ListGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+  // Nothing is shown while redraw is off, so nothing can be typed either.
+  if (!redraw_) return false;
+  return QTableView::edit(index, trigger, event);
+}
+
+void ListGrid::onEditorOpened(QWidget* editor, const QModelIndex& index) {
+  editor_ = editor;
+  editIndex_ = index;
+  textBeforeEdit_ = model_->cellText(index.row(), index.column());
+  emit editModeChanged(index.column() + 1, index.row() + 1, 1, false);
+}
+
+void ListGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  QTableView::closeEditor(editor, hint);
+  if (!editor || editor != editor_) return;
+  editor_ = nullptr;
+  const QModelIndex index = editIndex_;
+  if (!index.isValid()) return;
+  const bool changed = model_->cellText(index.row(), index.column()) != textBeforeEdit_;
+  emit editModeChanged(index.column() + 1, index.row() + 1, 0, changed);
+}
+
+void ListGrid::commitOpenEditor() {
+  if (!editor_) return;
+  QWidget* editor = editor_;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void ListGrid::moveActive(CursorAction action) {
+  const QModelIndex next = moveCursor(action, Qt::NoModifier);
+  if (next.isValid()) setCurrentIndex(next);
+}
+
+void ListGrid::toggleCheck(const QModelIndex& index) {
+  if (!(model_->flags(index) & Qt::ItemIsUserCheckable)) return;
+  const int col = index.column() + 1;
+  const int row = index.row() + 1;
+  const bool checked = cellText(col, row) == "1";
+  emit editModeChanged(col, row, 1, false);
+  setCellValue(col, row, QString(checked ? "0" : "1"));
+  emit editModeChanged(col, row, 0, true);
+}
+
+void ListGrid::keyPressEvent(QKeyEvent* event) {
+  if (state() != EditingState) {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        moveActive((event->modifiers() & Qt::ShiftModifier) ? MoveUp : MoveDown);
+        event->accept();
+        return;
+      case Qt::Key_Tab:
+        moveActive(MoveRight);
+        event->accept();
+        return;
+      case Qt::Key_Backtab:
+        moveActive(MoveLeft);
+        event->accept();
+        return;
+      default: break;
+    }
+  }
+  QTableView::keyPressEvent(event);
+}
+
+// Typing on a cell that cannot be edited must not jump to another row.
+void ListGrid::keyboardSearch(const QString&) {}
