@@ -1,6 +1,8 @@
 #include "grid/list_grid.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 
@@ -215,6 +217,18 @@ void ListGrid::keyPressEvent(QKeyEvent* event) {
     }
   }
   QTableView::keyPressEvent(event);
+}
+
+// Text from an input method opens the editor as a typed key does.  Qt opens
+// the editor but does not hand it the text: pass it on here, or the first
+// word typed in Japanese would be lost.
+void ListGrid::inputMethodEvent(QInputMethodEvent* event) {
+  const bool bringsText = !event->commitString().isEmpty() || !event->preeditString().isEmpty();
+  if (state() != EditingState && bringsText && edit(currentIndex(), AnyKeyPressed, event)) {
+    if (editor_) QCoreApplication::sendEvent(editor_, event);
+    return;
+  }
+  QTableView::inputMethodEvent(event);
 }
 
 // Typing on a cell that cannot be edited must not jump to another row.

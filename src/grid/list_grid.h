@@ -101,11 +101,14 @@ class ListGrid : public QTableView {
 
  public:
   ListGridModel* gridModel() const { return model_; }
+  // A cell editor is open.
+  bool isEditing() const { return state() == EditingState; }
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void keyboardSearch(const QString& search) override;
 
  private:

@@ -1,0 +1,234 @@
+// Typing into the list grid as a spreadsheet user does: keys, input-method
+// commits, check boxes, the amount editor and the events the screens get.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <tuple>
+
+#include "grid/list_grid.h"
+#include "grid_columns.h"
+
+using namespace grid_test;
+
+namespace {
+
+using EditEvent = std::tuple<int, int, int, bool>;   // col, row, mode, changed
+
+class GridEditingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid.setColumns(BalanceColumns());
+    grid.setMaxRows(3);
+    for (int r = 1; r <= 3; ++r) {
+      grid.setCellValue(kCode, r, QString("00%1").arg(r));
+      grid.setCellValue(kName, r, QString("名前%1").arg(r));
+      grid.setCellValue(kZenzan, r, 1000);
+      grid.setCellValue(kNyukin, r, 300);
+    }
+    grid.resize(900, 300);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    QObject::connect(&grid, &ListGrid::editModeChanged,
+                     [this](int c, int r, int mode, bool changed) { events.emplace_back(c, r, mode, changed); });
+    QObject::connect(&grid, &ListGrid::cellPicked, [this](int c, int r) { picked.emplace_back(c, r); });
+  }
+
+  bool editing() const { return grid.isEditing(); }
+  QLineEdit* editor() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+  void at(int col, int row) {
+    grid.setActiveCell(col, row);
+    events.clear();
+  }
+  // Each key goes where the keyboard focus is, as the first one opens the editor.
+  void typeLatin(const QString& text) {
+    for (QChar c : text) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+  }
+  // Japanese text arrives from the input method as a commit.
+  void commitText(const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(QApplication::focusWidget(), &event);
+  }
+  void press(Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !editing() || key_keeps_editor; }, 1000));
+  }
+  QPoint centreOf(int col, int row) const {
+    return grid.visualRect(grid.model()->index(row - 1, col - 1)).center();
+  }
+
+  ListGrid grid;
+  std::vector<EditEvent> events;
+  std::vector<std::pair<int, int>> picked;
+  bool key_keeps_editor = false;
+};
+
+TEST_F(GridEditingTest, TypingStartsEditingAndEnterCommitsAndMovesDown) {
+  at(kName, 1);
+  typeLatin("abc");
+  ASSERT_TRUE(editing());
+  EXPECT_EQ(editor()->text(), "abc") << "the first key replaces the old text";
+  press(Qt::Key_Return);
+  EXPECT_EQ(grid.cellText(kName, 1), "abc");
+  EXPECT_EQ(events, (std::vector<EditEvent>{{kName, 1, 1, false}, {kName, 1, 0, true}}));
+  EXPECT_EQ(grid.activeRow(), 2);
+  EXPECT_EQ(grid.activeCol(), kName);
+}
+
+TEST_F(GridEditingTest, CommittingTheSameTextReportsNoChange) {
+  at(kName, 2);
+  commitText("名前2");
+  press(Qt::Key_Return);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), (EditEvent{kName, 2, 0, false}));
+}
+
+TEST_F(GridEditingTest, EscapeCancelsTheEdit) {
+  at(kName, 1);
+  typeLatin("xyz");
+  press(Qt::Key_Escape);
+  EXPECT_EQ(grid.cellText(kName, 1), "名前1");
+  EXPECT_EQ(events.back(), (EditEvent{kName, 1, 0, false}));
+  EXPECT_EQ(grid.activeRow(), 1);
+}
+
+TEST_F(GridEditingTest, TabCommitsAndMovesRightWithoutEditingTheNextCell) {
+  at(kZenzan, 1);
+  typeLatin("250");
+  press(Qt::Key_Tab);
+  EXPECT_EQ(grid.cellText(kZenzan, 1), "250");
+  EXPECT_EQ(grid.activeCol(), kSeikyu);
+  EXPECT_FALSE(editing());
+  EXPECT_EQ(events.back(), (EditEvent{kZenzan, 1, 0, true}));
+}
+
+TEST_F(GridEditingTest, InputMethodCommitOnTheViewStartsTheEditorWithItsText) {
+  at(kName, 3);
+  commitText("山田　花子");
+  ASSERT_TRUE(editing());
+  EXPECT_EQ(editor()->text(), "山田　花子");
+  press(Qt::Key_Return);
+  EXPECT_EQ(grid.cellText(kName, 3), "山田　花子");
+  EXPECT_EQ(events.back(), (EditEvent{kName, 3, 0, true}));
+}
+
+TEST_F(GridEditingTest, LockedAndComputedCellsRefuseTyping) {
+  for (int col : {kCode, kSeikyu, kKurikoshi}) {
+    at(col, 1);
+    const QString before = grid.cellText(col, 1);
+    typeLatin("9");
+    commitText("９");
+    EXPECT_FALSE(editing()) << col;
+    EXPECT_EQ(grid.cellText(col, 1), before);
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(grid.activeRow(), 1) << "typing on a locked cell does not jump to another row";
+  }
+}
+
+TEST_F(GridEditingTest, AmountEditorAcceptsWhatAPersonTypes) {
+  const std::pair<QString, QString> cases[] = {
+      {"１，２３４", "1234"}, {"△500", "-500"}, {"-1,500", "-1500"}, {"￥3000", "3000"}, {"", ""}};
+  for (const auto& [typed, stored] : cases) {
+    SCOPED_TRACE(typed.toStdString());
+    at(kNyukin, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_TRUE(editing());
+    editor()->clear();
+    if (!typed.isEmpty()) commitText(typed);
+    press(Qt::Key_Return);
+    EXPECT_EQ(grid.cellText(kNyukin, 1), stored);
+  }
+  EXPECT_EQ(grid.cellText(kKurikoshi, 1), "1000") << "the balance follows the emptied payment";
+}
+
+TEST_F(GridEditingTest, AmountEditorRefusesWhatIsNoAmountAndKeepsTheOldValue) {
+  for (const QString typed : {"abc", "100000000", "12-3"}) {
+    SCOPED_TRACE(typed.toStdString());
+    at(kNyukin, 2);
+    typeLatin(typed);
+    key_keeps_editor = true;
+    press(Qt::Key_Return);
+    EXPECT_TRUE(editing()) << "Enter leaves the editor open on a refused amount";
+    EXPECT_EQ(grid.activeRow(), 2);
+    key_keeps_editor = false;
+    press(Qt::Key_Escape);
+    EXPECT_EQ(grid.cellText(kNyukin, 2), "300");
+    EXPECT_EQ(events.back(), (EditEvent{kNyukin, 2, 0, false}));
+  }
+  // Leaving the cell another way drops the refused text as well.
+  at(kNyukin, 2);
+  typeLatin("abc");
+  grid.setActiveCell(kName, 3);
+  EXPECT_FALSE(editing());
+  EXPECT_EQ(grid.cellText(kNyukin, 2), "300");
+}
+
+TEST_F(GridEditingTest, BalanceFollowsTypedPayments) {
+  grid.setCellValue(kSeikyu, 1, 5000);
+  at(kNyukin, 1);
+  typeLatin("3000");
+  press(Qt::Key_Return);
+  EXPECT_EQ(grid.cellText(kKurikoshi, 1), "3000");
+  EXPECT_EQ(grid.model()->index(0, kKurikoshi - 1).data().toString(), "3,000");
+}
+
+TEST_F(GridEditingTest, CheckBoxTogglesWithAClickOrSpace) {
+  at(kCheck, 1);
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centreOf(kCheck, 1));
+  EXPECT_EQ(grid.cellText(kCheck, 1), "1");
+  EXPECT_EQ(events.back(), (EditEvent{kCheck, 1, 0, true}));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centreOf(kCheck, 1));
+  EXPECT_EQ(grid.cellText(kCheck, 1), "0");
+  at(kCheck, 2);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(grid.cellText(kCheck, 2), "1");
+  EXPECT_FALSE(editing());
+}
+
+TEST_F(GridEditingTest, LockedCheckBoxStaysAsItIs) {
+  QList<ColumnSpec> columns = BalanceColumns();
+  columns[kCheck - 1].locked = true;
+  grid.setColumns(columns);
+  at(kCheck, 1);
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centreOf(kCheck, 1));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(grid.cellText(kCheck, 1), "");
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(GridEditingTest, DoubleClickPicksAnyCellLockedOnesToo) {
+  for (auto [col, row] : {std::pair{kSeikyu, 2}, std::pair{kKurikoshi, 3}}) {
+    const QPoint point = centreOf(col, row);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, point);
+  }
+  EXPECT_EQ(picked, (std::vector<std::pair<int, int>>{{kSeikyu, 2}, {kKurikoshi, 3}}));
+}
+
+TEST_F(GridEditingTest, EnterOutsideAnEditorMovesDownPastHiddenRows) {
+  grid.setRow(2);
+  grid.setRowHidden(true);
+  at(kName, 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(grid.activeRow(), 3);
+  EXPECT_FALSE(editing());
+}
+
+TEST_F(GridEditingTest, SwitchingRedrawOffCommitsAnOpenEditor) {
+  at(kNyukin, 1);
+  typeLatin("800");
+  grid.setRedraw(false);
+  EXPECT_EQ(grid.cellText(kNyukin, 1), "800");
+  EXPECT_EQ(events.back(), (EditEvent{kNyukin, 1, 0, true}));
+  typeLatin("5");
+  EXPECT_FALSE(editing()) << "nothing can be typed while nothing is drawn";
+  grid.setRedraw(true);
+}
+
+}  // namespace
