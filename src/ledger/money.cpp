@@ -5,21 +5,36 @@
 
 namespace {
 
-constexpr std::int64_t kMaxWholeDigits = 14;  // keeps units well inside int64
+constexpr int kMaxWholeDigits = 14;  // keeps units well inside int64
 
-// Reads "digits[.digits]" from `text` at `pos`; grouping commas are allowed
-// between digits when `allowGrouping`.  Returns false when no digit was read.
-bool readDecimal(const QString& text, int& pos, bool allowGrouping, std::int64_t& units) {
+enum class Grouping { None, Commas };             // "12,345,678" allowed or not
+enum class ExtraDecimals { Drop, Round, Reject };  // digits past the fourth
+
+// Reads "digits[.digits]" (or ".digits") from `text` at `pos`.  With
+// Grouping::Commas the whole part may be grouped by commas in threes
+// ("1,234,567"); a comma that does not fit that stops the number.  Returns
+// false when no digit was read, the whole part is too long, or (Reject) a
+// decimal past the fourth is not zero.
+bool readDecimal(const QString& text, int& pos, Grouping grouping, ExtraDecimals extra,
+                 std::int64_t& units) {
+  auto isAsciiDigit = [&](int i) {
+    return i < text.size() && text[i].unicode() >= '0' && text[i].unicode() <= '9';
+  };
   std::int64_t whole = 0;
   int wholeDigits = 0;
+  int groupDigits = 0;   // digits since the last comma (or the start)
+  bool grouped = false;  // a comma was read
   while (pos < text.size()) {
-    const QChar c = text[pos];
-    if (c.isDigit() && c.unicode() < 0x80) {
+    if (isAsciiDigit(pos)) {
       if (++wholeDigits > kMaxWholeDigits) return false;
-      whole = whole * 10 + (c.unicode() - '0');
+      whole = whole * 10 + (text[pos].unicode() - '0');
+      ++groupDigits;
       ++pos;
-    } else if (allowGrouping && c == ',' && wholeDigits > 0 && pos + 1 < text.size() &&
-               text[pos + 1].isDigit()) {
+    } else if (grouping == Grouping::Commas && text[pos] == ',' && wholeDigits > 0 &&
+               (grouped ? groupDigits == 3 : groupDigits <= 3) && isAsciiDigit(pos + 1) &&
+               isAsciiDigit(pos + 2) && isAsciiDigit(pos + 3) && !isAsciiDigit(pos + 4)) {
+      grouped = true;
+      groupDigits = 0;
       ++pos;
     } else {
       break;
@@ -27,12 +42,17 @@ bool readDecimal(const QString& text, int& pos, bool allowGrouping, std::int64_t
   }
   std::int64_t fraction = 0;
   int fractionDigits = 0;
+  bool roundUp = false;
   if (pos < text.size() && text[pos] == '.') {
     int after = pos + 1;
-    while (after < text.size() && text[after].isDigit() && text[after].unicode() < 0x80) {
+    while (isAsciiDigit(after)) {
+      const int digit = text[after].unicode() - '0';
       if (fractionDigits < 4) {
-        fraction = fraction * 10 + (text[after].unicode() - '0');
+        fraction = fraction * 10 + digit;
         ++fractionDigits;
+      } else {
+        if (extra == ExtraDecimals::Reject && digit != 0) return false;
+        if (after == pos + 5) roundUp = digit >= 5;
       }
       ++after;
     }
@@ -41,8 +61,11 @@ bool readDecimal(const QString& text, int& pos, bool allowGrouping, std::int64_t
   if (wholeDigits == 0 && fractionDigits == 0) return false;
   for (int i = fractionDigits; i < 4; ++i) fraction *= 10;
   units = whole * Money::kScale + fraction;
+  if (roundUp && extra == ExtraDecimals::Round) ++units;
   return true;
 }
+
+bool isBlank(QChar c) { return c.isSpace(); }
 
 }  // namespace
 
@@ -58,7 +81,8 @@ std::optional<Money> Money::fromPlainText(const QString& text) {
     ++pos;
   }
   std::int64_t units = 0;
-  if (!readDecimal(text, pos, false, units) || pos != text.size()) return std::nullopt;
+  if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Round, units) || pos != text.size())
+    return std::nullopt;
   return Money(negative ? -units : units);
 }
 
@@ -77,26 +101,41 @@ QString Money::toPlainText() const {
 }
 
 TypedMoney ParseTypedMoney(const QString& typed, Money limit) {
-  // Full-width digits, signs, comma and point become their ASCII forms.
-  QString text = typed.normalized(QString::NormalizationForm_KC).trimmed();
-  text.remove(QChar(0x00A5)).remove(QChar(0xFFE5)).remove(QChar(0x5186)).remove('\\');
-  text = text.trimmed();
-
+  // Full-width digits, signs, comma, point, space and ￥ become their ASCII
+  // forms (￥ becomes ¥).
+  const QString text = typed.normalized(QString::NormalizationForm_KC).trimmed();
   TypedMoney result;
-  bool negative = false;
   int pos = 0;
-  if (pos < text.size() && (text[pos] == QChar(0x25B3) || text[pos] == QChar(0x25B2))) {
-    negative = true;
+  auto skipBlanks = [&] {
+    while (pos < text.size() && isBlank(text[pos])) ++pos;
+  };
+  auto isMinus = [](QChar c) { return c == '-' || c == QChar(0x2212); };
+  // ¥, and the backslash that Japanese keyboards type for it.
+  auto isYen = [](QChar c) { return c == QChar(0x00A5) || c == QLatin1Char(0x5C); };
+
+  // [△|▲|sign] [¥] [sign, when none came before] digits [円]
+  bool negative = false;
+  bool signRead = false;
+  if (pos < text.size() && (text[pos] == QChar(0x25B3) || text[pos] == QChar(0x25B2) ||
+                            isMinus(text[pos]) || text[pos] == '+')) {
+    negative = text[pos] != '+';
+    signRead = true;
     ++pos;
+    skipBlanks();
   }
-  if (pos < text.size() && (text[pos] == '-' || text[pos] == '+' || text[pos] == QChar(0x2212))) {
-    if (text[pos] != '+') negative = !negative;
+  if (pos < text.size() && isYen(text[pos])) {
     ++pos;
+    skipBlanks();
   }
-  while (pos < text.size() && text[pos].isSpace()) ++pos;
+  if (!signRead && pos < text.size() && (isMinus(text[pos]) || text[pos] == '+')) {
+    negative = text[pos] != '+';
+    ++pos;
+    skipBlanks();
+  }
   std::int64_t units = 0;
-  if (!readDecimal(text, pos, true, units)) return result;
-  while (pos < text.size() && text[pos].isSpace()) ++pos;
+  if (!readDecimal(text, pos, Grouping::Commas, ExtraDecimals::Reject, units)) return result;
+  skipBlanks();
+  if (pos < text.size() && text[pos] == QChar(0x5186)) ++pos;  // 円
   if (pos != text.size()) return result;
   result.isNumber = true;
   result.value = Money::fromUnits(negative ? -units : units);
@@ -113,6 +152,6 @@ Money LeadingNumber(const QString& text) {
     ++pos;
   }
   std::int64_t units = 0;
-  if (!readDecimal(text, pos, false, units)) return Money();
+  if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Drop, units)) return Money();
   return Money::fromUnits(negative ? -units : units);
 }

@@ -1,0 +1,151 @@
+#include "ledger/billing_month.h"
+
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/parsepos.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+constexpr double kMillisPerDay = 86400000.0;
+const QDate kEpoch(1970, 1, 1);
+
+// The ICU formatters, made once per thread (they are costly to build, and
+// parsing and formatting change their calendar, so threads must not share
+// them).  All work in UTC so that a UDate is a whole number of days.
+struct EraFormatters {
+  // "平成1年1月": the year printed with Latin digits, never 元.
+  std::unique_ptr<icu::SimpleDateFormat> monthOut;
+  // Reading era text: without the override they accept 元, 1 and full-width
+  // digits alike.
+  std::unique_ptr<icu::SimpleDateFormat> monthIn;
+  std::unique_ptr<icu::SimpleDateFormat> dayIn;
+  bool ok = false;
+
+  EraFormatters() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale("ja_JP@calendar=japanese");
+    monthOut = std::make_unique<icu::SimpleDateFormat>(
+        icu::UnicodeString::fromUTF8("GGGGy年M月"), icu::UnicodeString::fromUTF8("y=latn"),
+        locale, status);
+    monthIn = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8("GGGGy年M月"),
+                                                      locale, status);
+    dayIn = std::make_unique<icu::SimpleDateFormat>(
+        icu::UnicodeString::fromUTF8("GGGGy年M月d日"), locale, status);
+    if (U_FAILURE(status)) return;
+    for (icu::SimpleDateFormat* f : {monthOut.get(), monthIn.get(), dayIn.get()}) {
+      f->setLenient(false);
+      f->setTimeZone(*icu::TimeZone::getGMT());
+      // QDate counts in the proleptic Gregorian calendar; so must ICU.
+      if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(
+              const_cast<icu::Calendar*>(f->getCalendar()))) {
+        UErrorCode changeStatus = U_ZERO_ERROR;
+        gregorian->setGregorianChange(-std::numeric_limits<double>::max(), changeStatus);
+      }
+    }
+    ok = true;
+  }
+};
+
+EraFormatters& formatters() {
+  thread_local EraFormatters instance;
+  return instance;
+}
+
+UDate toUDate(const QDate& date) { return static_cast<double>(kEpoch.daysTo(date)) * kMillisPerDay; }
+
+QDate fromUDate(UDate value) {
+  return kEpoch.addDays(static_cast<qint64>(std::floor(value / kMillisPerDay)));
+}
+
+QString toQString(const icu::UnicodeString& text) {
+  return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+icu::UnicodeString toUnicode(const QString& text) {
+  return icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), text.size());
+}
+
+// The era name at the start of an era text: everything before the year.
+QString leadingEraName(const QString& text) {
+  int end = 0;
+  while (end < text.size() && !text[end].isDigit() && text[end] != QChar(0x5143) /* 元 */) ++end;
+  return text.left(end);
+}
+
+std::optional<QDate> parseEraText(const QString& text) {
+  EraFormatters& f = formatters();
+  if (!f.ok) return std::nullopt;
+  const icu::UnicodeString input = toUnicode(text);
+  for (icu::SimpleDateFormat* format : {f.monthIn.get(), f.dayIn.get()}) {
+    icu::ParsePosition position(0);
+    const UDate value = format->parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) continue;
+    const QDate date = fromUDate(value);
+    if (!date.isValid()) continue;
+    // ICU does not check an era's end, and gives text without an era the
+    // current era: the date must lie in the era that the text names.
+    const QString eraName = leadingEraName(text);
+    if (eraName.isEmpty() || leadingEraName(EraMonthText(date)) != eraName) return std::nullopt;
+    return date;
+  }
+  return std::nullopt;
+}
+
+std::optional<QDate> parseNumericText(const QString& text) {
+  static const char* const kFormats[] = {"yyyy/M/d", "yyyy-M-d", "yyyy/M", "yyyy-M"};
+  for (const char* format : kFormats) {
+    const QDate date = QDate::fromString(text, QString::fromLatin1(format));
+    if (date.isValid()) return date;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QDate> ParseDateText(const QString& text) {
+  // Full-width digits and signs become ASCII; era names are unchanged.
+  const QString normalized = text.normalized(QString::NormalizationForm_KC).trimmed();
+  if (normalized.isEmpty()) return std::nullopt;
+  if (auto date = parseNumericText(normalized)) return date;
+  return parseEraText(normalized);
+}
+
+QString EraMonthText(const QDate& date) {
+  if (!date.isValid()) return QString();
+  EraFormatters& f = formatters();
+  if (!f.ok) return QString();
+  icu::UnicodeString out;
+  f.monthOut->format(toUDate(date), out);
+  return toQString(out);
+}
+
+QDate ToMonthStart(const QString& text) {
+  const std::optional<QDate> date = ParseDateText(text);
+  const QDate base = date ? *date : QDate::currentDate();
+  return QDate(base.year(), base.month(), 1);
+}
+
+QString FormatEraMonth(const QString& text) { return EraMonthText(ToMonthStart(text)); }
+
+QDate AddMonths(const QDate& date, int months) { return date.addMonths(months); }
+
+std::optional<QString> MonthFieldEnter(const QString& text) {
+  const std::optional<QDate> date = ParseDateText(text);
+  if (!date) return std::nullopt;
+  return EraMonthText(*date);
+}
+
+QString MonthFieldFocusOut(const QString& text) { return FormatEraMonth(text); }
+
+std::optional<QString> MonthFieldStep(const QString& text, int months) {
+  const std::optional<QDate> date = ParseDateText(text);
+  if (!date) return std::nullopt;
+  return EraMonthText(AddMonths(*date, months));
+}

@@ -1,0 +1,325 @@
+// The balance chain (spec Part 2.3) on the real server.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QSqlQuery>
+#include <QString>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "ledger/balance.h"
+#include "ledger/money.h"
+#include "scratch_database.h"
+#include "startup/database.h"
+
+// Readable failure messages (found by argument-dependent lookup).
+inline void PrintTo(const Money& m, std::ostream* out) { *out << m.toPlainText().toStdString(); }
+
+namespace {
+
+struct Row {
+  std::optional<Money> zenzan, seikyu, nyukin, kurikoshi;
+  friend bool operator==(const Row&, const Row&) = default;
+};
+using Key = std::pair<std::int32_t, QDate>;  // patient, month
+using Table = std::map<Key, Row>;
+
+std::ostream& operator<<(std::ostream& out, const std::optional<Money>& m) {
+  return out << (m ? m->toPlainText().toStdString() : std::string("NULL"));
+}
+std::ostream& operator<<(std::ostream& out, const Row& r) {
+  return out << "{" << r.zenzan << ", " << r.seikyu << ", " << r.nyukin << ", " << r.kurikoshi
+             << "}";
+}
+
+Money yen(std::int64_t whole) { return Money::fromYen(whole); }
+
+QString text(Money m) { return m.toPlainText(); }
+
+// One scratch database for the whole file; each test uses its own patients.
+class Balance : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { scratch_ = new ScratchDatabase(); }
+  static void TearDownTestSuite() {
+    delete scratch_;
+    scratch_ = nullptr;
+  }
+  void SetUp() override { db_ = scratch_->open(); }
+
+  // A row as a writer leaves it: kurikoshi = zenzan + seikyu - nyukin.
+  void insertRow(std::int32_t patient, QDate month, Money zenzan, Money seikyu, Money nyukin) {
+    insertRaw(patient, month, zenzan, seikyu, nyukin, zenzan + seikyu - nyukin);
+  }
+  void insertRaw(std::int32_t patient, QDate month, Money zenzan, Money seikyu, Money nyukin,
+                 Money kurikoshi) {
+    db_->exec("INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi) VALUES (" +
+              SqlDate(month) + "," + QString::number(patient) + "," + text(zenzan) + "," +
+              text(seikyu) + "," + text(nyukin) + "," + text(kurikoshi) + ")");
+  }
+  // What the payment entry does to an existing row before it propagates.
+  void writeRow(std::int32_t patient, QDate month, Money seikyu, Money nyukin) {
+    const Money zenzan = GetPrevCarryOver(*db_, patient, month).value_or(Money());
+    db_->exec("UPDATE zandaka SET zenzan=" + text(zenzan) + ",seikyu=" + text(seikyu) +
+              ",nyukin=" + text(nyukin) + ",kurikoshi=" + text(zenzan + seikyu - nyukin) +
+              " WHERE patient_id=" + QString::number(patient) + " AND claim_date=" +
+              SqlDate(month));
+  }
+
+  Table readTable() { return readTable(*db_); }
+  static Table readTable(Db& db) {
+    Table table;
+    QSqlQuery q = db.query("SELECT patient_id, claim_date, zenzan, seikyu, nyukin, kurikoshi "
+                           "FROM zandaka");
+    while (q.next())
+      table[{q.value(0).toInt(), q.value(1).toDate()}] =
+          Row{MoneyFromField(q.value(2)), MoneyFromField(q.value(3)), MoneyFromField(q.value(4)),
+              MoneyFromField(q.value(5))};
+    CheckQuery(q);
+    return table;
+  }
+  Row row(std::int32_t patient, QDate month) {
+    const Table table = readTable();
+    const auto it = table.find({patient, month});
+    return it == table.end() ? Row{} : it->second;
+  }
+  static Table rowsOf(const Table& table, std::int32_t patient) {
+    Table rows;
+    for (const auto& [key, value] : table)
+      if (key.first == patient) rows[key] = value;
+    return rows;
+  }
+  static Table rowsNotOf(const Table& table, std::int32_t patient) {
+    Table rows;
+    for (const auto& [key, value] : table)
+      if (key.first != patient) rows[key] = value;
+    return rows;
+  }
+
+  static inline ScratchDatabase* scratch_ = nullptr;
+  std::unique_ptr<Db> db_;
+};
+
+const QDate kOct(2007, 10, 1), kNov(2007, 11, 1), kDec(2007, 12, 1), kJan(2008, 1, 1);
+
+// Both rules of Part 2.3 for every patient of the table: empty when they
+// hold, otherwise what is wrong.
+std::string chainViolations(const Table& table) {
+  std::string problems;
+  std::int32_t patient = 0;
+  std::optional<Money> previous;  // kurikoshi of the patient's previous row
+  bool first = true;
+  for (const auto& [key, r] : table) {  // ordered by patient, then month
+    if (first || key.first != patient) previous = Money();
+    first = false;
+    patient = key.first;
+    const std::string where = std::to_string(key.first) + " " +
+                              key.second.toString(Qt::ISODate).toStdString() + ": ";
+    if (r.zenzan != previous) problems += where + "zenzan is not the previous kurikoshi\n";
+    if (!r.zenzan || !r.seikyu || !r.nyukin || !r.kurikoshi ||
+        *r.kurikoshi != *r.zenzan + *r.seikyu - *r.nyukin)
+      problems += where + "kurikoshi is not zenzan + seikyu - nyukin\n";
+    previous = r.kurikoshi;
+  }
+  return problems;
+}
+
+}  // namespace
+
+TEST_F(Balance, GetPrevCarryOverTakesTheLatestEarlierRow) {
+  const std::int32_t p = 100;
+  EXPECT_EQ(GetPrevCarryOver(*db_, p, kDec), std::nullopt);
+  insertRow(p, QDate(2007, 6, 1), Money(), yen(100), Money());
+  insertRow(p, kOct, yen(100), yen(-2350), Money());
+  insertRow(p, kDec, yen(-2250), yen(5), Money());
+  EXPECT_EQ(GetPrevCarryOver(*db_, p, QDate(2007, 6, 1)), std::nullopt);
+  EXPECT_EQ(GetPrevCarryOver(*db_, p, kOct), yen(100));
+  EXPECT_EQ(GetPrevCarryOver(*db_, p, kNov), yen(-2250));
+  EXPECT_EQ(GetPrevCarryOver(*db_, p, kDec), yen(-2250));  // the month itself does not count
+  EXPECT_EQ(GetPrevCarryOver(*db_, p, kJan), yen(-2245));
+  EXPECT_EQ(GetPrevCarryOver(*db_, p + 1, kJan), std::nullopt);
+}
+
+TEST_F(Balance, OctoberNovemberDecember) {
+  const std::int32_t p = 200;
+  insertRow(p, QDate(2007, 9, 1), Money(), yen(500), Money());  // 500
+  insertRow(p, kOct, yen(500), yen(1000), yen(0));                // 1500
+  insertRow(p, kNov, yen(1500), yen(2000), yen(1500));            // 2000
+  insertRow(p, kDec, yen(2000), yen(3000), yen(1000));            // 4000
+  writeRow(p, kOct, yen(1000), yen(1200));  // October now 500+1000-1200 = 300
+  PropagateBalances(*db_, p, kOct);
+  EXPECT_EQ(row(p, kOct), (Row{yen(500), yen(1000), yen(1200), yen(300)}));
+  EXPECT_EQ(row(p, kNov), (Row{yen(300), yen(2000), yen(1500), yen(800)}));
+  EXPECT_EQ(row(p, kDec), (Row{yen(800), yen(3000), yen(1000), yen(2800)}));
+  EXPECT_EQ(row(p, QDate(2007, 9, 1)), (Row{Money(), yen(500), Money(), yen(500)}));
+}
+
+TEST_F(Balance, OctoberAndDecemberOnly) {
+  const std::int32_t p = 300;
+  insertRow(p, kOct, Money(), yen(1000), Money());
+  insertRow(p, kDec, yen(1000), yen(3000), yen(500));
+  writeRow(p, kOct, yen(4000), yen(100));
+  PropagateBalances(*db_, p, kOct);
+  EXPECT_EQ(row(p, kNov), Row{});
+  EXPECT_EQ(row(p, kDec), (Row{yen(3900), yen(3000), yen(500), yen(6400)}));
+  EXPECT_EQ(chainViolations(rowsOf(readTable(), p)), "");
+}
+
+TEST_F(Balance, ChangeToTheLatestMonthWritesNothingMore) {
+  const std::int32_t p = 400;
+  // Deliberately inconsistent earlier rows: propagation from December must
+  // not touch them (nor anything else).
+  insertRaw(p, kOct, yen(7), yen(1), yen(2), yen(99));
+  insertRaw(p, kNov, yen(8), yen(3), yen(4), yen(98));
+  insertRow(p, kDec, yen(98), yen(10), yen(20));
+  const Table before = readTable();
+  PropagateBalances(*db_, p, kDec);
+  PropagateBalances(*db_, p, kJan);  // no row at all from there on
+  EXPECT_EQ(readTable(), before);
+}
+
+TEST_F(Balance, EarliestRowGetsZenzanZero) {
+  const std::int32_t p = 500;
+  insertRaw(p, kNov, yen(123), yen(1000), yen(0), yen(1123));  // wrong zenzan
+  insertRow(p, kDec, yen(1123), yen(50), yen(0));
+  PropagateBalances(*db_, p, kOct);  // from the month before the earliest row
+  EXPECT_EQ(row(p, kNov), (Row{Money(), yen(1000), Money(), yen(1000)}));
+  EXPECT_EQ(row(p, kDec), (Row{yen(1000), yen(50), Money(), yen(1050)}));
+  RecalcBalanceRow(*db_, p, kOct);  // no row: nothing is written
+  EXPECT_EQ(row(p, kOct), Row{});
+}
+
+TEST_F(Balance, OverpaymentCarriesANegativeBalance) {
+  const std::int32_t p = 600;
+  insertRow(p, kOct, Money(), yen(1000), yen(1000));
+  insertRow(p, kNov, Money(), yen(2000), yen(0));
+  insertRow(p, kDec, yen(2000), Money::fromUnits(5), Money());
+  writeRow(p, kOct, yen(1000), yen(4500));  // overpaid by 3500
+  PropagateBalances(*db_, p, kOct);
+  EXPECT_EQ(row(p, kOct).kurikoshi, yen(-3500));
+  EXPECT_EQ(row(p, kNov), (Row{yen(-3500), yen(2000), Money(), yen(-1500)}));
+  EXPECT_EQ(row(p, kDec), (Row{yen(-1500), Money::fromUnits(5), Money(),
+                               Money::fromUnits(-15000000 + 5)}));
+  EXPECT_EQ(GetPrevCarryOver(*db_, p, kJan), Money::fromUnits(-14999995));
+}
+
+TEST_F(Balance, OtherPatientsAreNotTouched) {
+  const std::int32_t p = 700;
+  for (std::int32_t other : {p - 1, p + 1}) {  // inconsistent on purpose
+    insertRaw(other, kOct, yen(1), yen(1), yen(1), yen(1));
+    insertRaw(other, kNov, yen(5), yen(5), yen(5), yen(5));
+    insertRaw(other, kDec, yen(9), yen(9), yen(9), yen(9));
+  }
+  insertRow(p, kOct, Money(), yen(10), Money());
+  insertRow(p, kNov, Money(), yen(10), Money());
+  insertRow(p, kDec, Money(), yen(10), Money());
+  const Table before = readTable();
+  PropagateBalances(*db_, p, kOct);
+  const Table after = readTable();
+  EXPECT_EQ(rowsNotOf(after, p), rowsNotOf(before, p));
+  EXPECT_EQ(chainViolations(rowsOf(after, p)), "");
+  EXPECT_EQ(after.at({p, kDec}).kurikoshi, yen(30));
+}
+
+TEST_F(Balance, RunsInsideTheCallersTransaction) {
+  const std::int32_t p = 800;
+  insertRow(p, kOct, Money(), yen(1000), Money());
+  insertRow(p, kNov, yen(1000), yen(1000), Money());
+  insertRow(p, kDec, yen(2000), yen(1000), Money());
+  const Table before = readTable();
+  {
+    Transaction transaction(*db_);
+    writeRow(p, kOct, yen(5000), Money());
+    PropagateBalances(*db_, p, kOct);
+    // The same handle sees its own uncommitted work...
+    EXPECT_EQ(row(p, kDec).kurikoshi, yen(7000));
+    EXPECT_EQ(GetPrevCarryOver(*db_, p, kJan), yen(7000));
+    // ...another connection does not.
+    auto other = scratch_->open();
+    EXPECT_EQ(readTable(*other).at({p, kDec}).kurikoshi, yen(3000));
+  }  // rolled back
+  EXPECT_EQ(readTable(), before);
+}
+
+TEST_F(Balance, ErrorsReachTheCaller) {
+  ScratchDatabase noLedger(ScratchDatabase::Tables::None);
+  auto db = noLedger.open();
+  EXPECT_THROW(GetPrevCarryOver(*db, 1, kOct), DbError);
+  EXPECT_THROW(RecalcBalanceRow(*db, 1, kOct), DbError);
+  EXPECT_THROW(PropagateBalances(*db, 1, kOct), DbError);
+}
+
+// Random patients with gaps between their months; random changes, each
+// followed by PropagateBalances.  After each, the table must equal a model
+// computed here: every chain satisfies both rules, and no other patient's
+// rows changed.
+TEST_F(Balance, RandomChains) {
+  const unsigned seed = 20071201;
+  std::printf("RandomChains seed: %u\n", seed);
+  std::mt19937 rng(seed);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  auto amount = [&]() {
+    switch (pick(0, 9)) {
+      case 0: return Money();
+      case 1: return Money::fromYen(-pick(1, 50000));   // a cancelled bill
+      case 2: return Money::fromUnits(pick(1, 99999));  // a fraction
+      default: return Money::fromYen(pick(0, 200000));
+    }
+  };
+  const QDate firstMonth(2005, 1, 1);
+  const int monthCount = 24;
+  const std::vector<std::int32_t> patients = {-7, 0, 1, 42, 2147483647};
+
+  // The model: the patient's rows with consistent chains.
+  Table model;
+  auto rederive = [&](std::int32_t patient) {
+    Money carry;
+    for (auto& [key, r] : model) {
+      if (key.first != patient) continue;
+      r.zenzan = carry;
+      r.kurikoshi = carry + *r.seikyu - *r.nyukin;
+      carry = *r.kurikoshi;
+    }
+  };
+  for (std::int32_t patient : patients) {
+    for (int m = 0; m < monthCount; ++m)
+      if (pick(0, 2) != 0) model[{patient, firstMonth.addMonths(m)}] = Row{Money(), amount(), amount(), Money()};
+    rederive(patient);
+  }
+  for (const auto& [key, r] : model)
+    insertRaw(key.first, key.second, *r.zenzan, *r.seikyu, *r.nyukin, *r.kurikoshi);
+  Table all = readTable();
+  for (const auto& [key, r] : all)
+    if (std::find(patients.begin(), patients.end(), key.first) == patients.end())
+      model[key] = r;  // earlier tests' rows: must stay as they are
+  ASSERT_EQ(all, model);
+
+  for (int change = 0; change < 30; ++change) {
+    const std::int32_t patient = patients[pick(0, static_cast<int>(patients.size()) - 1)];
+    const QDate month = firstMonth.addMonths(pick(0, monthCount - 1));
+    const Money seikyu = amount(), nyukin = amount();
+    SCOPED_TRACE("change " + std::to_string(change) + ": patient " + std::to_string(patient) +
+                 " " + month.toString(Qt::ISODate).toStdString());
+    // The writer: the month's row from GetPrevCarryOver and the month's sums.
+    const Money zenzan = GetPrevCarryOver(*db_, patient, month).value_or(Money());
+    if (model.count({patient, month})) {
+      writeRow(patient, month, seikyu, nyukin);
+    } else {
+      insertRow(patient, month, zenzan, seikyu, nyukin);
+    }
+    PropagateBalances(*db_, patient, month);
+
+    model[{patient, month}] = Row{Money(), seikyu, nyukin, Money()};
+    rederive(patient);
+    const Table actual = readTable();
+    ASSERT_EQ(chainViolations(rowsOf(actual, patient)), "");
+    ASSERT_EQ(rowsNotOf(actual, patient), rowsNotOf(model, patient));
+    ASSERT_EQ(actual, model);
+  }
+  for (std::int32_t patient : patients) EXPECT_EQ(chainViolations(rowsOf(model, patient)), "");
+}

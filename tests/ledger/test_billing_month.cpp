@@ -1,0 +1,152 @@
+// The billing month: era text both ways, ToMonthStart, and the month field's
+// reactions (spec Part 2.4).
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QString>
+
+#include "ledger/billing_month.h"
+
+namespace {
+
+QDate currentMonth() {
+  const QDate today = QDate::currentDate();
+  return QDate(today.year(), today.month(), 1);
+}
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+TEST(BillingMonth, PartExamples) {
+  EXPECT_EQ(MonthFieldFocusOut("2007/12/05"), u("平成19年12月"));
+  EXPECT_EQ(MonthFieldFocusOut(""), EraMonthText(currentMonth()));
+  EXPECT_EQ(MonthFieldStep(u("平成19年12月"), +1), u("平成20年1月"));
+  EXPECT_EQ(MonthFieldStep(u("平成19年12月"), -1), u("平成19年11月"));
+  EXPECT_EQ(MonthFieldEnter("2007/12/05"), u("平成19年12月"));
+  EXPECT_EQ(MonthFieldEnter(u("請求年月")), std::nullopt);
+  EXPECT_EQ(ToMonthStart(u("平成19年12月")), QDate(2007, 12, 1));
+  EXPECT_EQ(ToMonthStart("2007/12/31"), QDate(2007, 12, 1));
+  EXPECT_EQ(FormatEraMonth("2007/12/01"), u("平成19年12月"));
+}
+
+TEST(BillingMonth, EraBoundaries) {
+  EXPECT_EQ(EraMonthText(QDate(1989, 1, 7)), u("昭和64年1月"));
+  EXPECT_EQ(EraMonthText(QDate(1989, 1, 8)), u("平成1年1月"));
+  EXPECT_EQ(EraMonthText(QDate(2019, 4, 30)), u("平成31年4月"));
+  EXPECT_EQ(EraMonthText(QDate(2019, 5, 1)), u("令和1年5月"));
+  EXPECT_EQ(EraMonthText(QDate(1926, 12, 24)), u("大正15年12月"));
+  EXPECT_EQ(EraMonthText(QDate(1926, 12, 25)), u("昭和1年12月"));
+  // An era's first month without a day starts on the era's first day.
+  EXPECT_EQ(ParseDateText(u("平成1年1月")), QDate(1989, 1, 8));
+  EXPECT_EQ(ParseDateText(u("昭和64年1月")), QDate(1989, 1, 1));
+  EXPECT_EQ(ParseDateText(u("令和1年5月")), QDate(2019, 5, 1));
+  EXPECT_EQ(ParseDateText(u("昭和64年1月7日")), QDate(1989, 1, 7));
+  EXPECT_EQ(ParseDateText(u("平成1年1月7日")), std::nullopt);  // still 昭和
+  EXPECT_EQ(ParseDateText(u("平成31年4月30日")), QDate(2019, 4, 30));
+  EXPECT_EQ(ParseDateText(u("平成31年5月1日")), std::nullopt);
+  // The billing month is the 1st, so January 1989 shows as 昭和64年1月.
+  EXPECT_EQ(FormatEraMonth(u("平成1年1月")), u("昭和64年1月"));
+  EXPECT_EQ(MonthFieldStep(u("昭和64年1月"), +1), u("平成1年2月"));
+  EXPECT_EQ(MonthFieldStep(u("平成1年2月"), -1), u("昭和64年1月"));
+  EXPECT_EQ(MonthFieldStep(u("平成31年4月"), +1), u("令和1年5月"));
+  EXPECT_EQ(MonthFieldStep(u("令和1年5月"), -1), u("平成31年4月"));
+}
+
+TEST(BillingMonth, EveryMonthFrom1927To2100RoundTrips) {
+  int checked = 0;
+  for (QDate month(1927, 1, 1); month.year() <= 2100; month = month.addMonths(1)) {
+    for (const QDate& day : {month, month.addDays(14), month.addDays(month.daysInMonth() - 1)}) {
+      const QString text = EraMonthText(day);
+      ASSERT_FALSE(text.isEmpty()) << day.toString(Qt::ISODate).toStdString();
+      const std::optional<QDate> back = ParseDateText(text);
+      ASSERT_TRUE(back.has_value()) << text.toStdString();
+      ASSERT_EQ(QDate(back->year(), back->month(), 1), month) << text.toStdString();
+      ASSERT_EQ(ToMonthStart(text), month) << text.toStdString();
+    }
+    ASSERT_EQ(FormatEraMonth(EraMonthText(month)), EraMonthText(month));
+    ++checked;
+  }
+  EXPECT_EQ(checked, (2100 - 1927 + 1) * 12);
+}
+
+TEST(BillingMonth, AcceptedForms) {
+  const struct {
+    const char* text;
+    QDate date;
+  } cases[] = {
+      {"平成19年12月", {2007, 12, 1}},
+      {"平成19年12月5日", {2007, 12, 5}},
+      {"平成元年2月", {1989, 2, 1}},
+      {"平成元年1月", {1989, 1, 8}},
+      {"令和元年5月1日", {2019, 5, 1}},
+      {"平成１９年１２月", {2007, 12, 1}},
+      {"平成１９年１２月３１日", {2007, 12, 31}},
+      {"令和7年3月", {2025, 3, 1}},
+      {"昭和50年10月", {1975, 10, 1}},
+      {" 平成19年12月 ", {2007, 12, 1}},
+      {"2007/12/05", {2007, 12, 5}},
+      {"2007/1/5", {2007, 1, 5}},
+      {"2007-12-01", {2007, 12, 1}},
+      {"２００７／１２／０５", {2007, 12, 5}},
+      {"2007/12", {2007, 12, 1}},
+      {"2008/02/29", {2008, 2, 29}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseDateText(u(c.text)), c.date) << c.text;
+    EXPECT_EQ(ToMonthStart(u(c.text)), QDate(c.date.year(), c.date.month(), 1)) << c.text;
+  }
+}
+
+TEST(BillingMonth, NotDates) {
+  const char* const texts[] = {
+      "平成40年1月",    // after 平成 ended
+      "令和1年4月",     // before 令和 began
+      "2007年12月",     // no era
+      "平成19年13月",   // no such month
+      "平成19年2月30日",
+      "平成0年5月",
+      "平成19年12月x",  // not all consumed
+      "平成19年",
+      "2007/13/01",
+      "2007/02/30",
+      "2007/12/05 extra",
+      "abc",
+      "",
+      "   ",
+  };
+  const QDate current = currentMonth();
+  for (const char* text : texts) {
+    EXPECT_EQ(ParseDateText(u(text)), std::nullopt) << text;
+    EXPECT_EQ(ToMonthStart(u(text)), current) << text;
+    EXPECT_EQ(FormatEraMonth(u(text)), EraMonthText(current)) << text;
+    EXPECT_EQ(MonthFieldEnter(u(text)), std::nullopt) << text;
+    EXPECT_EQ(MonthFieldFocusOut(u(text)), EraMonthText(current)) << text;
+    EXPECT_EQ(MonthFieldStep(u(text), +1), std::nullopt) << text;
+    EXPECT_EQ(MonthFieldStep(u(text), -1), std::nullopt) << text;
+  }
+}
+
+TEST(BillingMonth, MonthField) {
+  // Enter shows the era text of the typed date itself.
+  EXPECT_EQ(MonthFieldEnter(u("平成19年12月")), u("平成19年12月"));
+  EXPECT_EQ(MonthFieldEnter("2007-12-31"), u("平成19年12月"));
+  EXPECT_EQ(MonthFieldEnter(u("平成元年5月")), u("平成1年5月"));
+  EXPECT_EQ(MonthFieldFocusOut(u("平成１９年１２月")), u("平成19年12月"));
+  EXPECT_EQ(MonthFieldFocusOut("2007/12"), u("平成19年12月"));
+  EXPECT_EQ(MonthFieldFocusOut("abc"), EraMonthText(currentMonth()));
+  EXPECT_EQ(MonthFieldStep("2007/12/05", +1), u("平成20年1月"));
+  EXPECT_EQ(MonthFieldStep("2008/01/31", +1), u("平成20年2月"));
+  EXPECT_EQ(MonthFieldStep("2008/03/31", -1), u("平成20年2月"));
+  EXPECT_EQ(MonthFieldStep(u("平成20年1月"), -1), u("平成19年12月"));
+}
+
+TEST(BillingMonth, AddMonthsClampsTheDay) {
+  EXPECT_EQ(AddMonths(QDate(2008, 1, 31), 1), QDate(2008, 2, 29));
+  EXPECT_EQ(AddMonths(QDate(2007, 1, 31), 1), QDate(2007, 2, 28));
+  EXPECT_EQ(AddMonths(QDate(2007, 3, 31), -1), QDate(2007, 2, 28));
+  EXPECT_EQ(AddMonths(QDate(2007, 12, 1), 1), QDate(2008, 1, 1));
+  EXPECT_EQ(AddMonths(QDate(2008, 1, 1), -1), QDate(2007, 12, 1));
+}
+
+TEST(BillingMonth, InvalidDateHasNoEraText) { EXPECT_EQ(EraMonthText(QDate()), QString()); }

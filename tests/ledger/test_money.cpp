@@ -1,0 +1,181 @@
+// Money: typed texts, plain decimal text, and amounts through the database.
+#include <gtest/gtest.h>
+
+#include <QSqlQuery>
+#include <QString>
+#include <limits>
+#include <vector>
+
+#include "ledger/money.h"
+#include "scratch_database.h"
+#include "startup/database.h"
+
+// Readable failure messages (found by argument-dependent lookup).
+inline void PrintTo(const Money& m, std::ostream* out) { *out << m.toPlainText().toStdString(); }
+
+namespace {
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Units of 1/10000 yen, for readable expectations.
+constexpr std::int64_t yen(std::int64_t whole) { return whole * Money::kScale; }
+
+}  // namespace
+
+TEST(Money, TypedTexts) {
+  enum Kind { Number, OutOfRange, NotNumber };
+  const struct {
+    const char* text;
+    Kind kind;
+    std::int64_t units;
+  } cases[] = {
+      {"3000", Number, yen(3000)},
+      {"0", Number, 0},
+      {"-8450", Number, yen(-8450)},
+      {"+12", Number, yen(12)},
+      {"1,234,567", Number, yen(1234567)},
+      {"12.5", Number, 125000},
+      {"0.0001", Number, 1},
+      {".5", Number, 5000},
+      {"5.", Number, yen(5)},
+      {"  42  ", Number, yen(42)},
+      {"３０００", Number, yen(3000)},        // full-width digits
+      {"－１，２３４", Number, yen(-1234)},  // full-width minus and comma
+      {"＋５", Number, yen(5)},
+      {"１２．５", Number, 125000},
+      {"\u2212" "7", Number, yen(-7)},       // minus sign U+2212
+      {"¥1,500", Number, yen(1500)},
+      {"￥1500", Number, yen(1500)},
+      {"\\1500", Number, yen(1500)},        // the yen key on Japanese keyboards
+      {"1500円", Number, yen(1500)},
+      {"¥1,500円", Number, yen(1500)},
+      {"-¥300", Number, yen(-300)},
+      {"¥-300", Number, yen(-300)},
+      {"△500", Number, yen(-500)},
+      {"▲1,000", Number, yen(-1000)},
+      {"△ 500円", Number, yen(-500)},
+      {"99999999", Number, yen(99999999)},
+      {"-99,999,999", Number, yen(-99999999)},
+      {"100000000", OutOfRange, yen(100000000)},
+      {"-100,000,000", OutOfRange, yen(-100000000)},
+      {"99999999.0001", OutOfRange, yen(99999999) + 1},
+      {"", NotNumber, 0},
+      {"   ", NotNumber, 0},
+      {"abc", NotNumber, 0},
+      {"12abc", NotNumber, 0},
+      {"--5", NotNumber, 0},
+      {"+-5", NotNumber, 0},
+      {"△-5", NotNumber, 0},
+      {"-", NotNumber, 0},
+      {".", NotNumber, 0},
+      {"1,2,3", NotNumber, 0},     // commas only in groups of three
+      {"1,23", NotNumber, 0},
+      {"1234,567", NotNumber, 0},
+      {",123", NotNumber, 0},
+      {"1,", NotNumber, 0},
+      {"1 000", NotNumber, 0},
+      {"1.23456", NotNumber, 0},   // more than four decimals
+      {"1.500000", Number, 15000},  // ...unless they are zeros
+      {"1.2.3", NotNumber, 0},
+      {"1¥2", NotNumber, 0},       // currency signs only around the number
+      {"1円2", NotNumber, 0},
+      {"円", NotNumber, 0},
+      {"¥", NotNumber, 0},
+      {"1e3", NotNumber, 0},
+      {"123456789012345", NotNumber, 0},  // more digits than money holds
+  };
+  for (const auto& c : cases) {
+    const TypedMoney typed = ParseTypedMoney(u(c.text), kCellMoneyLimit);
+    EXPECT_EQ(typed.isNumber, c.kind != NotNumber) << c.text;
+    EXPECT_EQ(typed.inRange, c.kind == Number) << c.text;
+    if (c.kind != NotNumber) EXPECT_EQ(typed.value.units(), c.units) << c.text;
+  }
+}
+
+TEST(Money, PlainText) {
+  EXPECT_EQ(Money::fromYen(-8450).toPlainText(), "-8450");
+  EXPECT_EQ(Money::fromUnits(125000).toPlainText(), "12.5");
+  EXPECT_EQ(Money().toPlainText(), "0");
+  EXPECT_EQ(Money::fromUnits(-2900).toPlainText(), "-0.29");
+  EXPECT_EQ(Money::fromUnits(1).toPlainText(), "0.0001");
+  EXPECT_EQ(Money::fromUnits(999999999999).toPlainText(), "99999999.9999");
+  EXPECT_EQ(Money::fromUnits(std::numeric_limits<std::int64_t>::min()).toPlainText(),
+            "-922337203685477.5808");
+
+  EXPECT_EQ(Money::fromPlainText("-8450"), Money::fromYen(-8450));
+  EXPECT_EQ(Money::fromPlainText("12.5"), Money::fromUnits(125000));
+  EXPECT_EQ(Money::fromPlainText("2007-12-01"), std::nullopt);
+  EXPECT_EQ(Money::fromPlainText(""), std::nullopt);
+  EXPECT_EQ(Money::fromPlainText("1,000"), std::nullopt);
+  // Driver texts made from a double round to the nearest 1/10000.
+  EXPECT_EQ(Money::fromPlainText("-0.29000000000000004"), Money::fromUnits(-2900));
+  EXPECT_EQ(Money::fromPlainText("-0.28999999999999998"), Money::fromUnits(-2900));
+  EXPECT_EQ(Money::fromDouble(-0.29), Money::fromUnits(-2900));
+  EXPECT_EQ(Money::fromDouble(99999999.9999), Money::fromUnits(999999999999));
+  for (std::int64_t units : {0LL, 1LL, -1LL, 125000LL, -84500000LL, 999999999999LL, -12345678LL})
+    EXPECT_EQ(Money::fromPlainText(Money::fromUnits(units).toPlainText()), Money::fromUnits(units));
+}
+
+TEST(Money, LeadingNumber) {
+  EXPECT_EQ(LeadingNumber("12abc"), Money::fromYen(12));
+  EXPECT_EQ(LeadingNumber(""), Money());
+  EXPECT_EQ(LeadingNumber("-3.5x"), Money::fromUnits(-35000));
+  EXPECT_EQ(LeadingNumber("abc"), Money());
+  EXPECT_EQ(LeadingNumber("  7 days"), Money::fromYen(7));
+  EXPECT_EQ(LeadingNumber("1,000"), Money::fromYen(1));
+  EXPECT_EQ(LeadingNumber("1.23456"), Money::fromUnits(12345));  // fifth decimal dropped
+  EXPECT_EQ(LeadingNumber("-"), Money());
+}
+
+// Plain decimal SQL text into NUMERIC(18,4) on the real server, back through
+// the driver's double and MoneyFromField, and through a text cast.
+TEST(Money, SqlTextRoundTripsThroughTheDatabase) {
+  ScratchDatabase scratch(ScratchDatabase::Tables::None);
+  auto db = scratch.open();
+  db->exec("CREATE TABLE money_probe (id INTEGER NOT NULL, amount NUMERIC(18,4))");
+  const std::vector<Money> amounts = {
+      Money(),
+      Money::fromUnits(-2900),            // -0.29
+      Money::fromUnits(999999999999),     // 99999999.9999
+      Money::fromUnits(-999999999999),
+      Money::fromYen(-1),
+      Money::fromYen(99999999),
+      Money::fromYen(-99999999),
+      Money::fromUnits(125000),           // 12.5
+      Money::fromUnits(1),
+      Money::fromUnits(-1),
+      Money::fromUnits(12345678),         // 1234.5678
+      Money::fromYen(-8450),
+  };
+  for (std::size_t i = 0; i < amounts.size(); ++i)
+    db->exec(QString("INSERT INTO money_probe (id, amount) VALUES (%1,%2)")
+                 .arg(i)
+                 .arg(amounts[i].toPlainText()));
+  db->exec("INSERT INTO money_probe (id, amount) VALUES (-1, NULL)");
+
+  QSqlQuery q =
+      db->query("SELECT id, amount, CAST(amount AS VARCHAR(40)) FROM money_probe ORDER BY id");
+  std::size_t rows = 0;
+  while (q.next()) {
+    const int id = q.value(0).toInt();
+    if (id < 0) {
+      EXPECT_EQ(MoneyFromField(q.value(1)), std::nullopt);
+      continue;
+    }
+    const Money expected = amounts.at(static_cast<std::size_t>(id));
+    EXPECT_EQ(MoneyFromField(q.value(1)), expected) << expected.toPlainText().toStdString();
+    EXPECT_EQ(Money::fromPlainText(q.value(2).toString()), expected)
+        << q.value(2).toString().toStdString();
+    ++rows;
+  }
+  CheckQuery(q);
+  EXPECT_EQ(rows, amounts.size());
+
+  // Sums come back the same way; an empty sum is NULL.
+  QSqlQuery sum = db->query("SELECT SUM(amount) FROM money_probe WHERE id IN (1, 4, 7)");
+  ASSERT_TRUE(sum.next());
+  EXPECT_EQ(MoneyFromField(sum.value(0)), Money::fromUnits(-2900 - 10000 + 125000));
+  QSqlQuery none = db->query("SELECT SUM(amount) FROM money_probe WHERE id > 1000");
+  ASSERT_TRUE(none.next());
+  EXPECT_EQ(MoneyFromField(none.value(0)), std::nullopt);
+}
