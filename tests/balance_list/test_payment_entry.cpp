@@ -1,0 +1,265 @@
+// Payments typed into the NYUKIN column: what is stored in nyukin and
+// zandaka, what the row shows, and that a failed save leaves nothing behind.
+
+#include <QCheckBox>
+#include <QScopeGuard>
+#include <QTest>
+
+#include "balance_list_fixture.h"
+
+namespace {
+
+const QString kToday = QDate::currentDate().toString("yyyy/MM/dd");
+
+}  // namespace
+
+class PaymentEntryTest : public BalanceListTest {
+ protected:
+  FrmZandaka& openShownList() {
+    openList();
+    window_->chkShow0()->click();  // zero rows too
+    window_->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    return *window_;
+  }
+
+  QModelIndex nyukinIndex(int row) {
+    return grid().model()->index(row - 1, grid().colFromId("NYUKIN") - 1);
+  }
+
+  // Types into the patient's NYUKIN cell as a person does: the first key on
+  // the list opens the editor, the rest goes to the editor, Return commits.
+  // An empty text clears the cell instead (F2, select all, Backspace).
+  void typePayment(int patientId, const QString& typed) {
+    const int row = rowOfPatient(patientId);
+    ASSERT_GT(row, 0);
+    const QModelIndex index = nyukinIndex(row);
+    grid().setActiveCell(index.column() + 1, row);
+    if (typed.isEmpty())
+      QTest::keyClick(&grid(), Qt::Key_F2);
+    else
+      QTest::keyClick(&grid(), typed[0].toLatin1());
+    auto* editor = qobject_cast<QLineEdit*>(grid().indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    if (typed.isEmpty()) {
+      editor->selectAll();
+      QTest::keyClick(editor, Qt::Key_Backspace);
+    } else {
+      QTest::keyClicks(editor, typed.mid(1));
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid().indexWidget(index) == nullptr; }));
+  }
+
+  QList<QStringList> payments(int patientId) {
+    return rows(QString("SELECT nyukin_id, patient_id, claim_date, nyukin_date, provider_id,"
+                        " kingaku, remarks FROM nyukin WHERE patient_id=%1 ORDER BY claim_date")
+                    .arg(patientId));
+  }
+
+  QList<QStringList> balances(int patientId) {
+    return rows(QString("SELECT claim_date, zenzan, seikyu, nyukin, kurikoshi FROM zandaka"
+                        " WHERE patient_id=%1 ORDER BY claim_date")
+                    .arg(patientId));
+  }
+};
+
+TEST_F(PaymentEntryTest, ATypedPaymentIsStoredAndCarriedIntoTheLaterMonths) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/11/01", "0", "1000", "0", "1000");
+  addBalance(1, "2007/12/01", "1000", "5000", "0", "6000");
+  addBalance(1, "2008/01/01", "6000", "2000", "0", "8000");
+  addBalance(1, "2008/03/01", "8000", "0", "500", "7500");
+  addSeikyu(1, 1, "2007/12/01", "3000");
+  addSeikyu(2, 1, "2007/12/01", "2000");
+  addNyukin(10, 1, "2008/03/01", "500");
+  openShownList();
+  ASSERT_EQ(amounts(1), QStringList({"1000", "5000", "0", "6000"}));
+
+  typePayment(1, "3000");
+
+  EXPECT_EQ(payments(1), QList<QStringList>({{"11", "1", "2007/12/01", kToday, "NULL", "3000", ""},
+                                             {"10", "1", "2008/03/01", "2008/03/01", "NULL", "500", ""}}));
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/11/01", "0", "1000", "0", "1000"},
+                                             {"2007/12/01", "1000", "5000", "3000", "3000"},
+                                             {"2008/01/01", "3000", "2000", "0", "5000"},
+                                             {"2008/03/01", "5000", "0", "500", "4500"}}));
+  EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "3000", "3000"}));
+  EXPECT_TRUE(platform_.messages.isEmpty());
+}
+
+TEST_F(PaymentEntryTest, ANewAmountReplacesTheMonthsPaymentWithTheNextId) {
+  addPatient({.id = 1, .firstKana = "あ"});
+  addPatient({.id = 2, .firstKana = "い"});
+  addNyukin(5, 2, "2007/11/01", "100");
+  openShownList();
+
+  typePayment(1, "3000");
+  EXPECT_EQ(payments(1), QList<QStringList>({{"6", "1", "2007/12/01", kToday, "NULL", "3000", ""}}));
+  // The replaced row held the largest id, so its id comes back.
+  typePayment(1, "2000");
+  EXPECT_EQ(payments(1), QList<QStringList>({{"6", "1", "2007/12/01", kToday, "NULL", "2000", ""}}));
+  typePayment(2, "700");
+  typePayment(1, "2500");
+  EXPECT_EQ(payments(1), QList<QStringList>({{"8", "1", "2007/12/01", kToday, "NULL", "2500", ""}}));
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "0", "0", "2500", "-2500"}}));
+  EXPECT_EQ(payments(2).size(), 2);
+}
+
+TEST_F(PaymentEntryTest, ClearingTheCellStoresAPaymentOfZero) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "1000", "5000", "3000", "3000");
+  addSeikyu(1, 1, "2007/12/01", "5000");
+  addNyukin(0, 1, "2007/12/01", "3000");
+  openShownList();
+
+  typePayment(1, "");
+
+  EXPECT_EQ(payments(1), QList<QStringList>({{"0", "1", "2007/12/01", kToday, "NULL", "0", ""}}));
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "0", "6000"}}));
+  EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "0", "6000"}));
+}
+
+// Without a balance row for the month one is made, starting from the shown
+// previous balance, or from 0 when there is none.  Ids start at 0.
+TEST_F(PaymentEntryTest, AMonthWithoutABalanceRowGetsOne) {
+  struct MissingRowCase {
+    const char* what;
+    QStringList earlierRow;   // 2007/10: zenzan, seikyu, nyukin, kurikoshi
+    QString billed;           // seikyu of 2007/12, "" for none
+    QStringList monthRow;     // zandaka of 2007/12 after typing 1000
+  };
+  const QList<MissingRowCase> cases = {
+      {"no row at all", {}, "", {"2007/12/01", "0", "0", "1000", "-1000"}},
+      {"an earlier month's balance",
+       {"0", "2500", "0", "2500"}, "", {"2007/12/01", "2500", "0", "1000", "1500"}},
+      {"billed but no balance row yet", {}, "700", {"2007/12/01", "0", "700", "1000", "-300"}},
+  };
+  for (int i = 0; i < cases.size(); ++i) {
+    addPatient({.id = i + 1, .firstKana = QString("た%1").arg(i)});
+    const QStringList& earlier = cases[i].earlierRow;
+    if (!earlier.isEmpty())
+      addBalance(i + 1, "2007/10/01", earlier[0], earlier[1], earlier[2], earlier[3]);
+    if (!cases[i].billed.isEmpty()) addSeikyu(i, i + 1, "2007/12/01", cases[i].billed);
+  }
+  openShownList();
+  for (int i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    typePayment(i + 1, "1000");
+    const QList<QStringList> stored = balances(i + 1);
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_EQ(stored.last(), cases[i].monthRow);
+    EXPECT_EQ(payments(i + 1).value(0).value(0), QString::number(i));
+    const QStringList& month = cases[i].monthRow;
+    EXPECT_EQ(amounts(rowOfPatient(i + 1)).mid(1), QStringList({month[2], month[3], month[4]}));
+  }
+}
+
+TEST_F(PaymentEntryTest, LeavingTheCellUnchangedStoresNothing) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "1000", "5000", "3000", "3000");
+  openShownList();
+
+  typePayment(1, "3000");  // the same amount as shown
+  const int row = rowOfPatient(1);
+  const QModelIndex index = nyukinIndex(row);
+  grid().setActiveCell(index.column() + 1, row);
+  QTest::keyClick(&grid(), Qt::Key_F2);
+  ASSERT_NE(grid().indexWidget(index), nullptr);
+  QTest::keyClick(grid().indexWidget(index), Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid().indexWidget(index) == nullptr; }));
+
+  EXPECT_TRUE(payments(1).isEmpty());
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "3000", "3000"}}));
+}
+
+TEST_F(PaymentEntryTest, ThePaymentBelongsToTheMonthOfTheListNotOfTheField) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "0", "5000", "0", "5000");
+  addSeikyu(1, 1, "2007/12/01", "5000");
+  openShownList();
+  window_->Text1(3)->setText("平成20年1月");
+
+  typePayment(1, "4000");
+
+  EXPECT_EQ(payments(1), QList<QStringList>({{"0", "1", "2007/12/01", kToday, "NULL", "4000", ""}}));
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "0", "5000", "4000", "1000"}}));
+}
+
+// A refund typed as a negative amount: the balance grows by it.
+TEST_F(PaymentEntryTest, ANegativePaymentIsStoredAndCarried) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "1000", "5000", "0", "6000");
+  addBalance(1, "2008/01/01", "6000", "0", "0", "6000");
+  addSeikyu(1, 1, "2007/12/01", "5000");
+  openShownList();
+
+  typePayment(1, "-500");
+
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "-500", "6500"},
+                                             {"2008/01/01", "6500", "0", "0", "6500"}}));
+  EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "-500", "6500"}));
+}
+
+TEST_F(PaymentEntryTest, ARowPaidDownToZeroStaysVisibleUntilTheBoxIsClicked) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "0", "0", "200", "-200");
+  openList();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  const QString caption = window_->windowTitle();
+  ASSERT_FALSE(hidden(1));
+
+  typePayment(1, "");
+  EXPECT_TRUE(window_->IsZeroRow(1));
+  EXPECT_FALSE(hidden(1));
+  EXPECT_EQ(window_->windowTitle(), caption);
+
+  window_->chkShow0()->click();
+  window_->chkShow0()->click();
+  EXPECT_TRUE(hidden(1));
+}
+
+// The database refuses part of the save: nothing of it is kept, the user is
+// told, and the cell shows the payment that is still stored.
+TEST_F(PaymentEntryTest, AFailedSaveLeavesThePaymentAndTheBalancesAsTheyWere) {
+  const QList<std::pair<const char*, QString>> refusals = {
+      {"the payment row", "CREATE TRIGGER REFUSE FOR NYUKIN BEFORE INSERT AS"
+                          " BEGIN EXCEPTION LEDGER_LOCKED; END"},
+      {"the month's balance", "CREATE TRIGGER REFUSE FOR ZANDAKA BEFORE UPDATE AS"
+                              " BEGIN IF (OLD.CLAIM_DATE = '2007-12-01') THEN"
+                              " EXCEPTION LEDGER_LOCKED; END"},
+      {"a later month", "CREATE TRIGGER REFUSE FOR ZANDAKA BEFORE UPDATE AS"
+                        " BEGIN IF (OLD.CLAIM_DATE = '2008-01-01') THEN"
+                        " EXCEPTION LEDGER_LOCKED; END"},
+  };
+  exec("CREATE EXCEPTION LEDGER_LOCKED 'ledger locked for the test'");
+  auto dropException = qScopeGuard([this] { exec("DROP EXCEPTION LEDGER_LOCKED"); });
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "1000", "5000", "1000", "5000");
+  addBalance(1, "2008/01/01", "5000", "2000", "0", "7000");
+  addSeikyu(1, 1, "2007/12/01", "5000");
+  addNyukin(3, 1, "2007/12/01", "1000");
+  const QList<QStringList> storedPayments = payments(1);
+  const QList<QStringList> storedBalances = balances(1);
+
+  for (const auto& [what, trigger] : refusals) {
+    SCOPED_TRACE(what);
+    exec(trigger);
+    auto dropTrigger = qScopeGuard([this] { exec("DROP TRIGGER REFUSE"); });
+    platform_.messages.clear();
+    openShownList();
+
+    typePayment(1, "3000");
+
+    EXPECT_EQ(payments(1), storedPayments);
+    EXPECT_EQ(balances(1), storedBalances);
+    ASSERT_EQ(platform_.messages.size(), 1);
+    const ShownMessage& message = platform_.messages.first();
+    EXPECT_EQ(message.icon, MsgIcon::Error);
+    EXPECT_EQ(message.caption, app::kTitle);
+    EXPECT_TRUE(message.text.startsWith("入金額を保存できませんでした。\r\n"));
+    EXPECT_TRUE(message.text.contains("ledger locked for the test")) << message.text.toStdString();
+    EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "1000", "5000"}));
+  }
+}
