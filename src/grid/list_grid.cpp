@@ -21,7 +21,7 @@ ListGrid::ListGrid(QWidget* parent)
   setWordWrap(false);
   setTabKeyNavigation(true);
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+  applyRowHeight();
 
   connect(delegate_, &CellDelegate::editorOpened, this, &ListGrid::onEditorOpened);
   connect(delegate_, &CellDelegate::toggleRequested, this, &ListGrid::toggleCheck);
@@ -50,6 +50,18 @@ const ColumnSpec& ListGrid::columnSpec(int col) const { return model_->column(co
 int ListGrid::columnWidthPixels(const ColumnSpec& spec) const {
   if (spec.widthChars <= 0) return horizontalHeader()->defaultSectionSize();
   return qRound(fontMetrics().averageCharWidth() * spec.widthChars);
+}
+
+void ListGrid::applyRowHeight() {
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+}
+
+// Widths are counted in characters of the grid's font.
+void ListGrid::changeEvent(QEvent* event) {
+  QTableView::changeEvent(event);
+  if (event->type() != QEvent::FontChange) return;
+  applyRowHeight();
+  applyColumnLayout();
 }
 
 void ListGrid::applyColumnLayout() {

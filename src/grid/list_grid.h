@@ -110,6 +110,7 @@ class ListGrid : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void keyboardSearch(const QString& search) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   struct CellPos {
@@ -122,6 +123,7 @@ class ListGrid : public QTableView {
   void toggleCheck(const QModelIndex& index);
   void commitOpenEditor();
   void applyColumnLayout();
+  void applyRowHeight();
   void syncHiddenRows();
   int columnWidthPixels(const ColumnSpec& spec) const;
 

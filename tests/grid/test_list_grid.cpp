@@ -197,6 +197,12 @@ TEST_F(ListGridTest, ColumnWidthsAreInCharactersOfTheFont) {
   EXPECT_EQ(grid.columnWidth(kCode - 1), qRound(charWidth * 10.0));
   EXPECT_EQ(grid.columnWidth(kName - 1), qRound(charWidth * 12.58));
   EXPECT_EQ(grid.columnWidth(kZenzan - 1), grid.horizontalHeader()->defaultSectionSize());
+
+  QFont larger = grid.font();
+  larger.setPointSize(larger.pointSize() * 2);
+  grid.setFont(larger);
+  EXPECT_EQ(grid.columnWidth(kCode - 1), qRound(grid.fontMetrics().averageCharWidth() * 10.0));
+  EXPECT_GT(grid.columnWidth(kCode - 1), qRound(charWidth * 10.0));
 }
 
 TEST_F(ListGridTest, RedrawOffBatchesEveryChangeIntoOneReset) {
