@@ -15,5 +15,6 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program"
 fi
 echo "No display found: running the program under Xvfb on display :99."
-echo "Take a screenshot with: DISPLAY=:99 xwd -root | convert xwd:- shot.png"
-exec xvfb-run -n 99 -s "-screen 0 1600x1000x24" "$program"
+echo "Take a screenshot with:"
+echo "  XAUTHORITY=$BUILD_DIR/xvfb.auth DISPLAY=:99 xwd -root | convert xwd:- shot.png"
+exec xvfb-run -n 99 -f "$BUILD_DIR/xvfb.auth" -s "-screen 0 1600x1000x24" "$program"

@@ -70,19 +70,15 @@ xml_escape() {
 }
 
 # properity.xml as the billing product keeps it, reduced to a few settings
-# besides the connection.  A file without the demo's mark was put there by
-# someone else and stays as it is.
+# besides the connection.  An existing file stays as it is: it may have been
+# edited to point at another database.
 write_program_settings() {
   local file="$BUILD_DIR/program/properity.xml"
-  local mark="<!-- demo settings: written by scripts/demo-database.sh -->"
-  if [ -f "$file" ] && ! grep -qF "$mark" "$file"; then
-    echo "Keeping $file: it was not written for the demo."
-    return
-  fi
+  [ -f "$file" ] && return
   mkdir -p "$(dirname "$file")"
   (umask 077 && cat >"$file" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
-$mark
+<!-- Demo settings written by scripts/demo-database.sh; delete the file to have it written again. -->
 <configuration>
   <properties id="Application">
     <property id="OfficeName">デモ介護サービス事業所</property>
