@@ -248,11 +248,9 @@ bool XlsWriter::writeNumber(int row, int col, double value, Style style) {
 // carries on in a CONTINUE record, which then starts with a new flags byte.
 // A string's length and flags are never split, nor a surrogate pair.
 // EXTSST records where every dsst-th string starts.
-void XlsWriter::appendSst(QByteArray& stream) const {
+void XlsWriter::appendSst(QByteArray& stream, int textCells) const {
   const int unique = static_cast<int>(strings_.size());
   const int perBucket = std::max(8, (unique + 127) / 128);
-  int textCells = 0;
-  for (const CellEntry& cell : cells_) textCells += cell.isText ? 1 : 0;
 
   QByteArray record;
   quint16 recordType = kSst;
@@ -299,7 +297,7 @@ void XlsWriter::appendSst(QByteArray& stream) const {
   putRecord(stream, kExtSst, extSst);
 }
 
-QByteArray XlsWriter::globalsStream(int* sheetOffsetPos) const {
+QByteArray XlsWriter::globalsStream(int textCells, int* sheetOffsetPos) const {
   QByteArray stream;
   putRecord(stream, kBof, bof(0x0005));
   QByteArray codepage;
@@ -324,13 +322,13 @@ QByteArray XlsWriter::globalsStream(int* sheetOffsetPos) const {
   putShortString(sheet, sheetName_.left(31));
   putRecord(stream, kBoundSheet, sheet);
 
-  appendSst(stream);
+  appendSst(stream, textCells);
   putRecord(stream, kEof, {});
   return stream;
 }
 
-QByteArray XlsWriter::sheetStream() const {
-  // Cells in row order; a cell written twice keeps its last value.
+// Cells in row order; a cell written twice keeps its last value.
+std::vector<XlsWriter::CellEntry> XlsWriter::sortedCells() const {
   std::vector<CellEntry> cells = cells_;
   std::stable_sort(cells.begin(), cells.end(), [](const CellEntry& a, const CellEntry& b) {
     return a.row != b.row ? a.row < b.row : a.col < b.col;
@@ -343,7 +341,10 @@ QByteArray XlsWriter::sheetStream() const {
     else
       unique.push_back(cell);
   }
+  return unique;
+}
 
+QByteArray XlsWriter::sheetStream(const std::vector<CellEntry>& cells) const {
   QByteArray stream;
   putRecord(stream, kBof, bof(0x0010));
   QByteArray defaultWidth;
@@ -362,11 +363,11 @@ QByteArray XlsWriter::sheetStream() const {
 
   int firstRow = 0, lastRow = -1, lastCol = -1;
   int firstCol = kMaxCols;
-  if (!unique.empty()) {
-    firstRow = unique.front().row;
-    lastRow = unique.back().row;
+  if (!cells.empty()) {
+    firstRow = cells.front().row;
+    lastRow = cells.back().row;
   }
-  for (const CellEntry& cell : unique) {
+  for (const CellEntry& cell : cells) {
     firstCol = std::min(firstCol, cell.col);
     lastCol = std::max(lastCol, cell.col);
   }
@@ -385,9 +386,9 @@ QByteArray XlsWriter::sheetStream() const {
     size_t scan = next;
     for (int row = blockStart; row < blockEnd; ++row) {
       int rowFirstCol = -1, rowLastCol = -1;
-      while (scan < unique.size() && unique[scan].row == row) {
-        if (rowFirstCol < 0) rowFirstCol = unique[scan].col;
-        rowLastCol = unique[scan].col;
+      while (scan < cells.size() && cells[scan].row == row) {
+        if (rowFirstCol < 0) rowFirstCol = cells[scan].col;
+        rowLastCol = cells[scan].col;
         ++scan;
       }
       const bool hidden = hiddenRows_.count(row) > 0;
@@ -403,7 +404,7 @@ QByteArray XlsWriter::sheetStream() const {
       putRecord(stream, kRow, rowRecord);
     }
     for (; next < scan; ++next) {
-      const CellEntry& cell = unique[next];
+      const CellEntry& cell = cells[next];
       QByteArray data;
       put16(data, static_cast<quint16>(cell.row));
       put16(data, static_cast<quint16>(cell.col));
@@ -427,10 +428,12 @@ QByteArray XlsWriter::sheetStream() const {
 }
 
 QByteArray XlsWriter::workbookStream() const {
+  const std::vector<CellEntry> cells = sortedCells();
+  const auto textCells = std::count_if(cells.begin(), cells.end(), [](const CellEntry& c) { return c.isText; });
   int sheetOffsetPos = 0;
-  QByteArray stream = globalsStream(&sheetOffsetPos);
+  QByteArray stream = globalsStream(static_cast<int>(textCells), &sheetOffsetPos);
   patch32(stream, sheetOffsetPos, static_cast<quint32>(stream.size()));
-  stream.append(sheetStream());
+  stream.append(sheetStream(cells));
   if (stream.size() < kMinStreamSize) stream.append(QByteArray(kMinStreamSize - stream.size(), '\0'));
   return stream;
 }

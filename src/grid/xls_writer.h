@@ -53,9 +53,10 @@ class XlsWriter {
   };
 
   int sstIndexOf(const QString& text);
-  QByteArray globalsStream(int* sheetOffsetPos) const;
-  QByteArray sheetStream() const;
-  void appendSst(QByteArray& stream) const;
+  std::vector<CellEntry> sortedCells() const;
+  QByteArray globalsStream(int textCells, int* sheetOffsetPos) const;
+  QByteArray sheetStream(const std::vector<CellEntry>& cells) const;
+  void appendSst(QByteArray& stream, int textCells) const;
 
   QString sheetName_;
   std::vector<CellEntry> cells_;

@@ -123,6 +123,16 @@ TEST_F(ExcelExportTest, SmallWorkbookIsStillAFullSizedStream) {
             QJsonArray({QJsonArray{Text("x")}}));
 }
 
+TEST_F(ExcelExportTest, CellWrittenTwiceKeepsItsLastValue) {
+  XlsWriter writer;
+  writer.writeText(1, 1, "first");
+  writer.writeNumber(0, 0, 7);
+  writer.writeNumber(1, 1, -5);
+  ASSERT_TRUE(writer.save(file("twice.xls")));
+  EXPECT_EQ(ReadXls(file("twice.xls"))["sheets"][0]["cells"].toArray(),
+            QJsonArray({QJsonArray{Amount(7), Empty()}, QJsonArray{Empty(), Amount(-5)}}));
+}
+
 TEST_F(ExcelExportTest, WriterRefusesCellsBeyondTheSheet) {
   XlsWriter writer;
   EXPECT_FALSE(writer.writeText(XlsWriter::kMaxRows, 0, "x"));
