@@ -243,5 +243,4 @@ void ListGrid::inputMethodEvent(QInputMethodEvent* event) {
   QTableView::inputMethodEvent(event);
 }
 
-// Typing on a cell that cannot be edited must not jump to another row.
 void ListGrid::keyboardSearch(const QString&) {}

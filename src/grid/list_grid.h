@@ -103,13 +103,16 @@ class ListGrid : public QTableView {
   ListGridModel* gridModel() const { return model_; }
   // A cell editor is open.
   bool isEditing() const { return state() == EditingState; }
+  // Typing on a cell that cannot be edited does not jump to another row.
+  void keyboardSearch(const QString& search) override;
+  // Note: QTableView::isRowHidden() shows what the view hides; while redraw
+  // is off it lags behind the rows' own flags.  Code reads rowHidden().
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  void keyboardSearch(const QString& search) override;
   void changeEvent(QEvent* event) override;
 
  private:
