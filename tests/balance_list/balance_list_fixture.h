@@ -119,9 +119,10 @@ class BalanceListTest : public ::testing::Test {
   QList<QStringList> rows(const QString& sql) {
     QSqlQuery query = db_->query(sql);
     QList<QStringList> result;
+    const int fieldCount = query.record().count();
     while (query.next()) {
       QStringList values;
-      for (int i = 0; i < query.record().count(); ++i) values << fieldText(query.value(i));
+      for (int i = 0; i < fieldCount; ++i) values << fieldText(query.value(i));
       result << values;
     }
     CheckQuery(query);

@@ -79,18 +79,22 @@ QString sexText(const QString& code) {
   return {};
 }
 
-// The patient's latest zandaka row up to the month, asked of the server.
+// The patient's latest zandaka row up to the month, asked of the server.  The
+// columns are named rather than "*": reading a field by name makes the driver
+// look the table's columns up in the system tables, for every query.
 std::optional<BalanceRow> queryLatestBalance(Db& db, std::int32_t patientId, const QDate& month) {
-  QSqlQuery query = db.query("SELECT * FROM zandaka WHERE PATIENT_ID=" + QString::number(patientId) +
-                             " AND claim_date<=" + SqlDate(month) + " ORDER BY claim_date DESC");
+  QSqlQuery query = db.query(
+      "SELECT claim_date, zenzan, seikyu, nyukin, kurikoshi FROM zandaka WHERE PATIENT_ID=" +
+      QString::number(patientId) + " AND claim_date<=" + SqlDate(month) +
+      " ORDER BY claim_date DESC");
   std::optional<BalanceRow> latest;
   if (query.next()) {
     latest.emplace();
-    latest->claimDate = query.value("claim_date").toDate();
-    latest->zenzan = MoneyFromField(query.value("zenzan"));
-    latest->seikyu = MoneyFromField(query.value("seikyu"));
-    latest->nyukin = MoneyFromField(query.value("nyukin"));
-    latest->kurikoshi = MoneyFromField(query.value("kurikoshi"));
+    latest->claimDate = query.value(0).toDate();
+    latest->zenzan = MoneyFromField(query.value(1));
+    latest->seikyu = MoneyFromField(query.value(2));
+    latest->nyukin = MoneyFromField(query.value(3));
+    latest->kurikoshi = MoneyFromField(query.value(4));
   }
   CheckQuery(query);
   return latest;
