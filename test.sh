@@ -12,7 +12,7 @@ state=$(scripts/firebird.sh start)
 cleanup() {
   # Scratch databases a crashed test left behind.
   as_root find "$FB_DATA_DIR" -maxdepth 1 -name 'scratch-*.fdb' -mmin +0 -delete 2>/dev/null || true
-  [ "$state" = started ] && scripts/firebird.sh stop
+  if [ "$state" = started ]; then scripts/firebird.sh stop; fi
 }
 trap cleanup EXIT
 
