@@ -9,9 +9,18 @@ scripts/install-deps.sh
 scripts/build.sh
 
 state=$(scripts/firebird.sh start)
+# Scratch databases left behind by test programs that are no longer running
+# (their names carry the test program's process id).
+remove_stale_scratch_databases() {
+  local file pid
+  for file in "$FB_DATA_DIR"/scratch-*.fdb; do
+    [ -e "$file" ] || continue
+    pid=$(basename "$file" | cut -d- -f2)
+    kill -0 "$pid" 2>/dev/null || as_root rm -f "$file"
+  done
+}
 cleanup() {
-  # Scratch databases a crashed test left behind.
-  as_root find "$FB_DATA_DIR" -maxdepth 1 -name 'scratch-*.fdb' -mmin +0 -delete 2>/dev/null || true
+  remove_stale_scratch_databases
   if [ "$state" = started ]; then scripts/firebird.sh stop; fi
 }
 trap cleanup EXIT
