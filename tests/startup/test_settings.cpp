@@ -94,6 +94,19 @@ TEST_F(Settings, EveryEntryIsReadFromTheFile) {
   expectSettings(written);
 }
 
+// The product is often installed under a folder with spaces and Japanese
+// characters in its name.
+TEST_F(Settings, TheFileIsFoundInAFolderWithAJapaneseName) {
+  const QString programFolder = folder.filePath("ホロネア 4.5");
+  ASSERT_TRUE(QDir().mkpath(programFolder));
+  SetProgramFolder(programFolder);
+  folder.write("ホロネア 4.5/properity.xml",
+               dbConfig("<properties id=\"DBConfig\"><property id=\"Port\">3051</property>"
+                        "</properties>"));
+  LoadDbSettings();
+  EXPECT_EQ(dbSettings().Port, "3051");
+}
+
 TEST_F(Settings, AnEmptyEntryIsEmptyAndAnAbsentOneTakesItsDefault) {
   folder.write("properity.xml", dbConfig("<properties id=\"DBConfig\">"
                                          "<property id=\"Server\"></property>"
