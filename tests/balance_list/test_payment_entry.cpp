@@ -263,3 +263,23 @@ TEST_F(PaymentEntryTest, AFailedSaveLeavesThePaymentAndTheBalancesAsTheyWere) {
     EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "1000", "5000"}));
   }
 }
+
+// Alt+F while a payment is still being typed: the payment is stored first and
+// the new list shows it.
+TEST_F(PaymentEntryTest, ASearchWhileEditingStoresThePaymentBeforeReloading) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "1000", "0", "0", "1000");
+  openShownList();
+  const int row = rowOfPatient(1);
+  const QModelIndex index = nyukinIndex(row);
+  grid().setActiveCell(index.column() + 1, row);
+  QTest::keyClick(&grid(), '6');
+  ASSERT_NE(grid().indexWidget(index), nullptr);
+  QTest::keyClicks(grid().indexWidget(index), "00");
+
+  window_->cmdJob(1)->click();
+
+  EXPECT_EQ(payments(1), QList<QStringList>({{"0", "1", "2007/12/01", kToday, "NULL", "600", ""}}));
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "0", "600", "400"}}));
+  EXPECT_EQ(amounts(rowOfPatient(1)), QStringList({"1000", "0", "600", "400"}));
+}

@@ -149,6 +149,10 @@ void FrmZandaka::LoadZandakaList() {
   {
     BusyCursor busy;
     try {
+      // Switching redraw off commits a cell still being edited, so a payment
+      // typed there is stored before the balances are read.  The old list
+      // stays on screen until the new one is complete.
+      RedrawOff redrawOff(*fpsList_);
       std::unique_ptr<Db> db = OpenWorkDatabase();
       QSqlQuery patients = db->query(kPatientQuery);
       try {
@@ -157,7 +161,6 @@ void FrmZandaka::LoadZandakaList() {
         // Each row then asks for its own balance and reports its own failure.
         loadBalances_.reset();
       }
-      RedrawOff redrawOff(*fpsList_);
       fpsList_->setMaxRows(0);
       listMonth_ = month;
       LoadRecordsetToGrid(*fpsList_, &patients, "", true);
