@@ -1,4 +1,4 @@
-// The balance chain (spec Part 2.3) on the real server.
+// The balance chain on the real server.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -107,7 +107,8 @@ class Balance : public ::testing::Test {
 
 const QDate kOct(2007, 10, 1), kNov(2007, 11, 1), kDec(2007, 12, 1), kJan(2008, 1, 1);
 
-// Both rules of Part 2.3 for every patient of the table: empty when they
+// Both chain rules (zenzan from the latest earlier row, kurikoshi = zenzan +
+// seikyu - nyukin) for every patient of the table: empty when they
 // hold, otherwise what is wrong.
 std::string chainViolations(const Table& table) {
   std::string problems;

@@ -1,5 +1,5 @@
 // The billing month: era text both ways, ToMonthStart, and the month field's
-// reactions (spec Part 2.4).
+// reactions.
 #include <gtest/gtest.h>
 
 #include <QDate>

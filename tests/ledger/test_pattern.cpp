@@ -1,4 +1,4 @@
-// The filters' pattern match (spec Part 4.1, step 8.5).
+// The filters' pattern match.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
