@@ -1,5 +1,7 @@
 #include "grid/list_grid.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QInputMethodEvent>
@@ -47,9 +49,16 @@ void ListGrid::setColumns(const QList<ColumnSpec>& columns) {
 
 const ColumnSpec& ListGrid::columnSpec(int col) const { return model_->column(col - 1); }
 
+// Never narrower than the header text: Japanese headers are full-width and
+// would otherwise be cut in the narrow columns.
 int ListGrid::columnWidthPixels(const ColumnSpec& spec) const {
-  if (spec.widthChars <= 0) return horizontalHeader()->defaultSectionSize();
-  return qRound(fontMetrics().averageCharWidth() * spec.widthChars);
+  const int byCharacters = spec.widthChars <= 0
+                               ? horizontalHeader()->defaultSectionSize()
+                               : qRound(fontMetrics().averageCharWidth() * spec.widthChars);
+  constexpr int kHeaderPadding = 12;
+  const int headerText =
+      horizontalHeader()->fontMetrics().horizontalAdvance(spec.header) + kHeaderPadding;
+  return std::max(byCharacters, headerText);
 }
 
 void ListGrid::applyRowHeight() {

@@ -121,13 +121,17 @@ std::unique_ptr<Db> OpenDatabaseChecked() {
   }
 }
 
+std::int32_t NextIdOrThrow(Db& db, const QString& table, const QString& column) {
+  QSqlQuery q = db.query("SELECT MAX(" + column + ") FROM " + table);
+  std::int32_t next = 0;
+  if (q.next() && !q.value(0).isNull()) next = q.value(0).toInt() + 1;
+  CheckQuery(q);
+  return next;
+}
+
 std::int32_t NextId(Db& db, const QString& table, const QString& column) {
   try {
-    QSqlQuery q = db.query("SELECT MAX(" + column + ") FROM " + table);
-    std::int32_t next = 0;
-    if (q.next() && !q.value(0).isNull()) next = q.value(0).toInt() + 1;
-    CheckQuery(q);
-    return next;
+    return NextIdOrThrow(db, table, column);
   } catch (const DbError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok, error.description());
     return 0;

@@ -86,6 +86,9 @@ std::unique_ptr<Db> OpenDatabaseChecked();
 // Largest value of `column` in `table` plus one, 0 for an empty table.  On a
 // failure the database's description is shown and 0 returned.
 std::int32_t NextId(Db& db, const QString& table, const QString& column);
+// The same inside a transaction: a failure reaches the caller as DbError, so
+// that it rolls back instead of going on with the id 0.
+std::int32_t NextIdOrThrow(Db& db, const QString& table, const QString& column);
 
 // Apostrophes replaced by double quotes.
 QString SqlText(const QString& text);

@@ -81,8 +81,10 @@ TEST_F(ExcelExportTest, FileHoldsEveryRowAndColumnAsTheGridShowsThem) {
       << QJsonDocument(sheet["cells"].toArray()).toJson().toStdString();
   EXPECT_EQ(sheet["hidden_rows"].toArray(), QJsonArray({2}));
   EXPECT_EQ(sheet["hidden_cols"].toArray(), QJsonArray({0}));
-  EXPECT_EQ(sheet["widths"].toObject()["1"].toInt(), 2560) << "10 characters";
   const double onePixel = 256.0 / grid.fontMetrics().averageCharWidth();
+  EXPECT_NEAR(sheet["widths"].toObject()["1"].toInt(), grid.columnWidth(1) * onePixel, onePixel)
+      << "as wide as on screen: 10 characters, widened to its header";
+  EXPECT_GE(sheet["widths"].toObject()["1"].toInt(), 2560);
   EXPECT_NEAR(sheet["widths"].toObject()["2"].toInt(), 12.58 * 256, onePixel);
 }
 

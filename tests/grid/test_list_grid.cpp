@@ -192,17 +192,21 @@ TEST_F(ListGridTest, ColumnsAreFoundByIdWithoutRegardToCase) {
   EXPECT_TRUE(grid.isColumnHidden(kPatId - 1));
 }
 
-TEST_F(ListGridTest, ColumnWidthsAreInCharactersOfTheFont) {
+TEST_F(ListGridTest, ColumnWidthsAreInCharactersOfTheFontButShowTheHeader) {
   const int charWidth = grid.fontMetrics().averageCharWidth();
-  EXPECT_EQ(grid.columnWidth(kCode - 1), qRound(charWidth * 10.0));
+  const auto headerWidth = [&](int col) {
+    return grid.horizontalHeader()->fontMetrics().horizontalAdvance(grid.columnSpec(col).header);
+  };
   EXPECT_EQ(grid.columnWidth(kName - 1), qRound(charWidth * 12.58));
-  EXPECT_EQ(grid.columnWidth(kZenzan - 1), grid.horizontalHeader()->defaultSectionSize());
+  EXPECT_GE(grid.columnWidth(kCode - 1), qRound(charWidth * 10.0));
+  EXPECT_GT(grid.columnWidth(kCode - 1), headerWidth(kCode)) << "利用者コード is not cut";
+  EXPECT_GE(grid.columnWidth(kZenzan - 1), grid.horizontalHeader()->defaultSectionSize());
 
   QFont larger = grid.font();
   larger.setPointSize(larger.pointSize() * 2);
   grid.setFont(larger);
-  EXPECT_EQ(grid.columnWidth(kCode - 1), qRound(grid.fontMetrics().averageCharWidth() * 10.0));
-  EXPECT_GT(grid.columnWidth(kCode - 1), qRound(charWidth * 10.0));
+  EXPECT_EQ(grid.columnWidth(kName - 1), qRound(grid.fontMetrics().averageCharWidth() * 12.58));
+  EXPECT_GT(grid.columnWidth(kName - 1), qRound(charWidth * 12.58));
 }
 
 TEST_F(ListGridTest, RedrawOffBatchesEveryChangeIntoOneReset) {

@@ -47,22 +47,6 @@ bool anyRow(Db& db, const QString& sql) {
   return found;
 }
 
-// NextId for use inside a transaction: a failure reaches the caller, which
-// rolls back, instead of being shown and turned into the id 0.
-std::int32_t nextIdOrThrow(Db& db, const QString& table, const QString& column) {
-  QSqlQuery query = db.query("SELECT MAX(" + column + ") FROM " + table);
-  std::int32_t next = 0;
-  if (query.next() && !query.value(0).isNull()) next = query.value(0).toInt() + 1;
-  CheckQuery(query);
-  return next;
-}
-
-// An operand of an SQL sum.  A negative amount is put in parentheses: after a
-// minus sign, "-" + "-500" would start a comment.
-QString sqlTerm(Money amount) {
-  return amount < Money() ? "(" + amount.toPlainText() + ")" : amount.toPlainText();
-}
-
 }  // namespace
 
 void FrmZandaka::onEditModeChanged(int /*col*/, int row, int mode, bool changed) {
@@ -110,7 +94,7 @@ void FrmZandaka::SaveNyukin(Db& db, int row) {
 
   db.exec(QString("DELETE FROM nyukin WHERE") + " PATIENT_ID=" + QString::number(patientId) +
           " AND claim_date=" + SqlDate(month));
-  const std::int32_t newId = nextIdOrThrow(db, "nyukin", "nyukin_id");
+  const std::int32_t newId = NextIdOrThrow(db, "nyukin", "nyukin_id");
   db.exec(QString("INSERT INTO nyukin (") +
           "nyukin_id,patient_id,claim_date,nyukin_date,provider_id,kingaku,remarks" +
           ") VALUES (" + QString::number(newId) + "," + QString::number(patientId) + "," +
@@ -135,10 +119,10 @@ void FrmZandaka::UpdateRowBalance(Db& db, int row) {
             (zenzan + billed - paid).toPlainText() + ")");
   } else {
     // Firebird evaluates every assignment against the row as it was, so the
-    // new zenzan is written out rather than read back from the column.
+    // new balance is written out rather than computed from the zenzan column.
     db.exec(QString("UPDATE zandaka SET") + " zenzan=" + zenzan.toPlainText() + "," +
             " seikyu=" + billed.toPlainText() + "," + " nyukin=" + paid.toPlainText() + "," +
-            " kurikoshi=(" + sqlTerm(zenzan) + "+" + sqlTerm(billed) + "-" + sqlTerm(paid) + ")" +
+            " kurikoshi=" + (zenzan + billed - paid).toPlainText() +
             condition);
   }
   PropagateBalances(db, patientId, month);
