@@ -88,14 +88,7 @@ std::optional<BalanceRow> queryLatestBalance(Db& db, std::int32_t patientId, con
       QString::number(patientId) + " AND claim_date<=" + SqlDate(month) +
       " ORDER BY claim_date DESC");
   std::optional<BalanceRow> latest;
-  if (query.next()) {
-    latest.emplace();
-    latest->claimDate = query.value(0).toDate();
-    latest->zenzan = MoneyFromField(query.value(1));
-    latest->seikyu = MoneyFromField(query.value(2));
-    latest->nyukin = MoneyFromField(query.value(3));
-    latest->kurikoshi = MoneyFromField(query.value(4));
-  }
+  if (query.next()) latest = BalanceRowFromQuery(query, 0);
   CheckQuery(query);
   return latest;
 }

@@ -21,17 +21,21 @@ QString latestRowsQuery(const QDate& month) {
 
 }  // namespace
 
+BalanceRow BalanceRowFromQuery(const QSqlQuery& query, int firstColumn) {
+  BalanceRow row;
+  row.claimDate = query.value(firstColumn).toDate();
+  row.zenzan = MoneyFromField(query.value(firstColumn + 1));
+  row.seikyu = MoneyFromField(query.value(firstColumn + 2));
+  row.nyukin = MoneyFromField(query.value(firstColumn + 3));
+  row.kurikoshi = MoneyFromField(query.value(firstColumn + 4));
+  return row;
+}
+
 LatestBalances LatestBalances::Read(Db& db, const QDate& month) {
   LatestBalances balances;
   QSqlQuery query = db.query(latestRowsQuery(month));
   while (query.next()) {
-    BalanceRow row;
-    row.claimDate = query.value(1).toDate();
-    row.zenzan = MoneyFromField(query.value(2));
-    row.seikyu = MoneyFromField(query.value(3));
-    row.nyukin = MoneyFromField(query.value(4));
-    row.kurikoshi = MoneyFromField(query.value(5));
-    balances.rows_.insert(query.value(0).toInt(), row);
+    balances.rows_.insert(query.value(0).toInt(), BalanceRowFromQuery(query, 1));
   }
   CheckQuery(query);
   return balances;

@@ -10,6 +10,7 @@
 #include "ledger/money.h"
 
 class Db;
+class QSqlQuery;
 
 struct BalanceRow {
   QDate claimDate;
@@ -18,6 +19,10 @@ struct BalanceRow {
   std::optional<Money> nyukin;
   std::optional<Money> kurikoshi;
 };
+
+// The row whose claim_date, zenzan, seikyu, nyukin and kurikoshi stand in the
+// query's columns from `firstColumn` on.
+BalanceRow BalanceRowFromQuery(const QSqlQuery& query, int firstColumn);
 
 class LatestBalances {
  public:
