@@ -5,10 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
 
-scripts/install-deps.sh
-scripts/build.sh
+"$REPO_DIR/scripts/install-deps.sh"
+"$REPO_DIR/scripts/build.sh"
 
-state=$(scripts/firebird.sh start)
+state=$("$REPO_DIR/scripts/firebird.sh" start)
 # Scratch databases left behind by test programs that are no longer running
 # (their names carry the test program's process id).
 remove_stale_scratch_databases() {
@@ -20,10 +20,14 @@ remove_stale_scratch_databases() {
   done
 }
 cleanup() {
-  remove_stale_scratch_databases
-  if [ "$state" = started ]; then scripts/firebird.sh stop; fi
+  local status=$?
+  remove_stale_scratch_databases || true
+  if [ "$state" = started ]; then
+    "$REPO_DIR/scripts/firebird.sh" stop || echo "Could not stop the Firebird server." >&2
+  fi
+  exit "$status"
 }
 trap cleanup EXIT
 
-cd "$BUILD_DIR"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j 2
+# The tests' exit status is the script's (cleanup passes it on).
+QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" --output-on-failure -j 2
