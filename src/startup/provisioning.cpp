@@ -52,13 +52,21 @@ QString firstErrorLine(const QString& output) {
   return {};
 }
 
+// The database as isql names it: server:path, with the port after the
+// server when the settings give another one than Firebird's own, so the
+// tables go to the same server that the program connects to.
+QString isqlDatabase(const DbSettings& s) {
+  const QString port = s.Port.trimmed();
+  const QString server = port.isEmpty() || port == "3050" ? s.Server : s.Server + "/" + port;
+  return server + ":" + s.Path;
+}
+
 // Runs one script with isql.  The password goes through the environment so
 // that it never shows in the process list; -b makes a failing statement end
 // the run with a non-zero status.
 ToolResult runScript(const QString& scriptPath) {
   const DbSettings& s = dbSettings();
-  const QStringList arguments{s.Server + ":" + s.Path, "-b", "-q", "-i", scriptPath,
-                              "-u", s.UserName};
+  const QStringList arguments{isqlDatabase(s), "-b", "-q", "-i", scriptPath, "-u", s.UserName};
   QProcessEnvironment credentials;
   credentials.insert("ISC_PASSWORD", s.Password);
   return platform().runTool(isqlProgram(s.FirebirdRoot), arguments, credentials);

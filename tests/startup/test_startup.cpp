@@ -164,6 +164,22 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
   EXPECT_EQ(patient.value(1).toString(), "山田");
 }
 
+TEST_F(Startup, IsqlIsGivenThePortWhenTheSettingsNameAnotherOne) {
+  scripted.toolStandIn = [](const ToolCall&) { return ToolResult{}; };
+  for (const auto& [port, server] : {std::pair{"3050", "127.0.0.1:"}, std::pair{"", "127.0.0.1:"},
+                                     std::pair{"3051", "127.0.0.1/3051:"}}) {
+    DbSettings s = scratch.settings();
+    s.Port = port;
+    folder.writeSettings(s);
+    settingsLoaded() = false;
+    LoadDbSettings();
+    scripted.toolCalls.clear();
+    EXPECT_FALSE(CreateTables());
+    ASSERT_EQ(scripted.toolCalls.size(), 1);
+    EXPECT_EQ(scripted.toolCalls[0].arguments.value(0), server + scratch.path()) << port;
+  }
+}
+
 TEST_F(Startup, AToolThatCannotBeStartedEndsStartUpWithoutACompletionMessage) {
   scripted.toolStandIn = [](const ToolCall&) { return ToolResult{}; };
   EXPECT_FALSE(Main());
