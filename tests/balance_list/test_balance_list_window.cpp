@@ -26,7 +26,7 @@ class BalanceListWindowTest : public BalanceListTest {
 
   void resizeTo(int width, int height) {
     window_->resize(width, height);
-    QTest::qWaitFor([&] { return window_->size() == QSize(width, height); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window_->size() == QSize(width, height); }));
   }
 };
 
@@ -131,9 +131,9 @@ TEST_F(BalanceListWindowTest, TheMonthFieldStepsAndTidiesWithoutReloading) {
   QLineEdit* field = window_->Text1(3);
   auto leaveField = [&] {
     field->setFocus();
-    QTest::qWaitFor([&] { return field->hasFocus(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
     window_->Text1(0)->setFocus();
-    QTest::qWaitFor([&] { return !field->hasFocus(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !field->hasFocus(); }));
   };
 
   window_->UpDown1()->upButton()->click();
@@ -179,6 +179,18 @@ TEST_F(BalanceListWindowTest, SearchLoadsTheFieldsAsTheyAreNow) {
   EXPECT_EQ(column("PAT_CD"), QStringList({"B2"}));
   EXPECT_EQ(window_->ListMonth(), QDate(2008, 1, 1));
   EXPECT_EQ(window_->windowTitle(), CaptionBase("平成20年1月") + " - 1件中 1件表示");
+
+  // The access key leaves the month field as a click does.
+  QLineEdit* field = window_->Text1(3);
+  field->setFocus();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+  field->setText("2007/12/05");
+  window_->Text1(0)->clear();
+  QTest::keyClick(field, Qt::Key_F, Qt::AltModifier);
+  // The access key's click comes after the button's short pressed look.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window_->ListMonth() == QDate(2007, 12, 1); }));
+  EXPECT_EQ(field->text(), "平成19年12月");
+  EXPECT_EQ(window_->windowTitle(), CaptionBase("平成19年12月") + " - 2件中 1件表示");
 }
 
 TEST_F(BalanceListWindowTest, ExcelButtonAsksForAFileAndCloseButtonClosesTheWindow) {

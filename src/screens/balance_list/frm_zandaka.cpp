@@ -142,6 +142,9 @@ void FrmZandaka::ClearScreen() {
 }
 
 void FrmZandaka::onJobClicked(int index) {
+  // An access key presses a button without moving the focus; take it as a
+  // click does, so the month field is tidied before the button reads it.
+  cmdJob(index)->setFocus(Qt::ShortcutFocusReason);
   switch (index) {
     case 1:
       LoadZandakaList();
