@@ -11,13 +11,14 @@ cd "$(dirname "$0")"
 state=$("$REPO_DIR/scripts/firebird.sh" start)
 # Scratch databases left behind by test programs that are no longer running
 # (their names carry the test program's process id).
+# The data folder is the firebird user's, so it is listed as root.
 remove_stale_scratch_databases() {
   local file pid
-  for file in "$FB_DATA_DIR"/scratch-*.fdb; do
-    [ -e "$file" ] || continue
-    pid=$(basename "$file" | cut -d- -f2)
-    kill -0 "$pid" 2>/dev/null || as_root rm -f "$file"
-  done
+  as_root find "$FB_DATA_DIR" -maxdepth 1 -name 'scratch-*.fdb' 2>/dev/null |
+    while read -r file; do
+      pid=$(basename "$file" | cut -d- -f2)
+      [ -d "/proc/$pid" ] || as_root rm -f "$file"
+    done
 }
 cleanup() {
   local status=$?
