@@ -17,7 +17,7 @@
 #include "platform/platform.h"
 #include "scratch_database.h"
 #include "screens/balance_list/frm_zandaka.h"
-#include "startup/database.h"
+#include "db/database.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QVariant>
 
 #include "ledger/billing_month.h"
-#include "startup/database.h"
+#include "db/database.h"
 
 std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDate& month) {
   QSqlQuery q = db.query("SELECT kurikoshi , patient_id FROM zandaka WHERE patient_id=" +

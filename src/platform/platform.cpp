@@ -27,9 +27,20 @@ QMessageBox::Icon toQtIcon(MsgIcon icon) {
     case MsgIcon::Information: return QMessageBox::Information;
     case MsgIcon::Warning: return QMessageBox::Warning;
     case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
     case MsgIcon::None: break;
   }
   return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQtButtons(MsgButtons buttons) {
+  switch (buttons) {
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::Ok: break;
+  }
+  return QMessageBox::Ok;
 }
 
 // "Excel (*.xls)|*.xls|All (*.*)|*.*" -> "Excel (*.xls);;All (*.*)"
@@ -49,11 +60,15 @@ QString toQtFilter(const QString& filter) {
 
 MsgAnswer Platform::messageBox(QWidget* parent, const QString& caption, MsgIcon icon,
                                MsgButtons buttons, const QString& text) {
-  QMessageBox box(toQtIcon(icon), caption, text,
-                  buttons == MsgButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
-                                                  : QMessageBox::Ok,
-                  parent);
-  return box.exec() == QMessageBox::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+  QMessageBox box(toQtIcon(icon), caption, text, toQtButtons(buttons), parent);
+  switch (box.exec()) {
+    case QMessageBox::Ok: return MsgAnswer::Ok;
+    case QMessageBox::Yes: return MsgAnswer::Yes;
+    case QMessageBox::No: return MsgAnswer::No;
+    default: break;
+  }
+  // Escape or the close box: the safe answer of each kind of box.
+  return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
 }
 
 std::optional<QString> Platform::saveFileDialog(QWidget* parent, const QString& filter,

@@ -10,9 +10,9 @@
 
 class QWidget;
 
-enum class MsgIcon { None, Information, Warning, Error };
-enum class MsgButtons { Ok, OkCancel };
-enum class MsgAnswer { Ok, Cancel };
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
 
 struct ToolResult {
   bool started = false;   // false when the program could not be run at all

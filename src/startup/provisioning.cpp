@@ -5,8 +5,8 @@
 
 #include "app_info.h"
 #include "platform/platform.h"
-#include "startup/database.h"
-#include "startup/settings.h"
+#include "db/database.h"
+#include "db/settings.h"
 
 namespace {
 

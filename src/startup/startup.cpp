@@ -3,7 +3,7 @@
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "startup/provisioning.h"
-#include "startup/settings.h"
+#include "db/settings.h"
 
 bool Main() {
   LoadDbSettings();

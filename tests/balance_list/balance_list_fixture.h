@@ -21,7 +21,7 @@
 #include "scratch_database.h"
 #include "scripted_platform.h"
 #include "screens/balance_list/frm_zandaka.h"
-#include "startup/database.h"
+#include "db/database.h"
 
 // Failure output shows texts, not their bytes.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

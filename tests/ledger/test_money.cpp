@@ -8,7 +8,7 @@
 
 #include "ledger/money.h"
 #include "scratch_database.h"
-#include "startup/database.h"
+#include "db/database.h"
 
 // Readable failure messages (found by argument-dependent lookup).
 inline void PrintTo(const Money& m, std::ostream* out) { *out << m.toPlainText().toStdString(); }

@@ -9,7 +9,7 @@
 #include "scratch_database.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "scripted_platform.h"
-#include "startup/database.h"
+#include "db/database.h"
 #include "startup/provisioning.h"
 #include "startup/startup.h"
 

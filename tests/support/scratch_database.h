@@ -5,8 +5,8 @@
 #include <QString>
 #include <memory>
 
-#include "startup/database.h"
-#include "startup/settings.h"
+#include "db/database.h"
+#include "db/settings.h"
 
 // The local server's SYSDBA password: FIREBIRD_SYSDBA_PASSWORD, or the value
 // in config/local-server.env.

@@ -9,7 +9,8 @@ MsgAnswer ScriptedPlatform::messageBox(QWidget*, const QString& caption, MsgIcon
                                        MsgButtons buttons, const QString& text) {
   messages.append({caption, icon, buttons, text});
   if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
-  if (answers.empty()) return MsgAnswer::Ok;
+  if (answers.empty())
+    return buttons == MsgButtons::OkCancel ? MsgAnswer::Ok : MsgAnswer::Yes;
   MsgAnswer answer = answers.front();
   answers.pop_front();
   return answer;

@@ -36,7 +36,8 @@ class ScriptedPlatform : public Platform {
   ToolResult runTool(const QString& program, const QStringList& arguments,
                      const QProcessEnvironment& extraEnv) override;
 
-  // Answers for OK/Cancel boxes, in order; OK when the queue is empty.
+  // Answers for boxes with a choice, in order; when the queue is empty, OK
+  // for OK/Cancel boxes and Yes for the others.
   std::deque<MsgAnswer> answers;
   QList<ShownMessage> messages;
 

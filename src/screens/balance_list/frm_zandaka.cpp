@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +14,8 @@
 #include "grid/excel_export.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
-#include "screens/balance_list/up_down_arrows.h"
+#include "screens/common/month_field.h"
+#include "screens/common/up_down_arrows.h"
 
 namespace {
 
@@ -96,8 +96,7 @@ void FrmZandaka::createControls() {
     const int index = it.key();
     connect(it.value(), &QPushButton::clicked, this, [this, index] { onJobClicked(index); });
   }
-  Text1_[3]->installEventFilter(this);
-  connect(UpDown1_, &UpDownArrows::stepped, this, &FrmZandaka::onMonthStep);
+  new MonthField(Text1_[3], UpDown1_, MonthField::EnterKey::Ignored, this);
   connect(chkShow0_, &QCheckBox::clicked, this, &FrmZandaka::onShowZeroClicked);
   connect(fpsList_, &ListGrid::editModeChanged, this, &FrmZandaka::onEditModeChanged);
 }
@@ -156,21 +155,4 @@ void FrmZandaka::onJobClicked(int index) {
       // 4, the import screen, is not part of this window yet.
       break;
   }
-}
-
-// The month field: leaving it writes the month as era text, the arrows step
-// it by a month.  Neither reloads the list; the search button does.
-bool FrmZandaka::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Text1_.value(3) && event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    // Switching to another window or opening a menu is not leaving the field.
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      Text1(3)->setText(MonthFieldFocusOut(Text1(3)->text()));
-  }
-  return QWidget::eventFilter(watched, event);
-}
-
-void FrmZandaka::onMonthStep(int direction) {
-  if (const std::optional<QString> stepped = MonthFieldStep(Text1(3)->text(), direction))
-    Text1(3)->setText(*stepped);
 }

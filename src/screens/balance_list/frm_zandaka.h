@@ -60,14 +60,12 @@ class FrmZandaka : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // frm_zandaka.cpp
   void createControls();
   void placeRestoredWindow();
   void onJobClicked(int index);
-  void onMonthStep(int direction);
 
   // frm_zandaka_list.cpp
   void setupListColumns();

@@ -1,6 +1,5 @@
 // Loading the balance list, the zero-row filter and the window caption.
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QLocale>
@@ -9,12 +8,14 @@
 #include "app_info.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
+#include "grid/redraw_off.h"
 #include "ledger/balance.h"
 #include "ledger/billing_month.h"
 #include "ledger/pattern.h"
+#include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
-#include "startup/database.h"
+#include "db/database.h"
 
 namespace {
 
@@ -32,27 +33,6 @@ const QString kPatientQuery =
 constexpr int kBadPatternErrorNumber = 93;
 
 const QString kCrLf = "\r\n";
-
-// The hourglass over the screen for as long as it lives.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-// The grid's redrawing off for as long as it lives.
-class RedrawOff {
- public:
-  explicit RedrawOff(ListGrid& grid) : grid_(grid) { grid_.setRedraw(false); }
-  ~RedrawOff() { grid_.setRedraw(true); }
-  RedrawOff(const RedrawOff&) = delete;
-  RedrawOff& operator=(const RedrawOff&) = delete;
-
- private:
-  ListGrid& grid_;
-};
 
 struct ErrorInfo {
   int number;

@@ -9,7 +9,7 @@
 #include "ledger/balance.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
-#include "startup/database.h"
+#include "db/database.h"
 
 namespace {
 

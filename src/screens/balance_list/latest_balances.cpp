@@ -2,7 +2,7 @@
 
 #include <QSqlQuery>
 
-#include "startup/database.h"
+#include "db/database.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "startup/settings.h"
+#include "db/settings.h"
 
 // Readable texts in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -1,4 +1,4 @@
-#include "screens/balance_list/up_down_arrows.h"
+#include "screens/common/up_down_arrows.h"
 
 #include <QToolButton>
 

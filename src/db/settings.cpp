@@ -1,4 +1,4 @@
-#include "startup/settings.h"
+#include "db/settings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
-#include "startup/database.h"
+#include "db/database.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
 #include <QSqlRecord>
 
 #include "platform/platform.h"
-#include "startup/settings.h"
+#include "db/settings.h"
 
 namespace {
 

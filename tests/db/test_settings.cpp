@@ -2,7 +2,7 @@
 
 #include "program_folder.h"
 #include "scripted_platform.h"
-#include "startup/settings.h"
+#include "db/settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "program_folder.h"
 #include "scratch_database.h"
 #include "scripted_platform.h"
-#include "startup/database.h"
+#include "db/database.h"
 
 namespace {
 

@@ -1,0 +1,46 @@
+#include "screens/common/month_field.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "ledger/billing_month.h"
+#include "platform/platform.h"
+#include "screens/common/up_down_arrows.h"
+
+MonthField::MonthField(QLineEdit* textBox, UpDownArrows* arrows, EnterKey enterKey,
+                       QObject* parent)
+    : QObject(parent), textBox_(textBox), enterKey_(enterKey) {
+  textBox_->installEventFilter(this);
+  connect(arrows, &UpDownArrows::stepped, this, &MonthField::step);
+}
+
+bool MonthField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != textBox_) return false;
+  if (event->type() == QEvent::FocusOut) {
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    // Switching to another window or opening a menu is not leaving the field;
+    // neither is a message box that the field's own Enter opened.
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      textBox_->setText(MonthFieldFocusOut(textBox_->text()));
+  } else if (event->type() == QEvent::KeyPress && enterKey_ == EnterKey::ConvertsOrWarns) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) onEnter();
+  }
+  // Every key reaches the text box as usual.
+  return false;
+}
+
+void MonthField::onEnter() {
+  if (const std::optional<QString> eraText = MonthFieldEnter(textBox_->text())) {
+    textBox_->setText(*eraText);
+    return;
+  }
+  ShowMessage(MsgIcon::Warning, MsgButtons::Ok, "年月を正しく入力してください",
+              textBox_->window());
+}
+
+void MonthField::step(int direction) {
+  if (const std::optional<QString> stepped = MonthFieldStep(textBox_->text(), direction))
+    textBox_->setText(*stepped);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The billing month field of the list screens: a text box with up-down arrows
+// over its right end.  Leaving the box writes the month as era text, the
+// arrows step it by a calendar month; none of this reloads a list.  On the
+// import screen Enter also writes the era text, or warns when the text is
+// not a date.
+
+#include <QObject>
+
+class QLineEdit;
+class UpDownArrows;
+
+class MonthField : public QObject {
+  Q_OBJECT
+ public:
+  enum class EnterKey { Ignored, ConvertsOrWarns };
+
+  // Watches `textBox` and `arrows`, which stay owned by their window.
+  MonthField(QLineEdit* textBox, UpDownArrows* arrows, EnterKey enterKey, QObject* parent);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void step(int direction);
+  void onEnter();
+
+  QLineEdit* textBox_;
+  EnterKey enterKey_;
+};
