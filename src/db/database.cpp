@@ -148,11 +148,3 @@ QString SqlDate(const QDate& date) {
 }
 
 QString SqlDate(const QDateTime& moment) { return SqlDate(moment.date()); }
-
-std::optional<Money> MoneyFromField(const QVariant& value) {
-  if (value.isNull() || !value.isValid()) return std::nullopt;
-  bool ok = false;
-  const double number = value.toDouble(&ok);
-  if (!ok) return Money::fromPlainText(value.toString());
-  return Money::fromDouble(number);
-}

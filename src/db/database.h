@@ -13,7 +13,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "ledger/money.h"
 
 struct DbSettings;
 
@@ -95,6 +94,3 @@ QString SqlText(const QString& text);
 // '2007/12/01' with the apostrophes; a time of day is dropped.
 QString SqlDate(const QDate& date);
 QString SqlDate(const QDateTime& moment);
-
-// A NUMERIC value as the driver returns it, as money; NULL gives nothing.
-std::optional<Money> MoneyFromField(const QVariant& value);

@@ -155,3 +155,11 @@ Money LeadingNumber(const QString& text) {
   if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Drop, units)) return Money();
   return Money::fromUnits(negative ? -units : units);
 }
+
+std::optional<Money> MoneyFromField(const QVariant& value) {
+  if (value.isNull() || !value.isValid()) return std::nullopt;
+  bool ok = false;
+  const double number = value.toDouble(&ok);
+  if (!ok) return Money::fromPlainText(value.toString());
+  return Money::fromDouble(number);
+}

@@ -4,6 +4,7 @@
 // database, the screen and SQL text.
 
 #include <QString>
+#include <QVariant>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -60,3 +61,7 @@ inline constexpr Money kCellMoneyLimit = Money::fromYen(99'999'999);
 // gives 12, "-3.5x" gives -3.5, "" and "abc" give 0.  Leading blanks are
 // skipped.  Digits past the fourth decimal are dropped.
 Money LeadingNumber(const QString& text);
+
+// A NUMERIC value as the database driver returns it, as money; NULL gives
+// nothing.
+std::optional<Money> MoneyFromField(const QVariant& value);
