@@ -55,6 +55,7 @@ Db::Db(const DbSettings& settings) : name_(newConnectionName()) {
 
 Db::~Db() {
   if (inTransaction_) rollback();
+  prepared_.clear();
   db_.close();
   db_ = QSqlDatabase();
   QSqlDatabase::removeDatabase(name_);
@@ -72,18 +73,40 @@ void Db::exec(const QString& sql) {
   if (!q.exec(sql)) throw toDbError(q.lastError());
 }
 
+void Db::execPrepared(const QString& sql, const QVariantList& values) {
+  if (!inTransaction_) {
+    Transaction own(*this);
+    execPrepared(sql, values);
+    own.commit();
+    return;
+  }
+  std::unique_ptr<QSqlQuery>& statement = prepared_[sql];
+  if (!statement) {
+    auto fresh = std::make_unique<QSqlQuery>(db_);
+    if (!fresh->prepare(sql)) {
+      prepared_.erase(sql);
+      throw toDbError(fresh->lastError());
+    }
+    statement = std::move(fresh);
+  }
+  for (int i = 0; i < values.size(); ++i) statement->bindValue(i, values[i]);
+  if (!statement->exec()) throw toDbError(statement->lastError());
+}
+
 void Db::beginTrans() {
   if (!db_.transaction()) throw toDbError(db_.lastError());
   inTransaction_ = true;
 }
 
 void Db::commitTrans() {
+  prepared_.clear();
   if (!db_.commit()) throw toDbError(db_.lastError());
   inTransaction_ = false;
 }
 
 void Db::rollback() {
   if (!inTransaction_) return;
+  prepared_.clear();
   db_.rollback();
   inTransaction_ = false;
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +45,12 @@ class Db {
   QSqlQuery query(const QString& sql);
   // Executes a statement; throws DbError when it fails.
   void exec(const QString& sql);
+  // Executes a statement with `?` placeholders bound to `values` in order:
+  // ids, dates and texts, never amounts (the driver passes a bound NUMERIC
+  // through a double).  Inside a transaction the statement is prepared once
+  // and reused until the transaction ends; outside one it runs in a
+  // transaction of its own.  Throws DbError when it fails.
+  void execPrepared(const QString& sql, const QVariantList& values);
 
   void beginTrans();
   void commitTrans();
@@ -54,6 +61,9 @@ class Db {
   QString name_;
   QSqlDatabase db_;
   bool inTransaction_ = false;
+  // Statements prepared in the open transaction: the driver ties a prepared
+  // statement to the transaction it was prepared in.
+  std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
 };
 
 // Rolls the handle's transaction back unless commit() was called.

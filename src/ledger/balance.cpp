@@ -3,8 +3,43 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include "ledger/billing_month.h"
 #include "db/database.h"
+
+namespace {
+
+// Re-derives the patient's rows after the month on the server, in month
+// order: each row's zenzan is the balance the row before it carries, however
+// far back that row lies, and its kurikoshi is zenzan + seikyu - nyukin.  A
+// NULL balance passes 0 on.  Rows not on a first day are no billing months
+// (the program never writes one): they stay as stored, but their balance is
+// still passed on.  Every amount stays NUMERIC(18,4) on the way.
+const char kCarryForward[] = R"(EXECUTE BLOCK (patient INTEGER = ?, after_month DATE = ?)
+AS
+DECLARE carry NUMERIC(18,4);
+DECLARE row_month DATE;
+DECLARE billed NUMERIC(18,4);
+DECLARE paid NUMERIC(18,4);
+DECLARE balance NUMERIC(18,4);
+BEGIN
+  carry = COALESCE((SELECT FIRST 1 kurikoshi FROM zandaka
+                    WHERE patient_id = :patient AND claim_date <= :after_month
+                    ORDER BY claim_date DESC), 0);
+  FOR SELECT claim_date, seikyu, nyukin, kurikoshi FROM zandaka
+      WHERE patient_id = :patient AND claim_date > :after_month
+      ORDER BY claim_date
+      INTO :row_month, :billed, :paid, :balance DO
+  BEGIN
+    IF (EXTRACT(DAY FROM row_month) = 1) THEN
+    BEGIN
+      balance = carry + billed - paid;
+      UPDATE zandaka SET zenzan = :carry, kurikoshi = :balance
+        WHERE patient_id = :patient AND claim_date = :row_month;
+    END
+    carry = COALESCE(balance, 0);
+  END
+END)";
+
+}  // namespace
 
 std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDate& month) {
   QSqlQuery q = db.query("SELECT kurikoshi , patient_id FROM zandaka WHERE patient_id=" +
@@ -31,17 +66,7 @@ void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month) {
           condition);
 }
 
+// One round trip, whatever the number of later months.
 void PropagateBalances(Db& db, std::int32_t patientId, const QDate& month) {
-  QDate last;
-  {
-    QSqlQuery q = db.query("SELECT MAX(claim_date) FROM zandaka WHERE patient_id=" +
-                           QString::number(patientId) + " AND claim_date>" + SqlDate(month));
-    if (q.next() && !q.value(0).isNull()) last = q.value(0).toDate();
-    CheckQuery(q);
-  }
-  if (!last.isValid()) return;
-  // Billing months are first days; stepping from a first day meets every one.
-  const QDate first(month.year(), month.month(), 1);
-  for (QDate d = AddMonths(first, 1); d <= last; d = AddMonths(d, 1))
-    RecalcBalanceRow(db, patientId, d);
+  db.execPrepared(kCarryForward, {patientId, month});
 }

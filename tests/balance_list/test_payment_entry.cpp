@@ -232,12 +232,18 @@ TEST_F(PaymentEntryTest, AFailedSaveLeavesThePaymentAndTheBalancesAsTheyWere) {
       {"a later month", "CREATE TRIGGER REFUSE FOR ZANDAKA BEFORE UPDATE AS"
                         " BEGIN IF (OLD.CLAIM_DATE = '2008-01-01') THEN"
                         " EXCEPTION LEDGER_LOCKED; END"},
+      // The months before it have been carried forward by then.
+      {"a later month after a gap", "CREATE TRIGGER REFUSE FOR ZANDAKA BEFORE UPDATE AS"
+                                    " BEGIN IF (OLD.CLAIM_DATE = '2008-03-01') THEN"
+                                    " EXCEPTION LEDGER_LOCKED; END"},
   };
   exec("CREATE EXCEPTION LEDGER_LOCKED 'ledger locked for the test'");
   auto dropException = qScopeGuard([this] { exec("DROP EXCEPTION LEDGER_LOCKED"); });
   addPatient({.id = 1});
   addBalance(1, "2007/12/01", "1000", "5000", "1000", "5000");
   addBalance(1, "2008/01/01", "5000", "2000", "0", "7000");
+  addBalance(1, "2008/03/01", "7000", "0", "0", "7000");
+  addBalance(1, "2008/04/01", "7000", "0", "0", "7000");
   addSeikyu(1, 1, "2007/12/01", "5000");
   addNyukin(3, 1, "2007/12/01", "1000");
   const QList<QStringList> storedPayments = payments(1);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+#include <QStringList>
+
 #include "program_folder.h"
 #include "scratch_database.h"
 #include "scripted_platform.h"
@@ -55,6 +58,52 @@ TEST(Database, TheConnectStringCarriesTheSettingsAsTheyAre) {
   s = DbSettings{};
   EXPECT_EQ(BuildConnectString(),
             "ODBC;DSN=horo5;DRIVER={Firebird/InterBase(r) driver};CHARSET=;UID=;PWD=;DBNAME=:;PORT=;");
+}
+
+// Bound statements run in the handle's open transaction, once prepared and
+// then reused until it ends; outside a transaction each commits on its own,
+// an EXECUTE BLOCK too (the driver would otherwise leave it uncommitted).
+TEST(Database, ExecPreparedRunsInTheOpenTransactionOrCommitsOnItsOwn) {
+  ScratchDatabase scratch;
+  auto db = scratch.open();
+  auto other = scratch.open();
+  const QString insert =
+      "INSERT INTO nyukin (nyukin_id,patient_id,claim_date,remarks) VALUES (?,?,?,?)";
+  const QString insertBlock =
+      "EXECUTE BLOCK (id INTEGER = ?) AS BEGIN"
+      " INSERT INTO nyukin (nyukin_id,patient_id,claim_date) VALUES (:id,0,'2009/01/01'); END";
+  auto stored = [](Db& handle) {
+    QStringList rows;
+    QSqlQuery q = handle.query("SELECT nyukin_id,patient_id,claim_date,remarks FROM nyukin ORDER BY 1");
+    while (q.next())
+      rows << QString("%1 %2 %3 %4").arg(q.value(0).toInt()).arg(q.value(1).toInt())
+                  .arg(q.value(2).toDate().toString(Qt::ISODate), q.value(3).toString());
+    CheckQuery(q);
+    return rows;
+  };
+  {
+    Transaction transaction(*db);
+    db->execPrepared(insert, {1, -7, QDate(2007, 12, 1), "ａ'b"});
+    db->execPrepared(insert, {2, 2147483647, QDate(2008, 1, 1), ""});
+    EXPECT_EQ(stored(*db), QStringList({"1 -7 2007-12-01 ａ'b", "2 2147483647 2008-01-01 "}));
+    EXPECT_EQ(stored(*other), QStringList());
+  }  // rolled back
+  EXPECT_EQ(stored(*db), QStringList());
+  {
+    Transaction transaction(*db);
+    db->execPrepared(insert, {3, 1, QDate(2007, 12, 1), "x"});
+    transaction.commit();
+  }
+  {
+    Transaction transaction(*db);  // a new transaction prepares anew
+    db->execPrepared(insert, {4, 1, QDate(2007, 12, 1), "y"});
+    EXPECT_THROW(db->execPrepared(insert, {3, 1, QDate(2007, 12, 1), "z"}), DbError);
+  }  // rolled back after the failure
+  db->execPrepared(insert, {5, 1, QDate(2007, 12, 1), "w"});
+  db->execPrepared(insertBlock, {6});
+  EXPECT_THROW(db->execPrepared(insertBlock, {6}), DbError);
+  EXPECT_EQ(stored(*other),
+            QStringList({"3 1 2007-12-01 x", "5 1 2007-12-01 w", "6 0 2009-01-01 "}));
 }
 
 TEST(Database, SqlTextTurnsApostrophesIntoDoubleQuotes) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -14,12 +15,14 @@
 #include <vector>
 
 #include "ledger/balance.h"
+#include "ledger/billing_month.h"
 #include "ledger/money.h"
 #include "scratch_database.h"
 #include "db/database.h"
 
 // Readable failure messages (found by argument-dependent lookup).
 inline void PrintTo(const Money& m, std::ostream* out) { *out << m.toPlainText().toStdString(); }
+inline void PrintTo(const QDate& d, std::ostream* out) { *out << d.toString(Qt::ISODate).toStdString(); }
 
 namespace {
 
@@ -41,6 +44,24 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
 Money yen(std::int64_t whole) { return Money::fromYen(whole); }
 
 QString text(Money m) { return m.toPlainText(); }
+
+// The carry-forward walked month by month, one calendar month after another
+// up to the patient's last row, each month that has a row re-derived by
+// RecalcBalanceRow from the row before it.  PropagateBalances must leave
+// exactly what this leaves.
+void MonthByMonthPropagate(Db& db, std::int32_t patientId, const QDate& month) {
+  QDate last;
+  {
+    QSqlQuery q = db.query("SELECT MAX(claim_date) FROM zandaka WHERE patient_id=" +
+                           QString::number(patientId) + " AND claim_date>" + SqlDate(month));
+    if (q.next() && !q.value(0).isNull()) last = q.value(0).toDate();
+    CheckQuery(q);
+  }
+  if (!last.isValid()) return;
+  const QDate first(month.year(), month.month(), 1);
+  for (QDate d = AddMonths(first, 1); d <= last; d = AddMonths(d, 1))
+    RecalcBalanceRow(db, patientId, d);
+}
 
 // One scratch database for the whole file; each test uses its own patients.
 class Balance : public ::testing::Test {
@@ -69,6 +90,27 @@ class Balance : public ::testing::Test {
               ",nyukin=" + text(nyukin) + ",kurikoshi=" + text(zenzan + seikyu - nyukin) +
               " WHERE patient_id=" + QString::number(patient) + " AND claim_date=" +
               SqlDate(month));
+  }
+
+  // Runs `write` followed by the month-by-month walk in a transaction that is
+  // rolled back, then `write` followed by PropagateBalances for good; both
+  // must leave the same table, which is returned.
+  Table propagateBothWays(const std::function<void()>& write, std::int32_t patient, QDate month) {
+    Table expected;
+    {
+      Transaction reference(*db_);
+      write();
+      MonthByMonthPropagate(*db_, patient, month);
+      expected = readTable();
+    }
+    Transaction transaction(*db_);
+    write();
+    PropagateBalances(*db_, patient, month);
+    transaction.commit();
+    const Table actual = readTable();
+    EXPECT_EQ(rowsOf(actual, patient), rowsOf(expected, patient));
+    EXPECT_EQ(rowsNotOf(actual, patient), rowsNotOf(expected, patient));
+    return actual;
   }
 
   Table readTable() { return readTable(*db_); }
@@ -255,10 +297,55 @@ TEST_F(Balance, ErrorsReachTheCaller) {
   EXPECT_THROW(PropagateBalances(*db, 1, kOct), DbError);
 }
 
-// Random patients with gaps between their months; random changes, each
-// followed by PropagateBalances.  After each, the table must equal a model
-// computed here: every chain satisfies both rules, and no other patient's
-// rows changed.
+// Rows the writers never leave but a database may hold: NULL amounts, a NULL
+// balance, rows off a month's first day, a month given after its first day.
+// The carry-forward treats them exactly as the month-by-month walk does.
+TEST_F(Balance, OddRowsAsTheMonthByMonthWalkTreatsThem) {
+  struct StoredRow {
+    const char* month;
+    const char* amounts;  // zenzan, seikyu, nyukin, kurikoshi as SQL
+  };
+  struct Case {
+    const char* what;
+    QDate month;
+    std::vector<StoredRow> rows;
+  };
+  const std::vector<StoredRow> offDayRows = {
+      {"2007/10/01", "0,100,0,100"}, {"2007/10/15", "1,2,3,777"}, {"2007/11/01", "100,10,0,110"},
+      {"2007/11/20", "0,0,0,NULL"}, {"2007/12/01", "0,1,0,1"}};
+  const std::vector<Case> cases = {
+      {"NULL amounts in later rows", kOct,
+       {{"2007/10/01", "0,100,0,100"}, {"2007/11/01", "100,NULL,50,50"}, {"2007/12/01", "50,10,NULL,60"},
+        {"2008/01/01", "60,5,0,65"}}},
+      {"a NULL balance in the month", QDate(2007, 9, 1),
+       {{"2007/09/01", "0,100,NULL,NULL"}, {"2007/10/01", "5,100,0,105"}, {"2007/11/01", "105,7,0,112"}}},
+      {"rows off the first day", kOct, offDayRows},
+      {"the month given after its first day", QDate(2007, 10, 10), offDayRows},
+  };
+  std::int32_t patient = 900;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ++patient;
+    for (const StoredRow& r : c.rows)
+      db_->exec(QString("INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)"
+                        " VALUES ('%1',%2,%3)")
+                    .arg(r.month)
+                    .arg(patient)
+                    .arg(r.amounts));
+    const Table before = readTable();
+    const Table after = propagateBothWays([] {}, patient, c.month);
+    EXPECT_NE(rowsOf(after, patient), rowsOf(before, patient));  // the case changes something
+    EXPECT_EQ(rowsNotOf(after, patient), rowsNotOf(before, patient));
+  }
+}
+
+// Random patients with gaps between their months; random changes to a
+// patient's first, a middle, its last or any month (a gap, or before or after
+// all its rows), each followed by the carry-forward.  Each change runs twice
+// from the same table, once with the month-by-month walk and once with
+// PropagateBalances, and both must leave the same table.  That table must
+// also equal a model computed here: every chain satisfies both rules, and no
+// other patient's rows changed.
 TEST_F(Balance, RandomChains) {
   const unsigned seed = 20071201;
   std::printf("RandomChains seed: %u\n", seed);
@@ -287,6 +374,12 @@ TEST_F(Balance, RandomChains) {
       carry = *r.kurikoshi;
     }
   };
+  auto monthsOf = [&](std::int32_t patient) {
+    std::vector<QDate> months;
+    for (const auto& [key, r] : model)
+      if (key.first == patient) months.push_back(key.second);
+    return months;
+  };
   for (std::int32_t patient : patients) {
     for (int m = 0; m < monthCount; ++m)
       if (pick(0, 2) != 0) model[{patient, firstMonth.addMonths(m)}] = Row{Money(), amount(), amount(), Money()};
@@ -300,24 +393,35 @@ TEST_F(Balance, RandomChains) {
       model[key] = r;  // earlier tests' rows: must stay as they are
   ASSERT_EQ(all, model);
 
-  for (int change = 0; change < 30; ++change) {
+  const char* const kinds[] = {"first", "middle", "last", "any"};
+  for (int change = 0; change < 40; ++change) {
     const std::int32_t patient = patients[pick(0, static_cast<int>(patients.size()) - 1)];
-    const QDate month = firstMonth.addMonths(pick(0, monthCount - 1));
-    const Money seikyu = amount(), nyukin = amount();
-    SCOPED_TRACE("change " + std::to_string(change) + ": patient " + std::to_string(patient) +
-                 " " + month.toString(Qt::ISODate).toStdString());
-    // The writer: the month's row from GetPrevCarryOver and the month's sums.
-    const Money zenzan = GetPrevCarryOver(*db_, patient, month).value_or(Money());
-    if (model.count({patient, month})) {
-      writeRow(patient, month, seikyu, nyukin);
-    } else {
-      insertRow(patient, month, zenzan, seikyu, nyukin);
+    const std::vector<QDate> months = monthsOf(patient);
+    const int kind = months.empty() ? 3 : change % 4;
+    QDate month;
+    switch (kind) {
+      case 0: month = months.front(); break;
+      case 1: month = months[months.size() / 2]; break;
+      case 2: month = months.back(); break;
+      default: month = firstMonth.addMonths(pick(-2, monthCount + 1));
     }
-    PropagateBalances(*db_, patient, month);
+    const Money seikyu = amount(), nyukin = amount();
+    const bool hasRow = model.count({patient, month}) > 0;
+    SCOPED_TRACE("change " + std::to_string(change) + " (" + kinds[kind] + " month): patient " +
+                 std::to_string(patient) + " " + month.toString(Qt::ISODate).toStdString());
+    // The writer: the month's row from GetPrevCarryOver and the month's sums.
+    auto write = [&] {
+      const Money zenzan = GetPrevCarryOver(*db_, patient, month).value_or(Money());
+      if (hasRow) {
+        writeRow(patient, month, seikyu, nyukin);
+      } else {
+        insertRow(patient, month, zenzan, seikyu, nyukin);
+      }
+    };
+    const Table actual = propagateBothWays(write, patient, month);
 
     model[{patient, month}] = Row{Money(), seikyu, nyukin, Money()};
     rederive(patient);
-    const Table actual = readTable();
     ASSERT_EQ(chainViolations(rowsOf(actual, patient)), "");
     ASSERT_EQ(rowsNotOf(actual, patient), rowsNotOf(model, patient));
     ASSERT_EQ(actual, model);
