@@ -1,6 +1,7 @@
 // The balance list on a database of 5,000 patients with 60 months of balances
 // each: the list load against one SELECT of the same patients and their
-// latest balance rows, and one payment that carries through 60 later months.
+// latest balance rows; payments that carry through 60 and 120 later months
+// against the bare cost of writing the same rows; the carry-forward alone.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -9,11 +10,16 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <tuple>
 #include <vector>
 
 #include "bench_support.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
+#include "ledger/balance.h"
+#include "ledger/billing_month.h"
+#include "ledger/money.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
 #include "screens/balance_list/frm_zandaka.h"
@@ -26,6 +32,7 @@ constexpr int kRuns = 5;
 const QDate kFirstHistoryMonth(2019, 1, 1);  // 60 months: 2019/01 .. 2023/12
 const QDate kListMonth(2022, 12, 1);
 const QDate kPaymentMonth(2018, 12, 1);      // every history month lies after it
+const QDate kLongPaymentMonth(2013, 12, 1);  // five more years of history after it
 
 // Message boxes would wait for a person: count them instead.
 class CountingPlatform : public Platform {
@@ -105,6 +112,133 @@ double timeOneSelect(const ScratchDatabase& scratch, int* rowsRead) {
   return timer.nsecsElapsed() / 1e6;
 }
 
+
+// The patient's latest kurikoshi.
+double LatestBalance(Db& db, std::int32_t patientId) {
+  QSqlQuery last = db.query(
+      QString("SELECT kurikoshi FROM zandaka WHERE patient_id=%1 ORDER BY claim_date DESC")
+          .arg(patientId));
+  const double balance = last.next() ? last.value(0).toDouble() : 0;
+  CheckQuery(last);
+  return balance;
+}
+
+// Payments of 3000 typed into the patient's row of the month's list, each
+// timed from the end of the edit to the stored balances.
+std::vector<double> timePayments(FrmZandaka& window, const QDate& month, std::int32_t patientId) {
+  window.Text1(3)->setText(month.toString("yyyy/MM/dd"));
+  window.LoadZandakaList();
+  ListGrid& grid = *window.fpsList();
+  int row = 1;
+  while (GetCellTextByID(grid, "PAT_ID", row).toInt() != patientId) ++row;
+  const int nyukinCol = grid.colFromId("NYUKIN");
+  std::vector<double> times;
+  for (int run = 0; run < kRuns; ++run) {
+    SetCellTextByID(grid, "NYUKIN", row, "3000");
+    QElapsedTimer timer;
+    timer.start();
+    emit grid.editModeChanged(nyukinCol, row, 0, true);
+    times.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  return times;
+}
+
+// The bare cost of the same payment: a new connection, one transaction, the
+// rows the payment leaves (the month's payment replaced, the month's balance
+// row and every later row with their new amounts) written with all values
+// known beforehand, and the commit.  Two ways of writing them; the cheaper
+// one is the bare cost.
+struct BareCost {
+  double oneBlock;           // one EXECUTE BLOCK holding every value
+  double preparedUpdate;     // one UPDATE prepared once, executed per row
+  double cheaper() const { return std::min(oneBlock, preparedUpdate); }
+};
+
+BareCost timeBarePayments(const ScratchDatabase& scratch, const QDate& month,
+                          std::int32_t patientId) {
+  struct Balance {
+    QDate month;
+    QString zenzan, kurikoshi;  // plain decimal text
+  };
+  std::vector<Balance> balances;  // as the payment left them
+  {
+    std::unique_ptr<Db> db = scratch.open();
+    QSqlQuery rows = db->query(QString("SELECT claim_date, CAST(zenzan AS VARCHAR(40)),"
+                                       " CAST(kurikoshi AS VARCHAR(40)) FROM zandaka"
+                                       " WHERE patient_id=%1 AND claim_date>=%2 ORDER BY claim_date")
+                                   .arg(patientId)
+                                   .arg(SqlDate(month)));
+    while (rows.next())
+      balances.push_back({rows.value(0).toDate(), rows.value(1).toString(), rows.value(2).toString()});
+    CheckQuery(rows);
+  }
+  const QString deletePayment =
+      "DELETE FROM nyukin WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month);
+  const QString insertPayment =
+      "INSERT INTO nyukin (nyukin_id,patient_id,claim_date,nyukin_date,provider_id,kingaku,remarks)"
+      " SELECT COALESCE(MAX(nyukin_id), -1) + 1," + QString::number(patientId) + "," + SqlDate(month) +
+      "," + SqlDate(month) + ",NULL,3000,'' FROM nyukin";
+
+  QString block = "EXECUTE BLOCK AS BEGIN\n" + deletePayment + ";\n" + insertPayment + ";\n";
+  for (const Balance& b : balances)
+    block += "UPDATE zandaka SET zenzan=" + b.zenzan + ", kurikoshi=" + b.kurikoshi +
+             " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(b.month) + ";\n";
+  block += "END";
+  const QString update = "UPDATE zandaka SET zenzan=?, kurikoshi=? WHERE patient_id=? AND claim_date=?";
+
+  auto timeRuns = [&](const std::function<void(Db&)>& write) {
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+      QElapsedTimer timer;
+      timer.start();
+      std::unique_ptr<Db> db = scratch.open();
+      Transaction transaction(*db);
+      write(*db);
+      transaction.commit();
+      times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return median(times);
+  };
+  BareCost cost;
+  cost.oneBlock = timeRuns([&](Db& db) { db.execPrepared(block, {}); });
+  cost.preparedUpdate = timeRuns([&](Db& db) {
+    db.execPrepared(deletePayment, {});
+    db.execPrepared(insertPayment, {});
+    // Whole yen, so the driver's double on the way is exact here.
+    for (const Balance& b : balances)
+      db.execPrepared(update, {b.zenzan, b.kurikoshi, patientId, b.month});
+  });
+  return cost;
+}
+
+struct CarryForwardTimes {
+  double first;         // the first call of a transaction: prepared there
+  double again;         // a further call in the same transaction
+  double monthByMonth;  // the walk month by month, for comparison
+};
+
+CarryForwardTimes timeCarryForward(const ScratchDatabase& scratch, std::int32_t patientId,
+                                   const QDate& month) {
+  std::vector<double> first, again, monthByMonth;
+  std::unique_ptr<Db> db = scratch.open();
+  QElapsedTimer timer;
+  for (int run = 0; run < kRuns; ++run) {
+    Transaction transaction(*db);
+    timer.start();
+    PropagateBalances(*db, patientId, month);
+    first.push_back(timer.nsecsElapsed() / 1e6);
+    timer.start();
+    PropagateBalances(*db, patientId, month);
+    again.push_back(timer.nsecsElapsed() / 1e6);
+    timer.start();
+    const QDate last = AddMonths(kFirstHistoryMonth, 59);
+    for (QDate d = AddMonths(month, 1); d <= last; d = AddMonths(d, 1))
+      RecalcBalanceRow(*db, patientId, d);
+    monthByMonth.push_back(timer.nsecsElapsed() / 1e6);
+  }
+  return {median(first), median(again), median(monthByMonth)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,27 +289,59 @@ int main(int argc, char** argv) {
     PrintFigure("per_patient_query_ms_per_row", timer.nsecsElapsed() / 1e6 / kSampleRows, "ms");
   }
 
-  // A payment in the month before the history: one new balance row and 60
-  // later months carried forward.
+  // Payments in the month before a patient's history: 60 later months for
+  // every patient, 120 for one whose history starts five years earlier.
   window.chkShow0()->click();
-  window.Text1(3)->setText(kPaymentMonth.toString("yyyy/MM/dd"));
-  window.LoadZandakaList();
-  ListGrid& grid = *window.fpsList();
-  const int row = 1;
-  const int nyukinCol = grid.colFromId("NYUKIN");
-  SetCellTextByID(grid, "NYUKIN", row, "3000");
-  QElapsedTimer paymentTimer;
-  paymentTimer.start();
-  emit grid.editModeChanged(nyukinCol, row, 0, true);
-  PrintFigure("payment_60_later_months_ms", paymentTimer.nsecsElapsed() / 1e6, "ms");
+  const std::int32_t paidPatient = 1;
+  const double payment60 = median(timePayments(window, kPaymentMonth, paidPatient));
+  const BareCost bare60 = timeBarePayments(scratch, kPaymentMonth, paidPatient);
+  PrintFigure("payment_60_later_months_ms", payment60, "ms");
+  PrintFigure("payment_60_bare_cost_ms", bare60.cheaper(), "ms");
+  PrintFigure("payment_to_bare_cost_ratio", payment60 / bare60.cheaper());
+  PrintFigure("bare_60_one_block_ms", bare60.oneBlock, "ms");
+  PrintFigure("bare_60_prepared_update_per_row_ms", bare60.preparedUpdate, "ms");
+  {
+    std::unique_ptr<Db> db = scratch.open();
+    PrintFigure("last_month_balance_after_payment",  // 57000 expected
+                Money::fromDouble(LatestBalance(*db, paidPatient)).toDouble());
+  }
 
-  const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
-  std::unique_ptr<Db> db = scratch.open();
-  QSqlQuery last = db->query(
-      QString("SELECT kurikoshi FROM zandaka WHERE patient_id=%1 ORDER BY claim_date DESC")
-          .arg(patientId));
-  last.next();
-  PrintFigure("last_month_balance_after_payment", last.value(0).toDouble());  // 57000 expected
+  const std::int32_t longPatient = 2;
+  scratch.runSql(QString(R"(
+SET TERM ^;
+EXECUTE BLOCK AS
+DECLARE m INTEGER = 1;
+BEGIN
+  WHILE (m <= 60) DO BEGIN
+    INSERT INTO ZANDAKA VALUES (DATEADD(-:m MONTH TO DATE '%1'), %2, 0, 5000, 4000, 1000);
+    m = m + 1;
+  END
+END^
+SET TERM ;^
+COMMIT;
+)")
+                     .arg(kFirstHistoryMonth.toString("yyyy-MM-dd"))
+                     .arg(longPatient));
+  const double payment120 = median(timePayments(window, kLongPaymentMonth, longPatient));
+  const BareCost bare120 = timeBarePayments(scratch, kLongPaymentMonth, longPatient);
+  PrintFigure("payment_120_later_months_ms", payment120, "ms");
+  PrintFigure("payment_120_bare_cost_ms", bare120.cheaper(), "ms");
+  PrintFigure("payment_120_to_bare_cost_ratio", payment120 / bare120.cheaper());
+  {
+    std::unique_ptr<Db> db = scratch.open();
+    PrintFigure("last_month_balance_after_payment_120",  // 117000 expected
+                Money::fromDouble(LatestBalance(*db, longPatient)).toDouble());
+  }
+
+  // The carry-forward alone, inside a transaction on an open connection.
+  for (auto [patient, month, name] :
+       {std::tuple(std::int32_t(3), kPaymentMonth, "60"),
+        std::tuple(longPatient, kLongPaymentMonth, "120")}) {
+    const CarryForwardTimes times = timeCarryForward(scratch, patient, month);
+    PrintFigure(qPrintable(QString("carry_forward_%1_later_months_ms").arg(name)), times.first, "ms");
+    PrintFigure(qPrintable(QString("carry_forward_%1_again_in_transaction_ms").arg(name)), times.again, "ms");
+    PrintFigure(qPrintable(QString("carry_forward_%1_month_by_month_ms").arg(name)), times.monthByMonth, "ms");
+  }
 
   PrintFigure("messages_shown", platform.shown);
   PrintFigure("peak_memory_mib", PeakMemoryMiB(), "MiB");
