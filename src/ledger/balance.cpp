@@ -8,7 +8,8 @@
 namespace {
 
 // Re-derives the patient's rows after the month on the server, in month
-// order: each row's zenzan is the balance the row before it carries, however
+// order, starting from the balance of the month's own row or of the latest
+// row before it: each row's zenzan is the balance the row before it carries, however
 // far back that row lies, and its kurikoshi is zenzan + seikyu - nyukin.  A
 // NULL balance passes 0 on.  Rows not on a first day are no billing months
 // (the program never writes one): they stay as stored, but their balance is
@@ -66,7 +67,6 @@ void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month) {
           condition);
 }
 
-// One round trip, whatever the number of later months.
 void PropagateBalances(Db& db, std::int32_t patientId, const QDate& month) {
   db.execPrepared(kCarryForward, {patientId, month});
 }

@@ -18,5 +18,6 @@ std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDat
 // Re-derives zenzan and kurikoshi of the patient's row for `month`, if any.
 void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month);
 
-// Re-derives, in month order, every row of the patient after `month`.
+// Re-derives, in month order, every row of the patient after `month`, in one
+// round trip to the server whatever the number of later months.
 void PropagateBalances(Db& db, std::int32_t patientId, const QDate& month);
