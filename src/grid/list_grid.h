@@ -33,6 +33,7 @@ struct ColumnSpec {
   bool locked = false;
   CellKind kind = CellKind::Text;
   Money limit = kCellMoneyLimit;   // money cells: permitted range is ±limit
+  bool wholeYen = true;            // money cells: the editor refuses a fraction
   QList<FormulaTerm> formula;      // non-empty: the grid computes the cell
 };
 

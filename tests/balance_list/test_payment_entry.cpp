@@ -173,6 +173,30 @@ TEST_F(PaymentEntryTest, LeavingTheCellUnchangedStoresNothing) {
   EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "3000", "3000"}}));
 }
 
+// The list holds whole yen: a fraction is refused like any text that is no
+// amount, the editor stays open on it, and Escape brings the old value back.
+TEST_F(PaymentEntryTest, AFractionOfAYenIsRefusedAndNothingIsStored) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "1000", "5000", "1000", "5000");
+  addNyukin(0, 1, "2007/12/01", "1000");
+  openShownList();
+  const QModelIndex index = nyukinIndex(rowOfPatient(1));
+  grid().setActiveCell(index.column() + 1, index.row() + 1);
+
+  QTest::keyClick(&grid(), '3');
+  auto* editor = qobject_cast<QLineEdit*>(grid().indexWidget(index));
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "000.5");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(grid().indexWidget(index), editor) << "the refused amount stays in the editor";
+  QTest::keyClick(editor, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid().indexWidget(index) == nullptr; }));
+
+  EXPECT_EQ(payments(1), QList<QStringList>({{"0", "1", "2007/12/01", "2007/12/01", "NULL", "1000", ""}}));
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "1000", "5000"}}));
+  EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "1000", "5000"}));
+}
+
 TEST_F(PaymentEntryTest, ThePaymentBelongsToTheMonthOfTheListNotOfTheField) {
   addPatient({.id = 1});
   addBalance(1, "2007/12/01", "0", "5000", "0", "5000");

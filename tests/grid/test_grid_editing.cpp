@@ -133,7 +133,8 @@ TEST_F(GridEditingTest, LockedAndComputedCellsRefuseTyping) {
 
 TEST_F(GridEditingTest, AmountEditorAcceptsWhatAPersonTypes) {
   const std::pair<QString, QString> cases[] = {
-      {"１，２３４", "1234"}, {"△500", "-500"}, {"-1,500", "-1500"}, {"￥3000", "3000"}, {"", ""}};
+      {"１，２３４", "1234"}, {"△500", "-500"}, {"-1,500", "-1500"}, {"￥3000", "3000"},
+      {"¥1,500円", "1500"},   {"３０００円", "3000"}, {"3000.00", "3000"}, {"", ""}};
   for (const auto& [typed, stored] : cases) {
     SCOPED_TRACE(typed.toStdString());
     at(kNyukin, 1);
@@ -148,7 +149,7 @@ TEST_F(GridEditingTest, AmountEditorAcceptsWhatAPersonTypes) {
 }
 
 TEST_F(GridEditingTest, AmountEditorRefusesWhatIsNoAmountAndKeepsTheOldValue) {
-  for (const QString typed : {"abc", "100000000", "12-3"}) {
+  for (const QString typed : {"abc", "100000000", "12-3", "3000.5", "-0.01"}) {
     SCOPED_TRACE(typed.toStdString());
     at(kNyukin, 2);
     typeLatin(typed);
@@ -167,6 +168,16 @@ TEST_F(GridEditingTest, AmountEditorRefusesWhatIsNoAmountAndKeepsTheOldValue) {
   grid.setActiveCell(kName, 3);
   EXPECT_FALSE(editing());
   EXPECT_EQ(grid.cellText(kNyukin, 2), "300");
+}
+
+TEST_F(GridEditingTest, AFractionOfAYenIsTakenOnlyWhereTheColumnAllowsIt) {
+  QList<ColumnSpec> columns = BalanceColumns();
+  columns[kNyukin - 1].wholeYen = false;
+  grid.setColumns(columns);
+  at(kNyukin, 1);
+  typeLatin("12.5");
+  press(Qt::Key_Return);
+  EXPECT_EQ(grid.cellText(kNyukin, 1), "12.5");
 }
 
 TEST_F(GridEditingTest, BalanceFollowsTypedPayments) {
