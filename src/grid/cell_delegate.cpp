@@ -38,7 +38,8 @@ bool CellDelegate::acceptable(QWidget* editor) const {
   if (!line) return true;
   const ColumnSpec& spec = model_->column(editor->property(kColumnProperty).toInt());
   if (spec.kind != CellKind::Money || line->text().trimmed().isEmpty()) return true;
-  return ParseTypedMoney(line->text(), spec.limit).inRange;
+  const TypedMoney typed = ParseTypedMoney(line->text(), spec.limit);
+  return typed.inRange && (!spec.wholeYen || typed.value.isWholeYen());
 }
 
 void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
@@ -60,9 +61,10 @@ void CellDelegate::refuse(QWidget* editor) const {
   const ColumnSpec& spec = model_->column(editor->property(kColumnProperty).toInt());
   QApplication::beep();
   if (line) line->selectAll();
+  const QString hint = spec.wholeYen ? "%1 から %2 までの金額を円単位で入力してください。"
+                                     : "%1 から %2 までの金額を入力してください。";
   QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
-                     QString("%1 から %2 までの金額を入力してください。")
-                         .arg(FormatMoneyForDisplay(-spec.limit), FormatMoneyForDisplay(spec.limit)),
+                     hint.arg(FormatMoneyForDisplay(-spec.limit), FormatMoneyForDisplay(spec.limit)),
                      editor);
 }
 

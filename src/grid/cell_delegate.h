@@ -1,7 +1,8 @@
 #pragma once
 // How a ListGrid cell is edited: a line editor for text and amounts that
 // commits as a spreadsheet does (Enter moves down, Tab moves right), refuses
-// an amount it cannot read, and check boxes that toggle on a click or Space.
+// an amount it cannot read, out of range or, in a whole-yen cell, with a
+// fraction of a yen, and check boxes that toggle on a click or Space.
 
 #include <QStyledItemDelegate>
 

@@ -82,7 +82,10 @@ void ListGrid::applyColumnLayout() {
 }
 
 int ListGrid::maxRows() const { return model_->rowCountTotal(); }
-void ListGrid::setMaxRows(int rows) { model_->setRowCountTotal(rows); }
+void ListGrid::setMaxRows(int rows) {
+  model_->setRowCountTotal(rows);
+  if (redraw_) keepCursorOnShownRow();
+}
 int ListGrid::maxCols() const { return model_->columnCountTotal(); }
 
 void ListGrid::setRow(int row) { current_.row = row; }
@@ -98,9 +101,13 @@ bool ListGrid::rowHidden() const { return model_->isRowHidden(current_.row - 1);
 void ListGrid::setRowHidden(bool hidden) {
   const int row = current_.row - 1;
   if (row < 0 || row >= model_->rowCountTotal()) return;
+  // What was typed while the row could be seen is kept.
+  if (hidden && editor_ && editIndex_.row() == row) commitOpenEditor();
   model_->setRowHidden(row, hidden);
   // With redraw off the view catches up in one pass when it comes back on.
-  if (redraw_) QTableView::setRowHidden(row, hidden);
+  if (!redraw_) return;
+  QTableView::setRowHidden(row, hidden);
+  keepCursorOnShownRow();
 }
 
 int ListGrid::colFromId(const QString& id) const { return model_->columnOfId(id) + 1; }
@@ -116,7 +123,10 @@ double ListGrid::cellFloat(int col, int row) const { return model_->cellNumber(r
 void ListGrid::setRowData(int row, std::int32_t data) { model_->setRowData(row - 1, data); }
 std::int32_t ListGrid::rowData(int row) const { return model_->rowData(row - 1); }
 
-void ListGrid::deleteRows(int firstRow, int count) { model_->deleteRows(firstRow - 1, count); }
+void ListGrid::deleteRows(int firstRow, int count) {
+  model_->deleteRows(firstRow - 1, count);
+  if (redraw_) keepCursorOnShownRow();
+}
 
 int ListGrid::activeRow() const {
   if (!redraw_) return activeWhileOff_.row;
@@ -136,7 +146,8 @@ void ListGrid::setActiveCell(int col, int row) {
   const QModelIndex index = model_->index(row - 1, col - 1);
   if (!index.isValid()) return;
   setCurrentIndex(index);
-  scrollTo(index);
+  keepCursorOnShownRow();
+  if (currentIndex().isValid()) scrollTo(currentIndex());
 }
 
 bool ListGrid::redraw() const { return redraw_; }
@@ -157,6 +168,7 @@ void ListGrid::setRedraw(bool on) {
   syncHiddenRows();
   const QModelIndex active = model_->index(activeWhileOff_.row - 1, activeWhileOff_.col - 1);
   if (active.isValid() && active != currentIndex()) setCurrentIndex(active);
+  keepCursorOnShownRow();
   if (wasReset) {
     horizontalScrollBar()->setValue(scrollWhileOff_.x());
     verticalScrollBar()->setValue(scrollWhileOff_.y());
@@ -173,9 +185,34 @@ void ListGrid::syncHiddenRows() {
   }
 }
 
+// The shown row nearest to `row` (from 0), the one below first at equal
+// distance; -1 when every row is hidden.
+int ListGrid::nearestShownRow(int row) const {
+  const int rows = model_->rowCountTotal();
+  for (int distance = 0; distance < rows; ++distance) {
+    if (row + distance < rows && !model_->isRowHidden(row + distance)) return row + distance;
+    if (row - distance >= 0 && !model_->isRowHidden(row - distance)) return row - distance;
+  }
+  return -1;
+}
+
+// The cursor on a hidden row moves to the nearest shown row of its column,
+// or off the grid when no row is shown.
+void ListGrid::keepCursorOnShownRow() {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || !model_->isRowHidden(current.row())) return;
+  const int row = nearestShownRow(current.row());
+  if (row < 0)
+    selectionModel()->clear();
+  else
+    setCurrentIndex(model_->index(row, current.column()));
+}
+
 bool ListGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-  // Nothing is shown while redraw is off, so nothing can be typed either.
+  // Nothing is shown while redraw is off, so nothing can be typed either;
+  // the same holds for a hidden row.
   if (!redraw_) return false;
+  if (index.isValid() && model_->isRowHidden(index.row())) return false;
   return QTableView::edit(index, trigger, event);
 }
 
@@ -194,6 +231,12 @@ void ListGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
   if (!index.isValid()) return;
   const bool changed = model_->cellText(index.row(), index.column()) != textBeforeEdit_;
   emit editModeChanged(index.column() + 1, index.row() + 1, 0, changed);
+}
+
+void ListGrid::commitData(QWidget* editor) {
+  if (editor && editor == editor_ && editIndex_.isValid() && model_->isRowHidden(editIndex_.row()))
+    return;
+  QTableView::commitData(editor);
 }
 
 void ListGrid::commitOpenEditor() {

@@ -33,6 +33,7 @@ struct ColumnSpec {
   bool locked = false;
   CellKind kind = CellKind::Text;
   Money limit = kCellMoneyLimit;   // money cells: permitted range is ±limit
+  bool wholeYen = true;            // money cells: the editor refuses a fraction
   QList<FormulaTerm> formula;      // non-empty: the grid computes the cell
 };
 
@@ -107,10 +108,15 @@ class ListGrid : public QTableView {
   void keyboardSearch(const QString& search) override;
   // Note: QTableView::isRowHidden() shows what the view hides; while redraw
   // is off it lags behind the rows' own flags.  Code reads rowHidden().
+  //
+  // Hidden rows cannot be seen, so nothing is typed into them: the cursor
+  // leaves a row when it is hidden (or is never put on one), and an editor is
+  // neither opened nor committed there.
 
  protected:
   bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  void commitData(QWidget* editor) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -128,6 +134,8 @@ class ListGrid : public QTableView {
   void applyColumnLayout();
   void applyRowHeight();
   void syncHiddenRows();
+  int nearestShownRow(int row) const;
+  void keepCursorOnShownRow();
   int columnWidthPixels(const ColumnSpec& spec) const;
 
   ListGridModel* model_;

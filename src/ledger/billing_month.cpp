@@ -1,5 +1,8 @@
 #include "ledger/billing_month.h"
 
+#include <QHash>
+#include <QRegularExpression>
+
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
@@ -107,13 +110,58 @@ std::optional<QDate> parseNumericText(const QString& text) {
   return std::nullopt;
 }
 
+std::optional<QDate> dateOf(int year, int month, int day) {
+  const QDate date(year, month, day);
+  if (!date.isValid()) return std::nullopt;
+  return date;
+}
+
+// "2007年12月", "2007年12月5日": a western year written the Japanese way.
+std::optional<QDate> parseWesternKanjiText(const QString& text) {
+  static const QRegularExpression form(R"(^([0-9]{4})年([0-9]{1,2})月(?:([0-9]{1,2})日)?$)");
+  const QRegularExpressionMatch match = form.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  const int day = match.captured(3).isEmpty() ? 1 : match.captured(3).toInt();
+  return dateOf(match.captured(1).toInt(), match.captured(2).toInt(), day);
+}
+
+// "12/5", "12月5日": a day of the current year.
+std::optional<QDate> parseMonthDayText(const QString& text) {
+  static const QRegularExpression form(R"(^([0-9]{1,2})(?:/([0-9]{1,2})|月([0-9]{1,2})日)$)");
+  const QRegularExpressionMatch match = form.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  const QString day = match.captured(2).isEmpty() ? match.captured(3) : match.captured(2);
+  return dateOf(QDate::currentDate().year(), match.captured(1).toInt(), day.toInt());
+}
+
+// "H19/12/05", "R1.5.1", "h19-12": an era's initial, its year, the month and
+// perhaps the day.  Rewritten as era text, so that the era's range is
+// checked as for a typed era name.
+std::optional<QString> letteredAsEraText(const QString& text) {
+  static const QRegularExpression form(
+      R"(^([MTSHR])([0-9]{1,2})([/.\-])([0-9]{1,2})(?:\3([0-9]{1,2}))?$)",
+      QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = form.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  static const QHash<QChar, QString> kEraOfLetter = {
+      {'M', "明治"}, {'T', "大正"}, {'S', "昭和"}, {'H', "平成"}, {'R', "令和"}};
+  QString eraText = kEraOfLetter.value(match.captured(1).at(0).toUpper()) + match.captured(2) +
+                    "年" + match.captured(4) + "月";
+  if (!match.captured(5).isEmpty()) eraText += match.captured(5) + "日";
+  return eraText;
+}
+
 }  // namespace
 
 std::optional<QDate> ParseDateText(const QString& text) {
-  // Full-width digits and signs become ASCII; era names are unchanged.
+  // Full-width digits, letters and signs become ASCII; era names are
+  // unchanged.
   const QString normalized = text.normalized(QString::NormalizationForm_KC).trimmed();
   if (normalized.isEmpty()) return std::nullopt;
   if (auto date = parseNumericText(normalized)) return date;
+  if (auto date = parseWesternKanjiText(normalized)) return date;
+  if (auto date = parseMonthDayText(normalized)) return date;
+  if (auto eraText = letteredAsEraText(normalized)) return parseEraText(*eraText);
   return parseEraText(normalized);
 }
 

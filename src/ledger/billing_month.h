@@ -9,8 +9,10 @@
 
 // A date read from what a person or the database wrote: era text with or
 // without a day ("平成19年12月", "平成元年1月5日", full-width digits too),
-// "yyyy/mm/dd", "yyyy-mm-dd", "yyyy/mm".  Era text outside its era's dates
-// and year-month text without an era are not dates.
+// an era's initial with the year ("H19/12/05", "R1.5.1", "h19-12"),
+// "yyyy/mm/dd", "yyyy-mm-dd", "yyyy/mm", "2007年12月", "2007年12月5日", and
+// a month and day of the current year ("12/5", "12月5日").  A date outside
+// the era it names is not a date.
 std::optional<QDate> ParseDateText(const QString& text);
 
 // "ggge年m月" of a date: the era's name, the year in the era (the first year

@@ -24,6 +24,7 @@ class Money {
 
   constexpr std::int64_t units() const { return units_; }
   constexpr bool isZero() const { return units_ == 0; }
+  constexpr bool isWholeYen() const { return units_ % kScale == 0; }
   double toDouble() const { return static_cast<double>(units_) / kScale; }
 
   // Plain decimal notation for SQL and for cell texts: optional minus sign,

@@ -51,6 +51,18 @@ class PaymentEntryTest : public BalanceListTest {
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid().indexWidget(index) == nullptr; }));
   }
 
+  // Types where the cursor is, as a person who cannot see hidden rows does:
+  // the first key goes to the list, the rest to the editor it opened.
+  void typeAtCursor(const QString& typed) {
+    QTest::keyClick(&grid(), typed[0].toLatin1());
+    const QModelIndex index = grid().currentIndex();
+    auto* editor = qobject_cast<QLineEdit*>(grid().indexWidget(index));
+    if (!editor) return;
+    QTest::keyClicks(editor, typed.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid().indexWidget(index) == nullptr; }));
+  }
+
   QList<QStringList> payments(int patientId) {
     return rows(QString("SELECT nyukin_id, patient_id, claim_date, nyukin_date, provider_id,"
                         " kingaku, remarks FROM nyukin WHERE patient_id=%1 ORDER BY claim_date")
@@ -173,6 +185,30 @@ TEST_F(PaymentEntryTest, LeavingTheCellUnchangedStoresNothing) {
   EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "3000", "3000"}}));
 }
 
+// The list holds whole yen: a fraction is refused like any text that is no
+// amount, the editor stays open on it, and Escape brings the old value back.
+TEST_F(PaymentEntryTest, AFractionOfAYenIsRefusedAndNothingIsStored) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "1000", "5000", "1000", "5000");
+  addNyukin(0, 1, "2007/12/01", "1000");
+  openShownList();
+  const QModelIndex index = nyukinIndex(rowOfPatient(1));
+  grid().setActiveCell(index.column() + 1, index.row() + 1);
+
+  QTest::keyClick(&grid(), '3');
+  auto* editor = qobject_cast<QLineEdit*>(grid().indexWidget(index));
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "000.5");
+  QTest::keyClick(editor, Qt::Key_Return);
+  EXPECT_EQ(grid().indexWidget(index), editor) << "the refused amount stays in the editor";
+  QTest::keyClick(editor, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid().indexWidget(index) == nullptr; }));
+
+  EXPECT_EQ(payments(1), QList<QStringList>({{"0", "1", "2007/12/01", "2007/12/01", "NULL", "1000", ""}}));
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "1000", "5000"}}));
+  EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "1000", "5000"}));
+}
+
 TEST_F(PaymentEntryTest, ThePaymentBelongsToTheMonthOfTheListNotOfTheField) {
   addPatient({.id = 1});
   addBalance(1, "2007/12/01", "0", "5000", "0", "5000");
@@ -268,6 +304,53 @@ TEST_F(PaymentEntryTest, AFailedSaveLeavesThePaymentAndTheBalancesAsTheyWere) {
     EXPECT_TRUE(message.text.contains("ledger locked for the test")) << message.text.toStdString();
     EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "1000", "5000"}));
   }
+}
+
+// Rows hidden under the cursor, by the zero-row box or by a new search: the
+// cursor moves to the nearest shown row, and what is typed next goes there,
+// never to the patient the user can no longer see.
+TEST_F(PaymentEntryTest, RowsHiddenByTheBoxTakeNoPayment) {
+  addPatient({.id = 1, .firstKana = "あ"});
+  addPatient({.id = 2, .firstKana = "い"});   // all zero
+  addPatient({.id = 3, .firstKana = "う"});
+  addBalance(1, "2007/12/01", "0", "100", "0", "100");
+  addBalance(3, "2007/12/01", "0", "300", "0", "300");
+  openShownList();
+  grid().setActiveCell(grid().colFromId("NYUKIN"), rowOfPatient(2));
+  window_->chkShow0()->click();
+  ASSERT_TRUE(hidden(rowOfPatient(2)));
+  grid().setFocus(Qt::TabFocusReason);
+
+  const int cursorRow = grid().activeRow();
+  EXPECT_EQ(cursorRow, rowOfPatient(3)) << "the next shown row";
+  EXPECT_EQ(grid().activeCol(), grid().colFromId("NYUKIN"));
+  typeAtCursor("500");
+
+  EXPECT_TRUE(payments(2).isEmpty());
+  EXPECT_EQ(balances(2), QList<QStringList>());
+  EXPECT_EQ(payments(3), QList<QStringList>({{"0", "3", "2007/12/01", kToday, "NULL", "500", ""}}));
+  EXPECT_FALSE(hidden(grid().activeRow()));
+}
+
+TEST_F(PaymentEntryTest, RowsHiddenByASearchTakeNoPayment) {
+  addPatient({.id = 1, .firstKana = "あ"});   // nothing before December
+  addPatient({.id = 2, .firstKana = "い"});
+  addBalance(1, "2007/12/01", "0", "100", "0", "100");
+  addBalance(2, "2007/10/01", "0", "200", "0", "200");
+  openList();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  grid().setActiveCell(grid().colFromId("NYUKIN"), rowOfPatient(1));
+
+  search("平成19年11月");
+  ASSERT_TRUE(hidden(rowOfPatient(1)));
+  EXPECT_EQ(grid().activeRow(), rowOfPatient(2));
+  typeAtCursor("500");
+
+  EXPECT_TRUE(payments(1).isEmpty());
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "0", "100", "0", "100"}}));
+  EXPECT_EQ(payments(2), QList<QStringList>({{"0", "2", "2007/11/01", kToday, "NULL", "500", ""}}));
+  EXPECT_FALSE(hidden(grid().activeRow()));
 }
 
 // Alt+F while a payment is still being typed: the payment is stored first and

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "grid/list_grid.h"
+#include "grid/list_grid_model.h"
 #include "grid_columns.h"
 
 using namespace grid_test;
@@ -133,7 +134,8 @@ TEST_F(GridEditingTest, LockedAndComputedCellsRefuseTyping) {
 
 TEST_F(GridEditingTest, AmountEditorAcceptsWhatAPersonTypes) {
   const std::pair<QString, QString> cases[] = {
-      {"１，２３４", "1234"}, {"△500", "-500"}, {"-1,500", "-1500"}, {"￥3000", "3000"}, {"", ""}};
+      {"１，２３４", "1234"}, {"△500", "-500"}, {"-1,500", "-1500"}, {"￥3000", "3000"},
+      {"¥1,500円", "1500"},   {"３０００円", "3000"}, {"3000.00", "3000"}, {"", ""}};
   for (const auto& [typed, stored] : cases) {
     SCOPED_TRACE(typed.toStdString());
     at(kNyukin, 1);
@@ -148,7 +150,7 @@ TEST_F(GridEditingTest, AmountEditorAcceptsWhatAPersonTypes) {
 }
 
 TEST_F(GridEditingTest, AmountEditorRefusesWhatIsNoAmountAndKeepsTheOldValue) {
-  for (const QString typed : {"abc", "100000000", "12-3"}) {
+  for (const QString typed : {"abc", "100000000", "12-3", "3000.5", "-0.01"}) {
     SCOPED_TRACE(typed.toStdString());
     at(kNyukin, 2);
     typeLatin(typed);
@@ -167,6 +169,16 @@ TEST_F(GridEditingTest, AmountEditorRefusesWhatIsNoAmountAndKeepsTheOldValue) {
   grid.setActiveCell(kName, 3);
   EXPECT_FALSE(editing());
   EXPECT_EQ(grid.cellText(kNyukin, 2), "300");
+}
+
+TEST_F(GridEditingTest, AFractionOfAYenIsTakenOnlyWhereTheColumnAllowsIt) {
+  QList<ColumnSpec> columns = BalanceColumns();
+  columns[kNyukin - 1].wholeYen = false;
+  grid.setColumns(columns);
+  at(kNyukin, 1);
+  typeLatin("12.5");
+  press(Qt::Key_Return);
+  EXPECT_EQ(grid.cellText(kNyukin, 1), "12.5");
 }
 
 TEST_F(GridEditingTest, BalanceFollowsTypedPayments) {
@@ -218,6 +230,89 @@ TEST_F(GridEditingTest, EnterOutsideAnEditorMovesDownPastHiddenRows) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   EXPECT_EQ(grid.activeRow(), 3);
   EXPECT_FALSE(editing());
+}
+
+// Hiding the cursor's row: the cursor goes to the nearest shown row (below
+// first at equal distance), or nowhere when every row is hidden, and typing
+// edits only where it went.  With redraw on each row hidden moves it at once;
+// with redraw off it moves once, when redraw comes back on.
+TEST_F(GridEditingTest, HidingTheCursorsRowMovesTheCursorToTheNearestShownRow) {
+  const struct {
+    QList<int> hiddenRows;   // hidden in this order, the cursor on row 3
+    int cursorRowRedrawOn;   // 0: none
+    int cursorRowRedrawOff;
+  } cases[] = {
+      {{3}, 4, 4},
+      {{3, 4}, 5, 2},
+      {{3, 4, 5}, 2, 2},
+      {{2, 3, 4}, 5, 5},
+      {{1, 2, 3, 4, 5}, 0, 0},
+  };
+  for (const bool redrawOff : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "redraw off " << redrawOff << ", first hidden row "
+                                      << c.hiddenRows.first() << ", count " << c.hiddenRows.size());
+      grid.setMaxRows(0);
+      grid.setMaxRows(5);
+      at(kNyukin, 3);
+      if (redrawOff) grid.setRedraw(false);
+      for (int row : c.hiddenRows) {
+        grid.setRow(row);
+        grid.setRowHidden(true);
+      }
+      if (redrawOff) grid.setRedraw(true);
+      const int cursorRow = redrawOff ? c.cursorRowRedrawOff : c.cursorRowRedrawOn;
+      EXPECT_EQ(grid.activeRow(), cursorRow);
+      EXPECT_EQ(grid.activeCol(), cursorRow ? kNyukin : 0);
+      typeLatin("7");
+      EXPECT_EQ(editing(), cursorRow != 0);
+      if (editing()) press(Qt::Key_Escape);
+      EXPECT_TRUE(events.empty() || std::get<1>(events.front()) == cursorRow);
+    }
+  }
+}
+
+// However the cursor reaches a hidden row, no key edits it: no editor, no
+// tick, no change reported.
+TEST_F(GridEditingTest, NothingIsTypedIntoAHiddenRow) {
+  for (const int row : {1, 2}) {
+    grid.setRow(row);
+    grid.setRowHidden(true);
+  }
+  at(kPatId, 3);
+  grid.setActiveCell(kNyukin, 1);
+  EXPECT_EQ(grid.activeRow(), 3) << "the cursor is not put on a hidden row";
+  for (const int col : {kNyukin, kName, kCheck}) {
+    grid.QTableView::setCurrentIndex(grid.model()->index(1, col - 1));
+    typeLatin("5");
+    commitText("５");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_FALSE(editing()) << col;
+  }
+  EXPECT_EQ(grid.cellText(kNyukin, 2), "300");
+  EXPECT_EQ(grid.cellText(kName, 2), "名前2");
+  EXPECT_EQ(grid.cellText(kCheck, 2), "");
+  EXPECT_TRUE(events.empty());
+
+  // An editor whose row the model hides behind the grid's back commits nothing.
+  at(kNyukin, 3);
+  typeLatin("900");
+  grid.gridModel()->setRowHidden(2, true);
+  press(Qt::Key_Return);
+  EXPECT_EQ(grid.cellText(kNyukin, 3), "300");
+  EXPECT_EQ(events.back(), (EditEvent{kNyukin, 3, 0, false}));
+}
+
+TEST_F(GridEditingTest, HidingTheRowBeingEditedKeepsWhatWasTyped) {
+  at(kNyukin, 2);
+  typeLatin("450");
+  grid.setRow(2);
+  grid.setRowHidden(true);
+  EXPECT_FALSE(editing());
+  EXPECT_EQ(grid.cellText(kNyukin, 2), "450");
+  EXPECT_EQ(events.back(), (EditEvent{kNyukin, 2, 0, true}));
+  EXPECT_EQ(grid.activeRow(), 3);
 }
 
 TEST_F(GridEditingTest, SwitchingRedrawOffCommitsAnOpenEditor) {

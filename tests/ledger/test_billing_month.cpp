@@ -71,6 +71,7 @@ TEST(BillingMonth, EveryMonthFrom1927To2100RoundTrips) {
 }
 
 TEST(BillingMonth, AcceptedForms) {
+  const int thisYear = QDate::currentDate().year();
   const struct {
     const char* text;
     QDate date;
@@ -91,6 +92,22 @@ TEST(BillingMonth, AcceptedForms) {
       {"２００７／１２／０５", {2007, 12, 5}},
       {"2007/12", {2007, 12, 1}},
       {"2008/02/29", {2008, 2, 29}},
+      {"2007年12月", {2007, 12, 1}},
+      {"2007年12月5日", {2007, 12, 5}},
+      {"２００７年１月３１日", {2007, 1, 31}},
+      {"H19/12/05", {2007, 12, 5}},
+      {"H19/12", {2007, 12, 1}},
+      {"h19.12.5", {2007, 12, 5}},
+      {"Ｈ１９－１２－０５", {2007, 12, 5}},
+      {"R1.5.1", {2019, 5, 1}},
+      {"H31/4/30", {2019, 4, 30}},
+      {"H1/1/8", {1989, 1, 8}},
+      {"S64/1/7", {1989, 1, 7}},
+      {"T15/12/24", {1926, 12, 24}},
+      {"M45/7/29", {1912, 7, 29}},
+      {"12/5", {thisYear, 12, 5}},
+      {"1/31", {thisYear, 1, 31}},
+      {"１２月５日", {thisYear, 12, 5}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseDateText(u(c.text)), c.date) << c.text;
@@ -102,7 +119,25 @@ TEST(BillingMonth, NotDates) {
   const char* const texts[] = {
       "平成40年1月",    // after 平成 ended
       "令和1年4月",     // before 令和 began
-      "2007年12月",     // no era
+      "H31/5/1",        // 平成 ended on 2019/4/30
+      "R1/4/1",         // 令和 began on 2019/5/1
+      "R1/4",
+      "H1/1/7",         // still 昭和
+      "H0/5/1",
+      "H19/13/1",
+      "H19/12.5",       // separators mixed
+      "X19/12/5",       // no such era initial
+      "H19",
+      "H/12/5",
+      "2007年13月",
+      "2007年2月30日",
+      "07年12月",       // a western year has four digits
+      "2007年",
+      "2/30",
+      "13/1",
+      "12/5/",
+      "12月",
+      "12.5",           // an amount, not a day
       "平成19年13月",   // no such month
       "平成19年2月30日",
       "平成0年5月",
