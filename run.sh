@@ -16,5 +16,5 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 echo "No display found: running the program under Xvfb on display :99."
 echo "Take a screenshot with:"
-echo "  XAUTHORITY=$BUILD_DIR/xvfb.auth DISPLAY=:99 xwd -root | convert xwd:- shot.png"
+echo "  XAUTHORITY=$BUILD_DIR/xvfb.auth DISPLAY=:99 import -window root shot.png"
 exec xvfb-run -n 99 -f "$BUILD_DIR/xvfb.auth" -s "-screen 0 1600x1000x24" "$program"

@@ -1,11 +1,25 @@
 # Shared by run.sh, test.sh and the helper scripts: paths and the server setting.
 REPO_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${HOSEIKYU_BUILD_DIR:-$REPO_DIR/build}"
+
+# The SYSDBA password: from the environment when set there, else from
+# config/local-server.env.
+password_from_environment="${FIREBIRD_SYSDBA_PASSWORD-}"
 # shellcheck disable=SC1091
 . "$REPO_DIR/config/local-server.env"
+FIREBIRD_SYSDBA_PASSWORD="${password_from_environment:-$FIREBIRD_SYSDBA_PASSWORD}"
+unset password_from_environment
 export FIREBIRD_SYSDBA_PASSWORD
-FB_DATA_DIR="/var/lib/firebird/3.0/data/hoseikyu"
-FB_PIDFILE="/run/hoseikyu-firebird.pid"
+
+# The server the demo and the tests use, and its folder for their databases.
+# Another host or port is used as it is: the scripts never start or stop it.
+FB_HOST="${FB_HOST:-127.0.0.1}"
+FB_PORT="${FB_PORT:-3050}"
+FB_DATA_DIR="${FB_DATA_DIR:-/var/lib/firebird/3.0/data/hoseikyu}"
+export FB_HOST FB_PORT FB_DATA_DIR
+# The pid file of the local server these scripts started: the only server
+# they ever stop or give a new SYSDBA password.
+FB_PIDFILE="${FB_PIDFILE:-/run/hoseikyu-firebird.pid}"
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

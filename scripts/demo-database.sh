@@ -12,7 +12,8 @@
 #                                     the server's user "firebird"
 #   --force                           makes the database anew even when it exists
 #
-# The server must be running (scripts/firebird.sh start).
+# The server must be running (scripts/firebird.sh start); FB_HOST and FB_PORT
+# name another one.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -29,7 +30,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-database="127.0.0.1:$db_path"
+database="$FB_HOST/$FB_PORT:$db_path"
 # isql and gfix take the login from the environment, not the command line.
 export ISC_USER=SYSDBA ISC_PASSWORD="$FIREBIRD_SYSDBA_PASSWORD"
 
@@ -86,12 +87,12 @@ write_program_settings() {
   </properties>
   <group id="Connection">
     <properties id="DBConfig">
-      <property id="Server">127.0.0.1</property>
+      <property id="Server">$(xml_escape "$FB_HOST")</property>
       <property id="Path">$(xml_escape "$db_path")</property>
       <property id="UserName">SYSDBA</property>
       <property id="Password">$(xml_escape "$FIREBIRD_SYSDBA_PASSWORD")</property>
       <property id="CharSet">SJIS_0208</property>
-      <property id="Port">3050</property>
+      <property id="Port">$(xml_escape "$FB_PORT")</property>
     </properties>
   </group>
   <properties id="Print">

@@ -1,6 +1,7 @@
 // The window itself: what it shows when it opens, where its controls sit at
 // any width, the month field and the buttons that do not touch the list.
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QScreen>
@@ -201,4 +202,29 @@ TEST_F(BalanceListWindowTest, ExcelButtonAsksForAFileAndCloseButtonClosesTheWind
 
   window_->cmdClose()->click();
   EXPECT_FALSE(window_->isVisible());
+}
+
+// A screen reader names each field by its label and each arrow by what it
+// does; Tab walks the screen from the top left to the list.
+TEST_F(BalanceListWindowTest, ControlsAreNamedAndTabFollowsTheScreen) {
+  showNormal();
+  auto accessibleName = [](QObject* object) {
+    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name);
+  };
+  for (int index : {3, 0, 1})
+    EXPECT_EQ(accessibleName(window_->Text1(index)), window_->Label1(index)->text());
+  EXPECT_EQ(accessibleName(window_->UpDown1()->upButton()), "翌月");
+  EXPECT_EQ(accessibleName(window_->UpDown1()->downButton()), "前月");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(window_.get())->role(), QAccessible::Window);
+  EXPECT_EQ(accessibleName(window_.get()), window_->windowTitle());
+
+  const QList<QWidget*> order = {window_->cmdClose(), window_->cmdJob(3), window_->cmdJob(4),
+                                 window_->cmdJob(1),  window_->Text1(3),  window_->Text1(0),
+                                 window_->Text1(1),   window_->chkShow0(), window_->fpsList()};
+  order.first()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return order.first()->hasFocus(); }));
+  for (int i = 1; i < order.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
+  }
 }

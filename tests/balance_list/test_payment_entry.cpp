@@ -4,8 +4,13 @@
 #include <QCheckBox>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <functional>
+#include <unistd.h>
 
 #include "balance_list_fixture.h"
+#include "platform/quit_signals.h"
 
 namespace {
 
@@ -371,4 +376,45 @@ TEST_F(PaymentEntryTest, ASearchWhileEditingStoresThePaymentBeforeReloading) {
   EXPECT_EQ(payments(1), QList<QStringList>({{"0", "1", "2007/12/01", kToday, "NULL", "600", ""}}));
   EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "0", "600", "400"}}));
   EXPECT_EQ(amounts(rowOfPatient(1)), QStringList({"1000", "0", "600", "400"}));
+}
+
+// Ending the program while a payment is still being typed stores it first,
+// whether by the close button, the window's close box or a signal of logout,
+// shutdown or the terminal; the event loop then ends with status 0.
+TEST_F(PaymentEntryTest, EndingTheProgramWhileTypingStoresThePayment) {
+  CloseWindowsOnQuitSignals();
+  const auto sendSignal = [](int signal) { return [signal] { ::kill(::getpid(), signal); }; };
+  const QList<std::pair<const char*, std::function<void()>>> endings = {
+      {"close button", [this] { window_->cmdClose()->click(); }},
+      {"close box", [this] { window_->close(); }},
+      {"SIGTERM", sendSignal(SIGTERM)},
+      {"SIGINT", sendSignal(SIGINT)},
+      {"SIGHUP", sendSignal(SIGHUP)},
+  };
+  for (int i = 0; i < endings.size(); ++i) {
+    SCOPED_TRACE(endings[i].first);
+    const int patientId = i + 1;
+    addPatient({.id = patientId});
+    openShownList();
+    const QModelIndex index = nyukinIndex(rowOfPatient(patientId));
+    grid().setActiveCell(index.column() + 1, index.row() + 1);
+    QTest::keyClick(&grid(), '7');
+    ASSERT_NE(grid().indexWidget(index), nullptr);
+    QTest::keyClicks(grid().indexWidget(index), QString::number(patientId) + "0");
+
+    QTimer::singleShot(0, endings[i].second);
+    QTimer giveUp;
+    giveUp.callOnTimeout([] { QApplication::exit(99); });
+    giveUp.start(20000);
+    EXPECT_EQ(QApplication::exec(), 0);
+
+    EXPECT_FALSE(window_->isVisible());
+    const QString amount = "7" + QString::number(patientId) + "0";
+    EXPECT_EQ(payments(patientId),
+              QList<QStringList>({{QString::number(i), QString::number(patientId), "2007/12/01",
+                                   kToday, "NULL", amount, ""}}));
+    EXPECT_EQ(balances(patientId),
+              QList<QStringList>({{"2007/12/01", "0", "0", amount, "-" + amount}}));
+  }
+  EXPECT_TRUE(platform_.messages.isEmpty());
 }

@@ -1,6 +1,9 @@
 // The zero-row filter of the check box and the counts in the caption.
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QTest>
+#include <functional>
 
 #include "balance_list_fixture.h"
 
@@ -84,4 +87,35 @@ TEST_F(BalanceListTest, ALoadAppliesTheBoxToTheNewRows) {
   search("平成19年10月");
   EXPECT_FALSE(hidden(1));
   EXPECT_EQ(window_->windowTitle(), CaptionBase("平成19年10月") + " - 1件中 1件表示");
+}
+
+// Box and list agree however the box changes: the mouse, Space, or a screen
+// reader's toggle action (which neither clicks nor presses).
+TEST_F(BalanceListTest, EveryWayOfTogglingTheBoxAppliesTheFilter) {
+  addPatient({.id = 1, .firstKana = "あ"});
+  addPatient({.id = 2, .firstKana = "い"});
+  addBalance(2, "2007/12/01", "0", "700", "0", "700");
+  openList();
+  QCheckBox* box = window_->chkShow0();
+  const QList<std::pair<const char*, std::function<void()>>> ways = {
+      {"accessibility toggle action",
+       [box] {
+         QAccessible::queryAccessibleInterface(box)->actionInterface()->doAction(
+             QAccessibleActionInterface::toggleAction());
+       }},
+      {"Space", [box] { QTest::keyClick(box, Qt::Key_Space); }},
+      {"mouse", [box] { QTest::mouseClick(box, Qt::LeftButton); }},
+  };
+  const QString base = CaptionBase("平成19年12月");
+  for (const auto& [way, toggle] : ways) {
+    SCOPED_TRACE(way);
+    for (int i = 0; i < 2; ++i) {
+      const bool wasChecked = box->isChecked();
+      toggle();
+      ASSERT_NE(box->isChecked(), wasChecked);
+      EXPECT_EQ(hidden(1), box->isChecked());
+      EXPECT_FALSE(hidden(2));
+      EXPECT_EQ(window_->windowTitle(), base + (box->isChecked() ? " - 2件中 1件表示" : " - 2件中 2件表示"));
+    }
+  }
 }

@@ -140,7 +140,7 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
   // Drop script first, then the create script; the password only in the
   // environment.
   ASSERT_EQ(scripted.toolCalls.size(), 2);
-  const QString database = "127.0.0.1:" + scratch.path();
+  const QString database = scratch.connectName();
   const QString password = scratch.settings().Password;
   const QStringList scripts{folder.filePath("hoseikyu_drop.sql"), folder.filePath("hoseikyu.sql")};
   for (int i = 0; i < 2; ++i) {
@@ -166,8 +166,9 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
 
 TEST_F(Startup, IsqlIsGivenThePortWhenTheSettingsNameAnotherOne) {
   scripted.toolStandIn = [](const ToolCall&) { return ToolResult{}; };
-  for (const auto& [port, server] : {std::pair{"3050", "127.0.0.1:"}, std::pair{"", "127.0.0.1:"},
-                                     std::pair{"3051", "127.0.0.1/3051:"}}) {
+  const QString host = scratch.settings().Server;
+  for (const auto& [port, server] : {std::pair{"3050", host + ":"}, std::pair{"", host + ":"},
+                                     std::pair{"3051", host + "/3051:"}}) {
     DbSettings s = scratch.settings();
     s.Port = port;
     folder.writeSettings(s);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "db/database.h"
+#include "ledger/money.h"
 #include "scratch_database.h"
 #include "scripted_platform.h"
 

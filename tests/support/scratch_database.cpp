@@ -10,7 +10,13 @@
 
 namespace {
 
-const char kFolder[] = "/var/lib/firebird/3.0/data/hoseikyu";
+QString fromEnvironment(const char* name, const QString& otherwise) {
+  const QString value = qEnvironmentVariable(name);
+  return value.isEmpty() ? otherwise : value;
+}
+
+QString serverHost() { return fromEnvironment("FB_HOST", "127.0.0.1"); }
+QString serverPort() { return fromEnvironment("FB_PORT", "3050"); }
 
 QString readFile(const QString& path) {
   QFile f(path);
@@ -21,7 +27,7 @@ QString readFile(const QString& path) {
 QString newPath() {
   static std::atomic<int> counter{0};
   return QStringLiteral("%1/scratch-%2-%3.fdb")
-      .arg(kFolder)
+      .arg(fromEnvironment("FB_DATA_DIR", "/var/lib/firebird/3.0/data/hoseikyu"))
       .arg(QCoreApplication::applicationPid())
       .arg(counter++);
 }
@@ -61,9 +67,9 @@ QString RunIsql(const QString& database, const QString& script) {
 }
 
 ScratchDatabase::ScratchDatabase(Tables tables) : path_(newPath()) {
-  runIsqlRaw({}, QStringLiteral("CREATE DATABASE '127.0.0.1:%1' PAGE_SIZE 8192 "
+  runIsqlRaw({}, QStringLiteral("CREATE DATABASE '%1' PAGE_SIZE 8192 "
                                 "DEFAULT CHARACTER SET SJIS_0208;\n")
-                     .arg(path_));
+                     .arg(connectName()));
   if (tables != Tables::None) runSql(readFile(HOSEIKYU_SOURCE_DIR "/sql/product_schema.sql"));
   if (tables == Tables::ProductAndLedger)
     runSql(readFile(HOSEIKYU_SOURCE_DIR "/sql/hoseikyu.sql"));
@@ -77,15 +83,20 @@ ScratchDatabase::~ScratchDatabase() {
   }
 }
 
+QString ScratchDatabase::connectName() const {
+  const QString port = serverPort();
+  return serverHost() + (port == "3050" ? QString() : "/" + port) + ":" + path_;
+}
+
 DbSettings ScratchDatabase::settings() const {
   DbSettings s;
   s.DsnName = "horo5";
-  s.Server = "127.0.0.1";
+  s.Server = serverHost();
   s.Path = path_;
   s.UserName = "SYSDBA";
   s.Password = LocalServerPassword();
   s.CharSet = "SJIS_0208";
-  s.Port = "3050";
+  s.Port = serverPort();
   return s;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A throw-away database on the local Firebird server (127.0.0.1:3050), made
 // with the billing product's tables and, by default, the ledger tables.
+// FB_HOST, FB_PORT and FB_DATA_DIR point the tests at another server, and
+// at a folder there that its user may write, as they do for the scripts.
 
 #include <QString>
 #include <memory>
@@ -25,7 +27,7 @@ class ScratchDatabase {
   ScratchDatabase& operator=(const ScratchDatabase&) = delete;
 
   const QString& path() const { return path_; }
-  QString connectName() const { return "127.0.0.1:" + path_; }
+  QString connectName() const;
   DbSettings settings() const;
   // Makes the program's settings point here, as if read at start-up.
   void useForProgram() const;

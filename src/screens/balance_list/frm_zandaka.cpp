@@ -20,7 +20,7 @@
 namespace {
 
 // Positions and sizes are in layout units of 1/1440 inch from the top left
-// corner of the window's inner area.
+// corner of the window's inner area (the central widget).
 constexpr int kUnitsPerInch = 1440;
 constexpr int kMargin = 60;
 constexpr int kJobButtonWidth = 1335;
@@ -33,12 +33,15 @@ int toPixels(int units, int dpi) { return qRound(double(units) * dpi / kUnitsPer
 
 }  // namespace
 
-FrmZandaka::FrmZandaka(QWidget* parent) : QWidget(parent) {
+FrmZandaka::FrmZandaka(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle("請求残高一覧");
+  setCentralWidget(new QWidget(this));
+  centralWidget()->installEventFilter(this);
   QFont smallFont = font();
   smallFont.setPointSize(9);
   setFont(smallFont);
   createControls();
+  setTabOrderAndNames();
   setupListColumns();
   placeRestoredWindow();
   ClearScreen();
@@ -48,6 +51,7 @@ FrmZandaka::FrmZandaka(QWidget* parent) : QWidget(parent) {
 FrmZandaka::~FrmZandaka() = default;
 
 void FrmZandaka::createControls() {
+  QWidget* area = centralWidget();
   const int dpiX = logicalDpiX();
   const int dpiY = logicalDpiY();
   auto place = [dpiX, dpiY](QWidget* widget, int left, int top, int width, int height) {
@@ -55,16 +59,16 @@ void FrmZandaka::createControls() {
                         toPixels(height, dpiY));
   };
   auto makeButton = [&](const QString& caption, int left, int width) {
-    auto* button = new QPushButton(caption, this);
+    auto* button = new QPushButton(caption, area);
     place(button, left, kMargin, width, 615);
     return button;
   };
   auto makeLabel = [&](int index, const QString& caption, int top, int width) {
-    Label1_[index] = new QLabel(caption, this);
+    Label1_[index] = new QLabel(caption, area);
     place(Label1_[index], 120, top, width, 255);
   };
   auto makeTextBox = [&](int index, int top, int width) {
-    Text1_[index] = new QLineEdit(this);
+    Text1_[index] = new QLineEdit(area);
     place(Text1_[index], 1320, top, width, 315);
   };
 
@@ -76,7 +80,7 @@ void FrmZandaka::createControls() {
 
   makeLabel(3, "請求年月", 780, 1215);
   makeTextBox(3, 720, 1515);
-  UpDown1_ = new UpDownArrows(this);
+  UpDown1_ = new UpDownArrows(area);
   place(UpDown1_, 2580, 720, 240, 315);
   UpDown1_->raise();
   makeLabel(0, "利用者コード", 1200, 1215);
@@ -84,11 +88,12 @@ void FrmZandaka::createControls() {
   makeLabel(1, "ふりがな", 1560, 1155);
   makeTextBox(1, 1500, 2115);
 
-  chkShow0_ = new QCheckBox("金額が0の行は表示しない", this);
+  chkShow0_ = new QCheckBox("金額が0の行は表示しない", area);
   place(chkShow0_, 120, 1920, 2415, 255);
+  // Ticked before the filter is connected: the first load applies it.
   chkShow0_->setChecked(true);
 
-  fpsList_ = new ListGrid(this);
+  fpsList_ = new ListGrid(area);
   place(fpsList_, kGridLeft, kGridTop, 12615, 6135);
 
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
@@ -97,7 +102,8 @@ void FrmZandaka::createControls() {
     connect(it.value(), &QPushButton::clicked, this, [this, index] { onJobClicked(index); });
   }
   new MonthField(Text1_[3], UpDown1_, MonthField::EnterKey::Ignored, this);
-  connect(chkShow0_, &QCheckBox::clicked, this, &FrmZandaka::onShowZeroClicked);
+  // Every change of the box, by mouse, Space or an accessibility action.
+  connect(chkShow0_, &QCheckBox::toggled, this, &FrmZandaka::onShowZeroToggled);
   connect(fpsList_, &ListGrid::editModeChanged, this, &FrmZandaka::onEditModeChanged);
 }
 
@@ -110,12 +116,27 @@ void FrmZandaka::placeRestoredWindow() {
   setGeometry(area);
 }
 
-void FrmZandaka::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+// Screen readers name each field by its label and read the order of the
+// screen: the buttons left to right, the fields top down, then the list.
+void FrmZandaka::setTabOrderAndNames() {
+  for (int index : {3, 0, 1}) Label1_[index]->setBuddy(Text1_[index]);
+  fpsList_->setAccessibleName("請求残高一覧");
+  const QList<QWidget*> order = {cmdClose_,  cmdJob_[3], cmdJob_[4], cmdJob_[1], Text1_[3],
+                                 Text1_[0], Text1_[1],  chkShow0_,  fpsList_};
+  for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+bool FrmZandaka::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == centralWidget() && event->type() == QEvent::Resize)
+    followAreaSize(static_cast<QResizeEvent*>(event)->size());
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void FrmZandaka::followAreaSize(const QSize& area) {
   const int dpiX = logicalDpiX();
   const int dpiY = logicalDpiY();
-  const int width = event->size().width();
-  const int height = event->size().height();
+  const int width = area.width();
+  const int height = area.height();
 
   // The grid keeps 60-unit margins right and bottom; a window too small for a
   // positive size leaves it as it was.

@@ -10,7 +10,7 @@
 #include <QDate>
 #include <QMap>
 #include <QString>
-#include <QWidget>
+#include <QMainWindow>
 #include <cstdint>
 #include <optional>
 
@@ -25,7 +25,7 @@ class QLineEdit;
 class QPushButton;
 class UpDownArrows;
 
-class FrmZandaka : public QWidget {
+class FrmZandaka : public QMainWindow {
   Q_OBJECT
  public:
   explicit FrmZandaka(QWidget* parent = nullptr);
@@ -59,19 +59,21 @@ class FrmZandaka : public QWidget {
   void UpdateRowBalance(Db& db, int row);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // frm_zandaka.cpp
   void createControls();
+  void setTabOrderAndNames();
   void placeRestoredWindow();
+  void followAreaSize(const QSize& area);
   void onJobClicked(int index);
 
   // frm_zandaka_list.cpp
   void setupListColumns();
   void fillListRows(Db& db);
   bool rowIsFilteredOut(int row, const QString& kana) const;
-  void onShowZeroClicked();
+  void onShowZeroToggled();
   void applyZeroRowFilter();
 
   // frm_zandaka_payment.cpp

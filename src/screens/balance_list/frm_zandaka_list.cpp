@@ -249,7 +249,7 @@ bool FrmZandaka::IsZeroRow(int row) const {
   return true;
 }
 
-void FrmZandaka::onShowZeroClicked() {
+void FrmZandaka::onShowZeroToggled() {
   std::optional<ErrorInfo> failure;
   {
     BusyCursor busy;

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "ledger/billing_month.h"
 #include "platform/platform.h"
@@ -12,6 +13,9 @@ MonthField::MonthField(QLineEdit* textBox, UpDownArrows* arrows, EnterKey enterK
                        QObject* parent)
     : QObject(parent), textBox_(textBox), enterKey_(enterKey) {
   textBox_->installEventFilter(this);
+  // The arrows show no text; a screen reader says what they do.
+  arrows->upButton()->setAccessibleName("翌月");
+  arrows->downButton()->setAccessibleName("前月");
   connect(arrows, &UpDownArrows::stepped, this, &MonthField::step);
 }
 

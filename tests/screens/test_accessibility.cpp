@@ -1,0 +1,50 @@
+// Every window as a screen reader meets it: a frame or dialog named by its
+// caption, with every field, button and grid named.  A new window is one
+// more line in the table of windows.
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
+
+#include "accessibility_check.h"
+#include "ledger_fixture.h"
+#include "screens/balance_list/frm_zandaka.h"
+
+class AccessibilityTest : public LedgerTest {};
+
+TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
+  const QList<std::pair<const char*, std::function<QWidget*()>>> windows = {
+      {"balance list", [] { return new FrmZandaka(); }},
+  };
+  addPatient({.id = 1});
+  for (const auto& [what, open] : windows) {
+    SCOPED_TRACE(what);
+    std::unique_ptr<QWidget> window(open());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(AccessibilityProblems(window.get()), QStringList());
+  }
+}
+
+// The walk itself: a bare window with a field, an arrow and a grid that
+// nothing names is reported on each count.
+TEST_F(AccessibilityTest, TheWalkReportsWhatAReaderCannotName) {
+  QWidget window;
+  window.setWindowTitle("窓");
+  new QLineEdit(&window);
+  (new QToolButton(&window))->setArrowType(Qt::UpArrow);
+  new QTableView(&window);
+  auto* hidden = new QLineEdit(&window);
+  hidden->hide();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const QStringList problems = AccessibilityProblems(&window);
+  ASSERT_EQ(problems.size(), 4) << problems.join("\n").toStdString();
+  EXPECT_TRUE(problems[0].contains("neither a frame nor a dialog"));
+  EXPECT_TRUE(problems[1].contains("QLineEdit"));
+  EXPECT_TRUE(problems[2].contains("QToolButton"));
+  EXPECT_TRUE(problems[3].contains("QTableView"));
+}
