@@ -72,6 +72,13 @@ void Db::exec(const QString& sql) {
   if (!q.exec(sql)) throw toDbError(q.lastError());
 }
 
+void Db::exec(const QString& sql, const QVariantList& values) {
+  QSqlQuery q(db_);
+  if (!q.prepare(sql)) throw toDbError(q.lastError());
+  for (const QVariant& value : values) q.addBindValue(value);
+  if (!q.exec()) throw toDbError(q.lastError());
+}
+
 void Db::beginTrans() {
   if (!db_.transaction()) throw toDbError(db_.lastError());
   inTransaction_ = true;

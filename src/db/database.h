@@ -44,6 +44,9 @@ class Db {
   QSqlQuery query(const QString& sql);
   // Executes a statement; throws DbError when it fails.
   void exec(const QString& sql);
+  // The same with the statement's ? placeholders bound to `values` in order,
+  // for text that people typed.
+  void exec(const QString& sql, const QVariantList& values);
 
   void beginTrans();
   void commitTrans();

@@ -14,14 +14,12 @@
 #include "grid/excel_export.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
+#include "screens/common/layout_units.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
 
 namespace {
 
-// Positions and sizes are in layout units of 1/1440 inch from the top left
-// corner of the window's inner area.
-constexpr int kUnitsPerInch = 1440;
 constexpr int kMargin = 60;
 constexpr int kJobButtonWidth = 1335;
 constexpr int kGridLeft = 60;
@@ -29,7 +27,7 @@ constexpr int kGridTop = 2280;
 constexpr int kRestoredWidth = 12705;
 constexpr int kRestoredHeight = 8475;
 
-int toPixels(int units, int dpi) { return qRound(double(units) * dpi / kUnitsPerInch); }
+int toPixels(int units, int dpi) { return LayoutToPixels(units, dpi); }
 
 }  // namespace
 
