@@ -97,6 +97,7 @@ void FrmZandaka::createControls() {
   new MonthField(Text1_[3], UpDown1_, MonthField::EnterKey::Ignored, this);
   connect(chkShow0_, &QCheckBox::clicked, this, &FrmZandaka::onShowZeroClicked);
   connect(fpsList_, &ListGrid::editModeChanged, this, &FrmZandaka::onEditModeChanged);
+  connect(fpsList_, &ListGrid::cellPicked, this, &FrmZandaka::onCellPicked);
 }
 
 // Restored, the window's inner area is 12705 x 8475 units, centred on the
