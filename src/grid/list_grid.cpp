@@ -261,6 +261,13 @@ void ListGrid::toggleCheck(const QModelIndex& index) {
   emit editModeChanged(col, row, 0, true);
 }
 
+bool ListGrid::pickUneditableCurrentCell() {
+  const QModelIndex index = currentIndex();
+  if (!index.isValid() || (model_->flags(index) & Qt::ItemIsEditable)) return false;
+  emit cellPicked(index.column() + 1, index.row() + 1);
+  return true;
+}
+
 void ListGrid::keyPressEvent(QKeyEvent* event) {
   if (state() != EditingState) {
     switch (event->key()) {
@@ -277,6 +284,14 @@ void ListGrid::keyPressEvent(QKeyEvent* event) {
         moveActive(MoveLeft);
         event->accept();
         return;
+      case Qt::Key_F2:
+        // F2 edits a cell that can be typed into; on any other cell it is the
+        // keyboard's double-click.
+        if (event->modifiers() == Qt::NoModifier && pickUneditableCurrentCell()) {
+          event->accept();
+          return;
+        }
+        break;
       default: break;
     }
   }

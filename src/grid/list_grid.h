@@ -95,7 +95,8 @@ class ListGrid : public QTableView {
   // Editing of a cell ended (mode 0) or started (mode 1); changed is true
   // when the user changed the cell's content.
   void editModeChanged(int col, int row, int mode, bool changed);
-  // A cell was picked with a double-click (locked cells too).
+  // A cell was picked with a double-click (locked cells too), or with F2 on
+  // a cell that cannot be typed into.
   void cellPicked(int col, int row);
 
   // ... the implementation adds what it needs below.
@@ -104,6 +105,8 @@ class ListGrid : public QTableView {
   ListGridModel* gridModel() const { return model_; }
   // A cell editor is open.
   bool isEditing() const { return state() == EditingState; }
+  // Ends an open cell editor, keeping what it holds (editModeChanged follows).
+  void commitOpenEditor();
   // Typing on a cell that cannot be edited does not jump to another row.
   void keyboardSearch(const QString& search) override;
   // Note: QTableView::isRowHidden() shows what the view hides; while redraw
@@ -129,8 +132,8 @@ class ListGrid : public QTableView {
 
   void onEditorOpened(QWidget* editor, const QModelIndex& index);
   void moveActive(CursorAction action);
+  bool pickUneditableCurrentCell();
   void toggleCheck(const QModelIndex& index);
-  void commitOpenEditor();
   void applyColumnLayout();
   void applyRowHeight();
   void syncHiddenRows();

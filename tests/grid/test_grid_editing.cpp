@@ -223,6 +223,25 @@ TEST_F(GridEditingTest, DoubleClickPicksAnyCellLockedOnesToo) {
   EXPECT_EQ(picked, (std::vector<std::pair<int, int>>{{kSeikyu, 2}, {kKurikoshi, 3}}));
 }
 
+// F2 is the keyboard's double-click on every cell that cannot be typed into;
+// on the others it opens the editor as usual.
+TEST_F(GridEditingTest, F2PicksACellThatCannotBeTypedIntoAndEditsTheOthers) {
+  for (auto [col, row] : {std::pair{kSeikyu, 2}, std::pair{kCode, 1}, std::pair{kKurikoshi, 3},
+                          std::pair{kCheck, 1}}) {
+    at(col, row);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    EXPECT_FALSE(editing()) << col;
+  }
+  EXPECT_EQ(picked, (std::vector<std::pair<int, int>>{
+                        {kSeikyu, 2}, {kCode, 1}, {kKurikoshi, 3}, {kCheck, 1}}));
+  picked.clear();
+  at(kNyukin, 1);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  EXPECT_TRUE(editing());
+  EXPECT_TRUE(picked.empty());
+  press(Qt::Key_Escape);
+}
+
 TEST_F(GridEditingTest, EnterOutsideAnEditorMovesDownPastHiddenRows) {
   grid.setRow(2);
   grid.setRowHidden(true);

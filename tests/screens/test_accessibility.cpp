@@ -11,12 +11,14 @@
 #include "accessibility_check.h"
 #include "ledger_fixture.h"
 #include "screens/balance_list/frm_zandaka.h"
+#include "screens/billing_detail/frm_seikyu_meisai.h"
 
 class AccessibilityTest : public LedgerTest {};
 
 TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
   const QList<std::pair<const char*, std::function<QWidget*()>>> windows = {
       {"balance list", [] { return new FrmZandaka(); }},
+      {"billing detail editor", [] { return new FrmSeikyuMeisai(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

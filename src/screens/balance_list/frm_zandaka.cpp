@@ -14,6 +14,7 @@
 #include "grid/excel_export.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
+#include "screens/common/layout_units.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
 
@@ -21,7 +22,6 @@ namespace {
 
 // Positions and sizes are in layout units of 1/1440 inch from the top left
 // corner of the window's inner area (the central widget).
-constexpr int kUnitsPerInch = 1440;
 constexpr int kMargin = 60;
 constexpr int kJobButtonWidth = 1335;
 constexpr int kGridLeft = 60;
@@ -29,7 +29,7 @@ constexpr int kGridTop = 2280;
 constexpr int kRestoredWidth = 12705;
 constexpr int kRestoredHeight = 8475;
 
-int toPixels(int units, int dpi) { return qRound(double(units) * dpi / kUnitsPerInch); }
+int toPixels(int units, int dpi) { return LayoutToPixels(units, dpi); }
 
 }  // namespace
 
@@ -105,6 +105,7 @@ void FrmZandaka::createControls() {
   // Every change of the box, by mouse, Space or an accessibility action.
   connect(chkShow0_, &QCheckBox::toggled, this, &FrmZandaka::onShowZeroToggled);
   connect(fpsList_, &ListGrid::editModeChanged, this, &FrmZandaka::onEditModeChanged);
+  connect(fpsList_, &ListGrid::cellPicked, this, &FrmZandaka::onCellPicked);
 }
 
 // Restored, the window's inner area is 12705 x 8475 units, centred on the

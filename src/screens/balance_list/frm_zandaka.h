@@ -5,7 +5,8 @@
 //
 // The window and its layout live in frm_zandaka.cpp, the list loading, the
 // zero-row filter and the caption in frm_zandaka_list.cpp, the payment entry
-// in frm_zandaka_payment.cpp.
+// in frm_zandaka_payment.cpp, the billing detail editor opened from a billed
+// amount in frm_zandaka_detail.cpp.
 
 #include <QDate>
 #include <QMap>
@@ -80,6 +81,10 @@ class FrmZandaka : public QMainWindow {
   void onEditModeChanged(int col, int row, int mode, bool changed);
   void StorePayment(int row);
   void ShowStoredPayment(int row);
+
+  // frm_zandaka_detail.cpp
+  void onCellPicked(int col, int row);
+  void RecomputeRowAfterDetailSave(int row);
 
   QPushButton* cmdClose_ = nullptr;
   QMap<int, QPushButton*> cmdJob_;

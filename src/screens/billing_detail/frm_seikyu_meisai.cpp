@@ -1,0 +1,197 @@
+// The window of the billing detail editor: its controls, the buttons 新規,
+// 削除 and 登録, the row states kept in the rows' row data, and the close check.
+
+#include "screens/billing_detail/frm_seikyu_meisai.h"
+
+#include <QPushButton>
+
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "ledger/billing_month.h"
+#include "platform/platform.h"
+#include "screens/common/layout_units.h"
+
+namespace {
+
+constexpr int kWidth = 11265;
+constexpr int kHeight = 2625;
+
+// The first shown row below `row`, else above it; 0 when every row is hidden.
+int nearestShownRow(ListGrid& grid, int row) {
+  for (int step : {+1, -1}) {
+    for (int r = row + step; r >= 1 && r <= grid.maxRows(); r += step) {
+      grid.setRow(r);
+      if (!grid.rowHidden()) return r;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+FrmSeikyuMeisai::FrmSeikyuMeisai(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("請求明細入力");
+  // A fixed single border with a close box, no minimise or maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  QFont smallFont = font();
+  smallFont.setPointSize(9);
+  setFont(smallFont);
+  createControls();
+  setupListColumns();
+  ClearMeisai();
+}
+
+FrmSeikyuMeisai::~FrmSeikyuMeisai() = default;
+
+void FrmSeikyuMeisai::createControls() {
+  const int dpiX = logicalDpiX();
+  const int dpiY = logicalDpiY();
+  auto place = [dpiX, dpiY](QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(LayoutToPixels(left, dpiX), LayoutToPixels(top, dpiY),
+                        LayoutToPixels(width, dpiX), LayoutToPixels(height, dpiY));
+  };
+  setFixedSize(LayoutToPixels(kWidth, dpiX), LayoutToPixels(kHeight, dpiY));
+
+  fpsList_ = new ListGrid(this);
+  fpsList_->setAccessibleName("請求明細");
+  place(fpsList_, 60, 60, 9855, 2475);
+  auto makeButton = [&](int index, const QString& caption, int top) {
+    cmdJob_[index] = new QPushButton(caption, this);
+    place(cmdJob_[index], 10020, top, 1155, 675);
+  };
+  makeButton(2, "新規(&N)", 60);
+  makeButton(1, "削除(&D)", 900);
+  makeButton(0, "登録(&S)", 1860);
+  setTabOrder(fpsList_, cmdJob_[2]);
+  setTabOrder(cmdJob_[2], cmdJob_[1]);
+  setTabOrder(cmdJob_[1], cmdJob_[0]);
+
+  for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {
+    const int index = it.key();
+    // Enter on the grid moves down a row; it must not press a button.
+    it.value()->setAutoDefault(false);
+    connect(it.value(), &QPushButton::clicked, this, [this, index] { onJobClicked(index); });
+  }
+  connect(fpsList_, &ListGrid::editModeChanged, this, &FrmSeikyuMeisai::onEditModeChanged);
+}
+
+void FrmSeikyuMeisai::setupListColumns() {
+  const auto column = [](const QString& id, const QString& header, double width, bool hidden) {
+    ColumnSpec spec;
+    spec.id = id;
+    spec.header = header;
+    spec.widthChars = width;
+    spec.hidden = hidden;
+    return spec;
+  };
+  ColumnSpec amount = column("KINGAKU", "金額", 0, false);
+  amount.kind = CellKind::Money;
+  amount.limit = kCellMoneyLimit;
+  fpsList_->setColumns({
+      column("ID", "ID", 0, true),
+      column("DATATYPE", "データ種類コード", 0, true),
+      column("PROVIDER_ID", "事業所番号", 0, false),
+      column("PROVIDER_NAME", "事業所名", 18.75, false),
+      column("CLAIMDATE", "請求月", 10.33, false),
+      amount,
+      column("REMARKS", "項目", 30.25, false),
+  });
+}
+
+void FrmSeikyuMeisai::ClearMeisai() { fpsList_->setMaxRows(0); }
+
+bool FrmSeikyuMeisai::EditMeisai() {
+  saved_ = false;
+  unsaved_ = false;
+  if (!loaded_) return false;
+  if (fpsList_->maxRows() > 0) fpsList_->setActiveCell(fpsList_->colFromId("KINGAKU"), 1);
+  fpsList_->setFocus();
+  exec();
+  return saved_;
+}
+
+void FrmSeikyuMeisai::onJobClicked(int index) {
+  // A cell still being edited is kept before any button acts on the rows.
+  fpsList_->commitOpenEditor();
+  switch (index) {
+    case 0:
+      SaveMeisai();
+      close();
+      break;
+    case 1:
+      RemoveRow();
+      break;
+    case 2:
+      AddRow();
+      break;
+    default:
+      break;
+  }
+}
+
+// 新規: a row for the month with the provider of the row under the cursor,
+// the cursor on its amount.
+void FrmSeikyuMeisai::AddRow() {
+  ListGrid& grid = *fpsList_;
+  const bool wasEmpty = grid.maxRows() == 0;
+  grid.setMaxRows(grid.maxRows() + 1);
+  const int newRow = grid.maxRows();
+  const int cursorRow = grid.activeRow();
+  const QString providerId = wasEmpty ? QString() : GetCellTextByID(grid, "PROVIDER_ID", cursorRow);
+  const QString providerName =
+      wasEmpty ? QString() : GetCellTextByID(grid, "PROVIDER_NAME", cursorRow);
+
+  grid.setActiveCell(grid.colFromId("KINGAKU"), newRow);
+  SetCellTextByID(grid, "CLAIMDATE", newRow, EraMonthText(month_));
+  SetCellTextByID(grid, "PROVIDER_ID", newRow, providerId);
+  SetCellTextByID(grid, "PROVIDER_NAME", newRow, providerName);
+  grid.setRowData(newRow, kAdded);
+  grid.setFocus();
+  unsaved_ = true;
+}
+
+// 削除, without asking: a row never stored leaves the grid, a stored one is
+// hidden and deleted when the rows are saved.
+void FrmSeikyuMeisai::RemoveRow() {
+  ListGrid& grid = *fpsList_;
+  const int row = grid.activeRow();
+  if (row < 1 || row > grid.maxRows()) return;
+  grid.setRow(row);
+  if (grid.rowHidden()) return;
+
+  if (grid.rowData(row) == kAdded) {
+    grid.deleteRows(row, 1);
+    grid.setMaxRows(grid.maxRows() - 1);
+  } else {
+    grid.setRowHidden(true);
+    grid.setRowData(row, kRemoved);
+    // The cursor moves off the hidden row to the next shown one.
+    if (const int shown = nearestShownRow(grid, row)) grid.setActiveCell(grid.activeCol(), shown);
+  }
+  unsaved_ = true;
+}
+
+void FrmSeikyuMeisai::onEditModeChanged(int /*col*/, int row, int mode, bool changed) {
+  if (mode != 0 || !changed) return;
+  if (fpsList_->rowData(row) != kAdded) fpsList_->setRowData(row, kChanged);
+  // Typed changes count as unsaved too, so closing asks before they are lost.
+  unsaved_ = true;
+}
+
+void FrmSeikyuMeisai::reject() {
+  if (MayClose()) QDialog::reject();
+}
+
+bool FrmSeikyuMeisai::MayClose() {
+  fpsList_->commitOpenEditor();
+  if (!unsaved_) return true;
+  const MsgAnswer answer = ShowMessage(MsgIcon::Question, MsgButtons::YesNoCancel,
+                                       "変更が保存されていません。\r\n保存しますか？", this);
+  if (answer == MsgAnswer::No) return true;
+  if (answer != MsgAnswer::Yes) return false;
+  if (SaveMeisai()) return true;
+  return ShowMessage(MsgIcon::Warning, MsgButtons::YesNo,
+                     "変更が保存されませんでした。\r\nこのまま閉じてよろしいですか？",
+                     this) == MsgAnswer::Yes;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The billing detail editor: one patient's seikyu rows of one billing month.
+// The user changes amounts and item texts, adds rows and removes rows; all of
+// it is written together, in one transaction, when the user saves.
+//
+// The window, its buttons, the row states and the close check live in
+// frm_seikyu_meisai.cpp, loading and saving the rows in
+// frm_seikyu_meisai_rows.cpp.
+
+#include <QDate>
+#include <QDialog>
+#include <QMap>
+#include <QString>
+#include <cstdint>
+
+#include "ledger/money.h"
+
+class Db;
+class ListGrid;
+class QPushButton;
+
+class FrmSeikyuMeisai : public QDialog {
+  Q_OBJECT
+ public:
+  // What each grid row's row data says about the row.
+  enum RowState : std::int32_t {
+    kLoaded = 0,    // as read from seikyu
+    kChanged = 1,   // read from seikyu, then edited
+    kAdded = 2,     // added with 新規, not stored yet
+    kRemoved = 3,   // read from seikyu, removed with 削除 (the row is hidden)
+  };
+
+  explicit FrmSeikyuMeisai(QWidget* parent = nullptr);
+  ~FrmSeikyuMeisai() override;
+
+  // The controls, by the names and indexes the screen's code uses.
+  QPushButton* cmdJob(int index) const { return cmdJob_.value(index); }
+  ListGrid* fpsList() const { return fpsList_; }
+
+  // Fills the list with the patient's rows of the month, whatever their
+  // provider.  When they cannot be read the user is told why, and
+  // EditMeisai then returns false without showing the editor.
+  void LoadSeikyuMeisai(std::int32_t patientId, const QString& providerId, const QDate& month);
+  // Shows the editor modally; true when a save succeeded while it was open.
+  bool EditMeisai();
+
+  void ClearMeisai();
+  // Writes every changed, added and removed row in one transaction.
+  bool SaveMeisai();
+
+ public slots:
+  // The close box, Escape and 登録 all end here: the close check decides.
+  void reject() override;
+
+ private:
+  // frm_seikyu_meisai.cpp
+  void createControls();
+  void setupListColumns();
+  void onJobClicked(int index);
+  void AddRow();
+  void RemoveRow();
+  void onEditModeChanged(int col, int row, int mode, bool changed);
+  bool MayClose();
+
+  // frm_seikyu_meisai_rows.cpp
+  void SaveRow(Db& db, int row);
+  static void InsertMeisaiRow(Db& db, std::int32_t patientId, const QDate& month,
+                              const QDate& targetDate, std::int32_t claimType,
+                              const QString& providerId, Money amount, const QString& item);
+
+  QMap<int, QPushButton*> cmdJob_;
+  ListGrid* fpsList_ = nullptr;
+
+  std::int32_t patientId_ = 0;
+  QString providerId_;   // kept as given; the list shows every provider
+  QDate month_;
+  bool loaded_ = false;
+  bool saved_ = false;
+  bool unsaved_ = false;
+};

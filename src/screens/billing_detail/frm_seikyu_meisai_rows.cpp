@@ -1,0 +1,133 @@
+// Loading the patient's seikyu rows of the month into the editor, and writing
+// the changed, added and removed rows back in one transaction.
+
+#include <QSqlQuery>
+#include <optional>
+
+#include "db/database.h"
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "grid/redraw_off.h"
+#include "ledger/billing_month.h"
+#include "platform/busy_cursor.h"
+#include "platform/platform.h"
+#include "screens/billing_detail/frm_seikyu_meisai.h"
+
+namespace {
+
+// The claim type of a row added by hand.
+constexpr std::int32_t kClaimTypeByHand = 100;
+
+// seikyu holds no NULL: an empty cell is stored as the empty text.
+QString textValue(const QString& text) { return text.isNull() ? QString("") : text; }
+
+// Amounts travel as plain decimal text and the server converts them, so no
+// binary float ever stands between the cell and the column.
+const char kAmountParameter[] = "CAST(? AS VARCHAR(40))";
+
+}  // namespace
+
+void FrmSeikyuMeisai::LoadSeikyuMeisai(std::int32_t patientId, const QString& providerId,
+                                       const QDate& month) {
+  patientId_ = patientId;
+  providerId_ = providerId;
+  month_ = month;
+  loaded_ = false;
+  const QString sql =
+      QString("SELECT S.seikyu_id AS ID, S.target_date,"
+              " (CAST (S.claim_date AS VARCHAR(16))) AS CLAIMDATE, S.claim_type AS DATATYPE") +
+      ", S.provider_id, S.kingaku, S.remarks, 0 AS FLG" + ",P.PROVIDER_NAME" + " FROM seikyu S" +
+      " LEFT JOIN PROVIDER P" + " ON S.PROVIDER_ID=P.PROVIDER_ID" +
+      " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month) +
+      " ORDER BY target_date, claim_type,seikyu_id";
+
+  std::optional<DbError> failure;
+  {
+    BusyCursor busy;
+    RedrawOff redrawOff(*fpsList_);
+    try {
+      std::unique_ptr<Db> db = OpenWorkDatabase();
+      QSqlQuery rows = db->query(sql);
+      LoadRecordsetToGrid(*fpsList_, &rows, "FLG", true);
+      CheckQuery(rows);
+    } catch (const DbError& error) {
+      failure = error;
+    }
+    // The database's date text shown as the era month: "平成19年12月".
+    for (int row = 1; row <= fpsList_->maxRows(); ++row) {
+      SetCellTextByID(*fpsList_, "CLAIMDATE", row,
+                      FormatEraMonth(GetCellTextByID(*fpsList_, "CLAIMDATE", row)));
+    }
+  }
+  if (failure) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "請求明細を読み込めませんでした。\r\n" + failure->description(), this);
+    return;
+  }
+  loaded_ = true;
+}
+
+bool FrmSeikyuMeisai::SaveMeisai() {
+  fpsList_->commitOpenEditor();
+  try {
+    BusyCursor busy;
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    Transaction transaction(*db);
+    const int rowCount = fpsList_->maxRows();
+    for (int row = 1; row <= rowCount; ++row) SaveRow(*db, row);
+    transaction.commit();
+  } catch (const DbError&) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok, "保存に失敗しました。", this);
+    return false;
+  }
+  saved_ = true;
+  unsaved_ = false;
+  return true;
+}
+
+// One row by its state: an edited row gets its amount and item written, a
+// new one is inserted, a removed one deleted.  Provider and month of a
+// stored row are never written back.
+void FrmSeikyuMeisai::SaveRow(Db& db, int row) {
+  const ListGrid& grid = *fpsList_;
+  const QString providerId = GetCellTextByID(grid, "PROVIDER_ID", row);
+  const TypedMoney typed =
+      ParseTypedMoney(GetCellTextByID(grid, "KINGAKU", row), kCellMoneyLimit);
+  const Money amount = typed.isNumber ? typed.value : Money();
+  bool idIsNumber = false;
+  std::int32_t id = GetCellTextByID(grid, "ID", row).toInt(&idIsNumber);
+  if (!idIsNumber) id = -1;
+  const QString item = GetCellTextByID(grid, "REMARKS", row);
+
+  switch (grid.rowData(row)) {
+    case kChanged:
+      db.execPrepared(QString("UPDATE seikyu SET kingaku=") + kAmountParameter +
+                          ", remarks=? WHERE seikyu_id=?",
+                      {amount.toPlainText(), textValue(SqlText(item)), id});
+      break;
+    case kAdded:
+      InsertMeisaiRow(db, patientId_, month_, QDate::currentDate(), kClaimTypeByHand, providerId,
+                      amount, item);
+      break;
+    case kRemoved:
+      if (id != -1) db.exec("DELETE FROM seikyu WHERE seikyu_id=" + QString::number(id));
+      break;
+    default:
+      break;
+  }
+}
+
+// The new id sees the rows inserted before it in the same transaction, so the
+// new rows of one save get consecutive ids in grid order.
+void FrmSeikyuMeisai::InsertMeisaiRow(Db& db, std::int32_t patientId, const QDate& month,
+                                      const QDate& targetDate, std::int32_t claimType,
+                                      const QString& providerId, Money amount,
+                                      const QString& item) {
+  const std::int32_t newId = NextIdOrThrow(db, "seikyu", "seikyu_id");
+  db.execPrepared(
+      QString("INSERT INTO seikyu (") +
+          "seikyu_id,patient_id,claim_date,target_date,claim_type,provider_id,kingaku,remarks" +
+          ") VALUES (?,?,?,?,?,?," + kAmountParameter + ",?)",
+      {newId, patientId, month, targetDate, claimType, textValue(providerId),
+           amount.toPlainText(), textValue(SqlText(item))});
+}
