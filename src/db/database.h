@@ -73,9 +73,8 @@ class Db {
 
   // From now on every statement and commit on this connection waits at most
   // `limit` for rows that another connection holds; then it is cancelled and
-  // fails as a lock conflict.  Fetching rows is not watched: plain reads
-  // never wait.
-  // A limit of zero waits as long as the other connection holds the rows.
+  // fails as a lock conflict.  Zero, the start, waits as long as the rows are
+  // held.  Fetching rows is not watched: plain reads never wait.
   void setLockWaitLimit(std::chrono::milliseconds limit);
   std::chrono::milliseconds lockWaitLimit() const { return lockWaitLimit_; }
 
@@ -124,14 +123,15 @@ std::unique_ptr<Db> OpenDatabaseChecked();
 
 // Runs one write on a new connection: begins a transaction, calls `body`
 // with the connection and commits.  Every statement waits at most
-// lockWaitLimitSetting() for rows another workstation holds (see Db).  When a key is
-// violated, as when a new id has just been stored by another workstation, the
-// transaction rolls back and `body` runs once more in a new one, taking fresh
-// ids.  Any other failure, or a second one, rolls back and reaches the
-// caller as DbError.  `body` must therefore read what it writes from the
-// database or the screen each time, and must not catch DbError itself.
+// lockWaitLimitSetting() for rows another workstation holds (see Db).  When
+// a key is violated, as when a new id has just been stored by another
+// workstation, the transaction rolls back and `body` runs once more in a new
+// one, taking fresh ids.  Any other failure, or a second one, rolls back and
+// reaches the caller as DbError.  So `body` reads what it writes from the
+// database or the screen on each run, and lets DbError through.
 void RunWrite(const std::function<void(Db&)>& body);
-// The same on a connection the caller has opened (without a transaction).
+// The same on a connection the caller has opened and holds no transaction
+// on; its own limit is back in force afterwards.
 void RunWrite(Db& db, const std::function<void(Db&)>& body);
 
 // Largest value of `column` in `table` plus one, 0 for an empty table.  On a

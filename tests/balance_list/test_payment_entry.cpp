@@ -307,7 +307,7 @@ TEST_F(PaymentEntryTest, APaymentBlockedByAnotherWorkstationGivesUpAndLaterGoesT
 
   for (const auto& [what, change] : heldChanges) {
     SCOPED_TRACE(what);
-    SetUp();
+    SetUp();  // each case on emptied tables
     addPatient({.id = 1});
     addBalance(1, "2007/12/01", "1000", "5000", "0", "6000");
     addSeikyu(1, 1, "2007/12/01", "5000");

@@ -76,6 +76,13 @@ void updateBalance(Db& db) {
   db.exec("UPDATE zandaka SET kurikoshi=700 WHERE patient_id=1 AND claim_date='2007/12/01'");
 }
 
+void updateBalanceBound(Db& db) {
+  QSqlQuery update(db.connection());
+  update.prepare("UPDATE zandaka SET kurikoshi=? WHERE patient_id=1");
+  update.addBindValue(700);
+  db.exec(update);
+}
+
 TEST_F(WriteConflicts, AWriteMeetingUncommittedRowsGivesUpAtTheLimitAndSucceedsAfterTheirCommit) {
   struct Case {
     const char* what;
@@ -93,6 +100,9 @@ TEST_F(WriteConflicts, AWriteMeetingUncommittedRowsGivesUpAtTheLimitAndSucceedsA
        "SELECT kurikoshi FROM zandaka WHERE patient_id=1", true},
       {"the balance row deleted", "DELETE FROM zandaka WHERE patient_id=1", updateBalance,
        "SELECT kurikoshi FROM zandaka WHERE patient_id=1", false},
+      {"the balance row updated, this write with bound values",
+       "UPDATE zandaka SET kurikoshi=200 WHERE patient_id=1", updateBalanceBound,
+       "SELECT kurikoshi FROM zandaka WHERE patient_id=1", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,7 +126,7 @@ TEST_F(WriteConflicts, AWriteMeetingUncommittedRowsGivesUpAtTheLimitAndSucceedsA
     EXPECT_EQ(value(c.stored), before) << "nothing of the write is kept";
 
     // The other workstation ends its transaction; the same write now goes
-    // through (after the held payment with id 4, this one takes 5).
+    // through.
     if (c.thenCommitted) held->commit();
     held.reset();
     RunWrite(c.write);
