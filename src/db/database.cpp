@@ -1,17 +1,33 @@
 #include "db/database.h"
 
 #include <QAtomicInt>
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
-#include "platform/platform.h"
+#include "db/lock_wait_watchdog.h"
 #include "db/settings.h"
+#include "platform/platform.h"
 
 namespace {
 
 const char kDriver[] = "QIBASE";
 
-DbError toDbError(const QSqlError& error) {
+// The driver reports Firebird's SQLCODE, not the finer error code: -913
+// covers deadlocks and update conflicts, -803 primary and unique keys.  A wait
+// that the watchdog cancelled comes as -901, which many other errors share,
+// so that case is told by the watchdog instead.
+constexpr int kSqlCodeLockConflict = -913;
+constexpr int kSqlCodeKeyViolation = -803;
+
+DbFailure failureKind(int number, bool waitCancelled) {
+  if (waitCancelled || number == kSqlCodeLockConflict) return DbFailure::LockConflict;
+  if (number == kSqlCodeKeyViolation) return DbFailure::KeyViolation;
+  return DbFailure::Other;
+}
+
+DbError toDbError(const QSqlError& error, bool waitCancelled = false) {
   bool isNumber = false;
   int number = error.nativeErrorCode().toInt(&isNumber);
   if (!isNumber || number == 0) number = -1;
@@ -19,7 +35,15 @@ DbError toDbError(const QSqlError& error) {
   if (description.isEmpty()) description = error.text();
   if (!error.driverText().isEmpty() && !description.contains(error.driverText()))
     description = error.driverText() + ": " + description;
-  return DbError(number, description.trimmed());
+  return DbError(number, description.trimmed(), failureKind(number, waitCancelled));
+}
+
+// The client library's handle of the connection, as the driver hands it out.
+std::uint32_t attachmentHandle(const QSqlDatabase& db) {
+  const QVariant handle = db.driver()->handle();
+  if (handle.metaType() != QMetaType::fromType<std::uint32_t>())
+    throw DbError(-1, QString("unexpected connection handle of type ") + handle.typeName());
+  return *static_cast<const std::uint32_t*>(handle.constData());
 }
 
 QString newConnectionName() {
@@ -33,8 +57,17 @@ void ensureSettingsLoaded() {
 
 }  // namespace
 
-DbError::DbError(int number, const QString& description)
-    : std::runtime_error(description.toStdString()), number_(number), description_(description) {}
+DbError::DbError(int number, const QString& description, DbFailure kind)
+    : std::runtime_error(description.toStdString()),
+      number_(number),
+      description_(description),
+      kind_(kind) {}
+
+QString FailureReason(const DbError& error) {
+  if (error.isLockConflict())
+    return "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。";
+  return error.description();
+}
 
 Db::Db(const DbSettings& settings) : name_(newConnectionName()) {
   db_ = QSqlDatabase::addDatabase(kDriver, name_);
@@ -54,6 +87,7 @@ Db::Db(const DbSettings& settings) : name_(newConnectionName()) {
 }
 
 Db::~Db() {
+  watchdog_.reset();  // before the connection it watches closes
   if (inTransaction_) rollback();
   prepared_.clear();
   db_.close();
@@ -64,13 +98,37 @@ Db::~Db() {
 QSqlQuery Db::query(const QString& sql) {
   QSqlQuery q(db_);
   q.setForwardOnly(true);
-  if (!q.exec(sql)) throw toDbError(q.lastError());
+  bool cancelled = false;
+  if (!watched([&] { return q.exec(sql); }, cancelled)) throw toDbError(q.lastError(), cancelled);
   return q;
 }
 
 void Db::exec(const QString& sql) {
   QSqlQuery q(db_);
-  if (!q.exec(sql)) throw toDbError(q.lastError());
+  bool cancelled = false;
+  if (!watched([&] { return q.exec(sql); }, cancelled)) throw toDbError(q.lastError(), cancelled);
+}
+
+void Db::exec(QSqlQuery& prepared) {
+  bool cancelled = false;
+  if (!watched([&] { return prepared.exec(); }, cancelled))
+    throw toDbError(prepared.lastError(), cancelled);
+}
+
+void Db::setLockWaitLimit(std::chrono::milliseconds limit) {
+  watchdog_.reset();
+  if (limit > std::chrono::milliseconds::zero())
+    watchdog_ = std::make_unique<LockWaitWatchdog>(attachmentHandle(db_), limit);
+  lockWaitLimit_ = limit;
+}
+
+bool Db::watched(const std::function<bool()>& step, bool& cancelled) {
+  cancelled = false;
+  if (!watchdog_) return step();
+  watchdog_->arm();
+  const bool succeeded = step();
+  cancelled = watchdog_->disarm();
+  return succeeded;
 }
 
 void Db::execPrepared(const QString& sql, const QVariantList& values) {
@@ -90,7 +148,7 @@ void Db::execPrepared(const QString& sql, const QVariantList& values) {
     statement = std::move(fresh);
   }
   for (int i = 0; i < values.size(); ++i) statement->bindValue(i, values[i]);
-  if (!statement->exec()) throw toDbError(statement->lastError());
+  exec(*statement);
 }
 
 void Db::beginTrans() {
@@ -100,7 +158,8 @@ void Db::beginTrans() {
 
 void Db::commitTrans() {
   prepared_.clear();
-  if (!db_.commit()) throw toDbError(db_.lastError());
+  bool cancelled = false;
+  if (!watched([&] { return db_.commit(); }, cancelled)) throw toDbError(db_.lastError(), cancelled);
   inTransaction_ = false;
 }
 
@@ -142,6 +201,27 @@ std::unique_ptr<Db> OpenDatabaseChecked() {
                     "・ホロネア本体と同じフォルダにインストールされているか。" + crlf);
     return nullptr;
   }
+}
+
+void RunWrite(Db& db, const std::function<void(Db&)>& body) {
+  const std::chrono::milliseconds previousLimit = db.lockWaitLimit();
+  db.setLockWaitLimit(lockWaitLimitSetting());
+  auto restoreLimit = qScopeGuard([&] { db.setLockWaitLimit(previousLimit); });
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Transaction transaction(db);
+      body(db);
+      transaction.commit();
+      return;
+    } catch (const DbError& error) {
+      if (attempt > 1 || !error.isKeyViolation()) throw;
+    }
+  }
+}
+
+void RunWrite(const std::function<void(Db&)>& body) {
+  std::unique_ptr<Db> db = OpenWorkDatabase();
+  RunWrite(*db, body);
 }
 
 std::int32_t NextIdOrThrow(Db& db, const QString& table, const QString& column) {

@@ -8,7 +8,9 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,18 +18,40 @@
 
 
 struct DbSettings;
+class LockWaitWatchdog;
 
-// A database failure: the driver's error number and its description.
+// What a writer needs to know about a failure.
+enum class DbFailure {
+  Other,
+  // Another connection holds the rows: a wait that passed the limit, an
+  // update conflict or a deadlock.  Trying again later can succeed.
+  LockConflict,
+  // A primary or unique key that is already taken, such as a new id that
+  // another workstation has just stored.
+  KeyViolation,
+};
+
+// A database failure: the driver's error number (Firebird's SQLCODE), its
+// description and its kind.
 class DbError : public std::runtime_error {
  public:
-  DbError(int number, const QString& description);
+  DbError(int number, const QString& description, DbFailure kind = DbFailure::Other);
   int number() const { return number_; }
   const QString& description() const { return description_; }
+  DbFailure kind() const { return kind_; }
+  bool isLockConflict() const { return kind_ == DbFailure::LockConflict; }
+  bool isKeyViolation() const { return kind_ == DbFailure::KeyViolation; }
 
  private:
   int number_;
   QString description_;
+  DbFailure kind_;
 };
+
+// The reason to show the user under a screen's own first line: for a lock
+// conflict that another workstation is updating the same data, otherwise the
+// database's description.
+QString FailureReason(const DbError& error);
 
 // One open connection.  It is closed when the handle goes away; transactions
 // (the "workspace") are begun, committed and rolled back on the handle.
@@ -52,18 +76,34 @@ class Db {
   // transaction of its own.  Throws DbError when it fails.
   void execPrepared(const QString& sql, const QVariantList& values);
 
+  // Executes a statement prepared on connection() with its values bound.
+  void exec(QSqlQuery& prepared);
+
+  // From now on every statement and commit on this connection waits at most
+  // `limit` for rows that another connection holds; then it is cancelled and
+  // fails as a lock conflict.  Zero, the start, waits as long as the rows are
+  // held.  Fetching rows is not watched: plain reads never wait.
+  void setLockWaitLimit(std::chrono::milliseconds limit);
+  std::chrono::milliseconds lockWaitLimit() const { return lockWaitLimit_; }
+
   void beginTrans();
   void commitTrans();
   void rollback();  // never throws
   bool inTransaction() const { return inTransaction_; }
 
  private:
+  // Runs one step (a statement or the commit) under the watchdog and tells
+  // whether it succeeded; `cancelled` whether the watchdog ended its wait.
+  bool watched(const std::function<bool()>& step, bool& cancelled);
+
   QString name_;
   QSqlDatabase db_;
   bool inTransaction_ = false;
   // Statements prepared in the open transaction: the driver ties a prepared
   // statement to the transaction it was prepared in.
   std::map<QString, std::unique_ptr<QSqlQuery>> prepared_;
+  std::chrono::milliseconds lockWaitLimit_{0};
+  std::unique_ptr<LockWaitWatchdog> watchdog_;
 };
 
 // Rolls the handle's transaction back unless commit() was called.
@@ -91,6 +131,19 @@ std::unique_ptr<Db> OpenWorkDatabase();
 // The start-up opener: on failure tells the user what to check and returns
 // nothing.
 std::unique_ptr<Db> OpenDatabaseChecked();
+
+// Runs one write on a new connection: begins a transaction, calls `body`
+// with the connection and commits.  Every statement waits at most
+// lockWaitLimitSetting() for rows another workstation holds (see Db).  When
+// a key is violated, as when a new id has just been stored by another
+// workstation, the transaction rolls back and `body` runs once more in a new
+// one, taking fresh ids.  Any other failure, or a second one, rolls back and
+// reaches the caller as DbError.  So `body` reads what it writes from the
+// database or the screen on each run, and lets DbError through.
+void RunWrite(const std::function<void(Db&)>& body);
+// The same on a connection the caller has opened and holds no transaction
+// on; its own limit is back in force afterwards.
+void RunWrite(Db& db, const std::function<void(Db&)>& body);
 
 // Largest value of `column` in `table` plus one, 0 for an empty table.  On a
 // failure the database's description is shown and 0 returned.

@@ -8,6 +8,7 @@
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/platform.h"
@@ -84,6 +85,16 @@ bool& settingsLoaded() {
   return loaded;
 }
 
+namespace {
+constexpr std::chrono::seconds kLongestLockWait{5};
+constexpr std::chrono::seconds kShortestLockWait{1};
+}  // namespace
+
+std::chrono::milliseconds& lockWaitLimitSetting() {
+  static std::chrono::milliseconds limit = kLongestLockWait;
+  return limit;
+}
+
 QString ProgramFolder() {
   if (!g_programFolder.isEmpty()) return g_programFolder;
   return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
@@ -102,6 +113,14 @@ QString DefaultDatabasePassword() {
   return ini.value("database/DefaultPassword").toString();
 }
 
+std::chrono::milliseconds LockWaitLimitFromIni() {
+  QSettings ini(JoinPath(ProgramFolder(), "hoseikyu.ini"), QSettings::IniFormat);
+  bool isNumber = false;
+  const int seconds = ini.value("database/LockWaitSeconds").toString().trimmed().toInt(&isNumber);
+  if (!isNumber) return kLongestLockWait;
+  return std::clamp(std::chrono::seconds(seconds), kShortestLockWait, kLongestLockWait);
+}
+
 void LoadDbSettings() {
   prepareXmlOnce();
   xmlSetStructuredErrorFunc(nullptr, ignoreXmlError);
@@ -118,5 +137,6 @@ void LoadDbSettings() {
     }
   }
   s.FirebirdRoot = platform().readRegistryValue(kFirebirdInstanceValue);
+  lockWaitLimitSetting() = LockWaitLimitFromIni();
   settingsLoaded() = true;
 }

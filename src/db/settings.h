@@ -3,6 +3,7 @@
 // properity.xml in the program's folder.
 
 #include <QString>
+#include <chrono>
 
 struct DbSettings {
   QString DsnName;
@@ -19,8 +20,13 @@ struct DbSettings {
 DbSettings& dbSettings();
 bool& settingsLoaded();
 
+// How long a write waits for rows that another workstation holds before it
+// gives up; 5 seconds until LoadDbSettings reads it.
+std::chrono::milliseconds& lockWaitLimitSetting();
+
 // Fills dbSettings() from properity.xml (defaults for what is missing) and
-// the Firebird folder, and sets settingsLoaded().
+// the Firebird folder, and lockWaitLimitSetting() from hoseikyu.ini; sets
+// settingsLoaded().
 void LoadDbSettings();
 
 // The folder the program runs from: the executable's, unless a test set
@@ -34,3 +40,7 @@ QString JoinPath(const QString& folder, const QString& fileName);
 // The password used when properity.xml names none: a setting of this program
 // (hoseikyu.ini beside the executable).
 QString DefaultDatabasePassword();
+
+// LockWaitSeconds of hoseikyu.ini: whole seconds from 1 to 5 (a number
+// outside is taken to the nearer end), 5 when absent or not a number.
+std::chrono::milliseconds LockWaitLimitFromIni();

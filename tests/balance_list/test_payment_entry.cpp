@@ -2,14 +2,20 @@
 // zandaka, what the row shows, and that a failed save leaves nothing behind.
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <functional>
+#include <future>
+#include <thread>
 #include <unistd.h>
 
 #include "balance_list_fixture.h"
+#include "db/settings.h"
 #include "platform/quit_signals.h"
 
 namespace {
@@ -417,4 +423,108 @@ TEST_F(PaymentEntryTest, EndingTheProgramWhileTypingStoresThePayment) {
               QList<QStringList>({{"2007/12/01", "0", "0", amount, "-" + amount}}));
   }
   EXPECT_TRUE(platform_.messages.isEmpty());
+}
+
+// Another workstation holds an uncommitted change of the same patient and
+// month: the payment waits no longer than the limit, then gives up with its
+// own message, keeps nothing and shows what is stored; once the other side
+// has committed, the same payment goes through.
+TEST_F(PaymentEntryTest, APaymentBlockedByAnotherWorkstationGivesUpAndLaterGoesThrough) {
+  const QList<std::pair<const char*, QString>> heldChanges = {
+      {"its payment with the next id",
+       "INSERT INTO nyukin (nyukin_id,patient_id,claim_date,nyukin_date,kingaku,remarks)"
+       " VALUES (4,1,'2007/12/01','2007/12/20',200,'')"},
+      {"the month's balance", "UPDATE zandaka SET nyukin=0 WHERE patient_id=1"},
+  };
+  using namespace std::chrono_literals;
+  lockWaitLimitSetting() = 1s;
+  auto restoreLimit = qScopeGuard([] { lockWaitLimitSetting() = 5s; });
+
+  for (const auto& [what, change] : heldChanges) {
+    SCOPED_TRACE(what);
+    SetUp();  // each case on emptied tables
+    addPatient({.id = 1});
+    addBalance(1, "2007/12/01", "1000", "5000", "0", "6000");
+    addSeikyu(1, 1, "2007/12/01", "5000");
+    addNyukin(3, 2, "2007/11/01", "100");  // another patient's: the next id is 4
+    platform_.messages.clear();
+    openShownList();
+    auto otherDesk = scratch_->open();
+    auto held = std::make_unique<Transaction>(*otherDesk);
+    otherDesk->exec(change);
+
+    QElapsedTimer timer;
+    timer.start();
+    typePayment(1, "3000");
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 5000) << "longer than the limit and a generous margin";
+
+    ASSERT_EQ(platform_.messages.size(), 1);
+    EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Error);
+    EXPECT_EQ(platform_.messages[0].text,
+              "入金額を保存できませんでした。\r\n"
+              "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。");
+    EXPECT_TRUE(payments(1).isEmpty());
+    EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "0", "6000"}}));
+    EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "", "6000"}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    held->commit();
+    platform_.messages.clear();
+    typePayment(1, "3000");
+    EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
+    EXPECT_EQ(payments(1), QList<QStringList>({{"4", "1", "2007/12/01", kToday, "NULL", "3000", ""}}));
+    EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "3000", "3000"}}));
+    window_.reset();
+  }
+}
+
+// Two desks press Enter at the same moment: the other desk's payment holds the
+// next id while this desk's waits for it under the wait pointer; the other
+// desk commits, and this payment is stored with the id after it, without a
+// message.
+TEST_F(PaymentEntryTest, APaymentWhoseIdIsTakenWhileItWaitsIsStoredWithTheNextId) {
+  addPatient({.id = 1, .firstKana = "あ"});
+  addPatient({.id = 2, .firstKana = "い"});
+  addNyukin(3, 2, "2007/11/01", "100");
+  openShownList();
+
+  // The other desk, on a thread of its own: it inserts id 4, waits until this
+  // desk's statement is running (blocked on that id), notes the pointer and
+  // commits.
+  std::promise<void> inserted;
+  std::optional<Qt::CursorShape> pointerWhileWaiting;
+  bool sawTheWait = false;
+  std::thread otherDesk([&] {
+    auto desk = scratch_->open();
+    auto monitor = scratch_->open();
+    Transaction held(*desk);
+    desk->exec("INSERT INTO nyukin (nyukin_id,patient_id,claim_date,nyukin_date,kingaku,remarks)"
+               " VALUES (4,2,'2007/12/01','2007/12/20',200,'')");
+    inserted.set_value();
+    QElapsedTimer patience;
+    patience.start();
+    while (!sawTheWait && patience.elapsed() < 20000) {
+      QSqlQuery running = monitor->query(
+          "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE=1"
+          " AND MON$ATTACHMENT_ID<>CURRENT_CONNECTION"
+          " AND MON$SQL_TEXT STARTING WITH 'INSERT INTO nyukin'");
+      sawTheWait = running.next() && running.value(0).toInt() > 0;
+      QThread::msleep(20);
+    }
+    // The user-interface thread is blocked in its statement meanwhile.
+    if (const QCursor* cursor = QApplication::overrideCursor()) pointerWhileWaiting = cursor->shape();
+    held.commit();
+  });
+  inserted.get_future().wait();
+  typePayment(1, "3000");
+  otherDesk.join();
+
+  EXPECT_TRUE(sawTheWait);
+  EXPECT_EQ(pointerWhileWaiting, Qt::WaitCursor);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
+  EXPECT_EQ(payments(1), QList<QStringList>({{"5", "1", "2007/12/01", kToday, "NULL", "3000", ""}}));
+  EXPECT_EQ(payments(2).size(), 2);
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "0", "0", "3000", "-3000"}}));
 }

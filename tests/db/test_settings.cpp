@@ -168,6 +168,34 @@ TEST(DefaultPassword, ComesFromTheIniBesideTheProgram) {
   EXPECT_FALSE(DefaultDatabasePassword().isEmpty()) << "the shipped hoseikyu.ini names one";
 }
 
+// How long a save waits for another workstation: whole seconds, never more
+// than 5, 5 when the ini names none; LoadDbSettings takes it over.
+TEST(LockWaitLimit, ComesFromTheIniAndStaysWithinOneToFiveSeconds) {
+  using std::chrono::seconds;
+  struct Case {
+    std::optional<QByteArray> value;  // nothing: no entry
+    seconds limit;
+  };
+  const Case cases[] = {
+      {std::nullopt, seconds(5)}, {"2", seconds(2)}, {" 3 ", seconds(3)}, {"9", seconds(5)},
+      {"0", seconds(1)},          {"-4", seconds(1)}, {"", seconds(5)},   {"1.5", seconds(5)},
+      {"abc", seconds(5)},
+  };
+  TempProgramFolder folder;
+  ScriptedPlatform scripted;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value->toStdString() : "no entry");
+    folder.write("hoseikyu.ini", "[database]\nDefaultPassword=pw\n" +
+                                     (c.value ? "LockWaitSeconds=" + *c.value + "\n" : ""));
+    EXPECT_EQ(LockWaitLimitFromIni(), c.limit);
+    lockWaitLimitSetting() = seconds(0);
+    LoadDbSettings();
+    EXPECT_EQ(lockWaitLimitSetting(), c.limit);
+  }
+  SetProgramFolder(HOSEIKYU_SOURCE_DIR "/config");
+  EXPECT_EQ(LockWaitLimitFromIni(), seconds(5)) << "as shipped";
+}
+
 TEST(JoinPath, PutsOneSeparatorBetweenFolderAndName) {
   struct Case {
     QString folder, name, joined;

@@ -7,6 +7,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger/balance.h"
+#include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "db/database.h"
@@ -59,16 +60,18 @@ void FrmZandaka::onEditModeChanged(int /*col*/, int row, int mode, bool changed)
 }
 
 // The payment and the balances it changes are stored together or not at all.
+// While another workstation holds the same rows the save waits a few seconds
+// under the wait pointer, then gives up.
 void FrmZandaka::StorePayment(int row) {
   try {
-    std::unique_ptr<Db> db = OpenWorkDatabase();
-    Transaction transaction(*db);
-    SaveNyukin(*db, row);
-    UpdateRowBalance(*db, row);
-    transaction.commit();
+    BusyCursor busy;
+    RunWrite([&](Db& db) {
+      SaveNyukin(db, row);
+      UpdateRowBalance(db, row);
+    });
   } catch (const DbError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
-                "入金額を保存できませんでした。\r\n" + error.description(), this);
+                "入金額を保存できませんでした。\r\n" + FailureReason(error), this);
     ShowStoredPayment(row);
   }
 }
