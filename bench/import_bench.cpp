@@ -161,8 +161,8 @@ void addLaterMonths(const ScratchDatabase& scratch, const QDate& month) {
            " FOR SELECT patient_id FROM zandaka WHERE claim_date=" + SqlDate(month) +
            " INTO p DO BEGIN m = 1;"
            " WHILE (m <= 12) DO BEGIN"
-           " INSERT INTO zandaka VALUES (DATEADD(m MONTH TO DATE '" +
-           month.toString("yyyy-MM-dd") + "'), p, 0, 1000, 400, 600); m = m + 1; END END END");
+           " INSERT INTO zandaka VALUES (DATEADD(:m MONTH TO DATE '" +
+           month.toString("yyyy-MM-dd") + "'), :p, 0, 1000, 400, 600); m = m + 1; END END END");
 }
 
 }  // namespace
@@ -211,6 +211,11 @@ int main(int argc, char** argv) {
   PrintFigure("bare_inserts_ms", inserts, "ms");
   PrintFigure("import_to_inserts_ratio", import / inserts);
 
+  {
+    std::unique_ptr<Db> db = scratch.open();
+    db->exec("DELETE FROM seikyu");
+    db->exec("DELETE FROM zandaka");
+  }
   int firstImported = 0;
   timeImport(screen, kFirstMonth, &firstImported);
   addLaterMonths(scratch, kFirstMonth);

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -72,7 +73,7 @@ class FrmHoroSeikyu : public QDialog {
 
   // frm_horo_seikyu_import.cpp
   int ImportSelectedRows();
-  ImportRowValues readImportRow(int row) const;
+  ImportRowValues readImportRow(int row, QHash<QString, QDate>& serviceMonths) const;
   bool isTicked(int row) const;
 
   QPushButton* cmdClose_ = nullptr;

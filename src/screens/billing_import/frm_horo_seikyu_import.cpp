@@ -1,6 +1,7 @@
 // The import of the ticked rows into the ledger: the question, the two
 // passes in one transaction, the ticks, and the progress of a long import.
 
+#include <QHash>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <memory>
@@ -43,20 +44,31 @@ class ImportProgress {
 
   void rowPrepared() { advance(); }
   void rowImported(int imported) {
-    dialog_.setLabelText(QString("請求情報を取り込んでいます。(%1 / %2 件)")
-                             .arg(imported)
-                             .arg(tickedRows_));
+    imported_ = imported;
     advance();
   }
 
  private:
+  // The dialog is brought up to date (and given the chance to take a Cancel)
+  // at every whole percent, not after every row.
   void advance() {
-    dialog_.setValue(dialog_.value() + 1);
+    ++steps_;
+    const int percent = steps_ * 100 / dialog_.maximum();
+    if (percent == percent_) return;
+    percent_ = percent;
+    if (imported_ > 0)
+      dialog_.setLabelText(QString("請求情報を取り込んでいます。(%1 / %2 件)")
+                               .arg(imported_)
+                               .arg(tickedRows_));
+    dialog_.setValue(steps_);
     if (dialog_.wasCanceled()) throw ImportCancelled();
   }
 
   QProgressDialog dialog_;
   int tickedRows_;
+  int steps_ = 0;
+  int imported_ = 0;
+  int percent_ = 0;
 };
 
 }  // namespace
@@ -104,14 +116,16 @@ int FrmHoroSeikyu::ImportSelectedRows() {
     std::unique_ptr<Db> db = OpenWorkDatabase();
     Transaction transaction(*db);
     SeikyuImportWriter writer(*db, billingMonth);
+    QHash<QString, QDate> serviceMonths;
     for (int row = 1; row <= fpsList_->maxRows(); ++row) {
       if (!isTicked(row)) continue;
-      writer.DeleteImportedSeikyu(readImportRow(row));
+      writer.DeleteImportedSeikyu(readImportRow(row, serviceMonths));
       progress.rowPrepared();
     }
+    writer.FinishDeletions();
     for (int row = 1; row <= fpsList_->maxRows(); ++row) {
       if (!isTicked(row)) continue;
-      writer.ImportRow(readImportRow(row));
+      writer.ImportRow(readImportRow(row, serviceMonths));
       ++imported;
       fpsList_->setCellValue(checkCol, row, "0");
       progress.rowImported(imported);
@@ -130,15 +144,22 @@ int FrmHoroSeikyu::ImportSelectedRows() {
   return -1;
 }
 
-ImportRowValues FrmHoroSeikyu::readImportRow(int row) const {
+ImportRowValues FrmHoroSeikyu::readImportRow(int row,
+                                             QHash<QString, QDate>& serviceMonths) const {
   const ListGrid& grid = *fpsList_;
   ImportRowValues values;
   bool isNumber = false;
   values.patientId = GetCellTextByID(grid, "PAT_ID", row).toInt(&isNumber);
   if (!isNumber) throw std::runtime_error("PAT_ID is not a number");
-  const std::optional<QDate> serviceDate = ParseDateText(GetCellTextByID(grid, "TARGETDATE", row));
-  if (!serviceDate) throw std::runtime_error("TARGETDATE names no month");
-  values.serviceMonth = QDate(serviceDate->year(), serviceDate->month(), 1);
+  // The list holds few distinct service months; each is read once.
+  const QString serviceText = GetCellTextByID(grid, "TARGETDATE", row);
+  QDate& serviceMonth = serviceMonths[serviceText];
+  if (!serviceMonth.isValid()) {
+    const std::optional<QDate> serviceDate = ParseDateText(serviceText);
+    if (!serviceDate) throw std::runtime_error("TARGETDATE names no month");
+    serviceMonth = QDate(serviceDate->year(), serviceDate->month(), 1);
+  }
+  values.serviceMonth = serviceMonth;
   // An empty cell is stored as the empty text, as the ledger holds no NULLs.
   values.providerId = GetCellTextByID(grid, "PVD_ID", row);
   if (values.providerId.isNull()) values.providerId = QString("");

@@ -1,5 +1,6 @@
 #include "screens/billing_import/seikyu_import.h"
 
+#include <QStringList>
 #include <QVariant>
 
 #include "db/database.h"
@@ -14,9 +15,23 @@ namespace {
 // a placeholder of its own, so the blocks write their variables ": NAME",
 // which Firebird reads the same way.
 
-const QString kDeleteBlock = QStringLiteral(R"(
-EXECUTE BLOCK (PATIENT_ID INTEGER = ?, BILLING_MONTH DATE = ?, SERVICE_MONTH DATE = ?)
-AS
+// The first pass deletes for this many rows at a time.
+constexpr int kDeleteBatch = 100;
+
+// The deletions of `rows` list rows in one block: parameters the billing
+// month, then each row's patient id and service month.
+QString deleteBlock(int rows) {
+  QStringList parameters = {"BILLING_MONTH DATE = ?"};
+  QString calls;
+  for (int i = 0; i < rows; ++i) {
+    parameters << QString("PATIENT_ID_%1 INTEGER = ?, SERVICE_MONTH_%1 DATE = ?").arg(i);
+    for (const int claimType : {1, 2})
+      calls += QString("  EXECUTE PROCEDURE DeleteImportedSeikyu (%1, PATIENT_ID_%2,"
+                       " BILLING_MONTH, SERVICE_MONTH_%2);\n")
+                   .arg(claimType)
+                   .arg(i);
+  }
+  return "EXECUTE BLOCK (" + parameters.join(",\n    ") + ")\n" + QStringLiteral(R"(AS
 DECLARE PROCEDURE DeleteImportedSeikyu (CLAIM_TYPE INTEGER, PATIENT_ID INTEGER,
     BILLING_MONTH DATE, SERVICE_MONTH DATE)
 AS
@@ -25,10 +40,8 @@ BEGIN
     AND CLAIM_DATE = : BILLING_MONTH AND TARGET_DATE = : SERVICE_MONTH;
 END
 BEGIN
-  EXECUTE PROCEDURE DeleteImportedSeikyu (1, PATIENT_ID, BILLING_MONTH, SERVICE_MONTH);
-  EXECUTE PROCEDURE DeleteImportedSeikyu (2, PATIENT_ID, BILLING_MONTH, SERVICE_MONTH);
-END
-)");
+)") + calls + "END\n";
+}
 
 // Ids are the largest seikyu_id plus one (0 for an empty table), taken per
 // row inserted, as everywhere else.
@@ -143,7 +156,7 @@ SeikyuImportWriter::SeikyuImportWriter(Db& db, const QDate& billingMonth)
       billingMonth_(billingMonth),
       deleteBlock_(db.connection()),
       importBlock_(db.connection()) {
-  prepare(deleteBlock_, kDeleteBlock);
+  prepare(deleteBlock_, deleteBlock(kDeleteBatch));
   prepare(importBlock_, kImportBlock);
   // The import writes no month after the billing month, so this set holds
   // for the whole import.
@@ -154,13 +167,27 @@ SeikyuImportWriter::SeikyuImportWriter(Db& db, const QDate& billingMonth)
 }
 
 void SeikyuImportWriter::DeleteImportedSeikyu(const ImportRowValues& row) {
-  deleteBlock_.bindValue(0, row.patientId);
-  deleteBlock_.bindValue(1, billingMonth_);
-  deleteBlock_.bindValue(2, row.serviceMonth);
-  run(deleteBlock_);
+  pendingDeletions_.append({row.patientId, row.serviceMonth});
+  if (pendingDeletions_.size() == kDeleteBatch) FinishDeletions();
+}
+
+void SeikyuImportWriter::FinishDeletions() {
+  if (pendingDeletions_.isEmpty()) return;
+  QSqlQuery lastBatch(db_.connection());
+  QSqlQuery& block = pendingDeletions_.size() == kDeleteBatch ? deleteBlock_ : lastBatch;
+  if (&block == &lastBatch) prepare(lastBatch, deleteBlock(pendingDeletions_.size()));
+  int i = 0;
+  block.bindValue(i++, billingMonth_);
+  for (const auto& [patientId, serviceMonth] : std::as_const(pendingDeletions_)) {
+    block.bindValue(i++, patientId);
+    block.bindValue(i++, serviceMonth);
+  }
+  run(block);
+  pendingDeletions_.clear();
 }
 
 void SeikyuImportWriter::ImportRow(const ImportRowValues& row) {
+  FinishDeletions();
   int i = 0;
   importBlock_.bindValue(i++, row.patientId);
   importBlock_.bindValue(i++, row.providerId);

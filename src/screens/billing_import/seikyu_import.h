@@ -1,14 +1,16 @@
 #pragma once
 // The database side of the billing import: what one ticked list row stores
 // in seikyu and zandaka.  The statements run on the import's handle, inside
-// its one transaction, and are prepared once per import and run for every
-// row, each row's work in one round trip to the server.
+// its one transaction, and are prepared once per import: the deletions go to
+// the server a hundred rows at a time, each row's import in one round trip.
 
 #include <QDate>
+#include <QList>
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <cstdint>
+#include <utility>
 
 #include "ledger/money.h"
 
@@ -38,7 +40,10 @@ class SeikyuImportWriter {
 
   // First pass: removes what earlier imports of the billing month stored for
   // the row's patient and service month, of every provider, both claim types.
+  // Rows are collected and deleted in batches; FinishDeletions (or the first
+  // ImportRow) deletes the rest.
   void DeleteImportedSeikyu(const ImportRowValues& row);
+  void FinishDeletions();
 
   // Second pass: for each claim type an offset row cancelling the earlier
   // billing months' amounts of the patient, provider and service month (when
@@ -51,6 +56,7 @@ class SeikyuImportWriter {
   QDate billingMonth_;
   QSqlQuery deleteBlock_;
   QSqlQuery importBlock_;
+  QList<std::pair<std::int32_t, QDate>> pendingDeletions_;
   // Patients with zandaka rows after the billing month: only theirs carry on.
   QSet<std::int32_t> patientsWithLaterMonths_;
 };
