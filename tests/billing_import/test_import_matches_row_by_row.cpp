@@ -118,7 +118,9 @@ TEST_F(ImportMatchesRowByRowTest, SameRowsIdsAndBalances) {
   const QStringList providers = {"P1", "P2", "P3"};
   const QStringList months = {"2007/09/01", "2007/10/01", "2007/11/01", "2007/12/01"};
   int seikyuId = 10;
-  for (int id = 1; id <= 40; ++id) {
+  Transaction filling(*db_);
+  // Enough patients that the deletions fill more than one batch.
+  for (int id = 1; id <= 160; ++id) {
     addPatient({.id = id, .firstKana = QString("たろう%1").arg(id, 2, 10, QChar('0'))});
     // Claims of November and December, some for earlier service months, some
     // at two providers, some with self-pay, some with amounts of 0.
@@ -151,14 +153,20 @@ TEST_F(ImportMatchesRowByRowTest, SameRowsIdsAndBalances) {
     }
   }
 
+  filling.commit();
+
   for (const auto& [eraMonth, month] : {std::pair{QString("平成19年12月"), QDate(2007, 12, 1)},
                                         std::pair{QString("平成19年11月"), QDate(2007, 11, 1)}}) {
     SCOPED_TRACE(eraMonth.toStdString());
     if (!window_) openScreen(eraMonth); else search(eraMonth);
-    ASSERT_GT(grid().maxRows(), 20);
-    for (int row = 1; row <= grid().maxRows(); ++row) tick(row, random.bounded(4) != 0);
+    int ticked = 0;
+    for (int row = 1; row <= grid().maxRows(); ++row) {
+      tick(row, random.bounded(8) != 0);
+      ticked += cell("CHECK", row) == "1";
+    }
+    ASSERT_GT(ticked, 100);
     const auto expected = referenceResult(month);
-    ASSERT_GT(expected.first.size(), 20);
+    ASSERT_GT(expected.first.size(), 100);
     int offsets = 0;
     for (const QStringList& row : expected.first) offsets += row[7].endsWith("(過去請求分取消)");
     ASSERT_GT(offsets, 2);
