@@ -87,6 +87,11 @@ TEST_F(ImportScreenTest, ControlsSitAtTheirPlacesWithTheirNames) {
                                     window_->cmdJob(0), window_->Text1(3), window_->Text1(0),
                                     window_->Text1(1), window_->fpsList()}));
 
+  // The Excel button asks for a file (here cancelled) and says nothing.
+  window_->cmdJob(3)->click();
+  EXPECT_EQ(platform_.saveFilters.size(), 1);
+  EXPECT_TRUE(platform_.messages.isEmpty());
+
   // Only the tick can be changed in the list.
   const QAbstractItemModel* model = window_->fpsList()->model();
   ASSERT_EQ(model->columnCount(), 18);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -32,7 +33,7 @@ Money cellAmount(const ListGrid& grid, const QString& columnId, int row) {
 class ImportProgress {
  public:
   ImportProgress(QWidget* parent, int tickedRows, int delayMs)
-      : dialog_("請求情報を取り込んでいます。", "キャンセル", 0, 2 * tickedRows, parent),
+      : dialog_("請求情報を取り込んでいます。", "キャンセル", 0, std::max(1, 2 * tickedRows), parent),
         tickedRows_(tickedRows) {
     dialog_.setWindowTitle("請求額確認・取込");
     dialog_.setWindowModality(Qt::WindowModal);

@@ -11,9 +11,10 @@ namespace {
 
 // Both blocks keep the steps of the import as local procedures (which in
 // Firebird 3 cannot call one another) and are sent with their values as
-// bound parameters.  The driver would take ":name" for
-// a placeholder of its own, so the blocks write their variables ": NAME",
-// which Firebird reads the same way.
+// bound parameters.  Qt takes ":name" in a prepared text for a placeholder
+// of its own, so the blocks write their variables ": NAME", which Firebird
+// reads the same way; their comments have no apostrophes, which Qt would
+// take for the start of a quoted text.
 
 // The first pass deletes for this many rows at a time.
 constexpr int kDeleteBatch = 100;
@@ -85,7 +86,7 @@ BEGIN
       WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH;
   ELSE
   BEGIN
-    -- The balance carried out of the patient's latest earlier month.
+    -- The balance carried out of the latest earlier month.
     SELECT FIRST 1 KURIKOSHI FROM ZANDAKA
       WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE < : BILLING_MONTH
       ORDER BY PATIENT_ID DESC, CLAIM_DATE DESC
@@ -97,9 +98,9 @@ BEGIN
 END
 
 BEGIN
-  -- The amount of each claim type, care first, then self-pay: when the
-  -- earlier billing months' rows of the patient, provider and service month
-  -- do not add up to 0, a row cancelling them; then the row's amount.
+  -- The amount of each claim type, care first, then self-pay: when the rows
+  -- of earlier billing months for the patient, provider and service month
+  -- do not add up to 0, a row cancelling them; then the amount of the row.
   CLAIM_TYPE = 1;
   WHILE (CLAIM_TYPE <= 2) DO
   BEGIN
