@@ -181,10 +181,12 @@ TEST(LockWaitLimit, ComesFromTheIniAndStaysWithinOneToFiveSeconds) {
       {"0", seconds(1)},          {"-4", seconds(1)}, {"", seconds(5)},   {"1.5", seconds(5)},
       {"abc", seconds(5)},
   };
-  TempProgramFolder folder;
   ScriptedPlatform scripted;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value ? c.value->toStdString() : "no entry");
+    // A folder of its own for each case: Qt caches an ini file by its path
+    // and may miss a rewrite of the same size within the same moment.
+    TempProgramFolder folder;
     folder.write("hoseikyu.ini", "[database]\nDefaultPassword=pw\n" +
                                      (c.value ? "LockWaitSeconds=" + *c.value + "\n" : ""));
     EXPECT_EQ(LockWaitLimitFromIni(), c.limit);

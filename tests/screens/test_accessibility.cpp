@@ -12,6 +12,7 @@
 #include "ledger_fixture.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
+#include "screens/billing_import/frm_horo_seikyu.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -19,6 +20,7 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
   const QList<std::pair<const char*, std::function<QWidget*()>>> windows = {
       {"balance list", [] { return new FrmZandaka(); }},
       {"billing detail editor", [] { return new FrmSeikyuMeisai(); }},
+      {"billing import", [] { return new FrmHoroSeikyu(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

@@ -14,6 +14,7 @@
 #include "grid/excel_export.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
+#include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
@@ -173,8 +174,12 @@ void FrmZandaka::onJobClicked(int index) {
     case 3:
       ExportListToExcel(*fpsList_, cdlFile_, this);
       break;
+    case 4: {
+      FrmHoroSeikyu importScreen(this);
+      if (importScreen.ImportSeikyuInfo(ToMonthStart(Text1(3)->text()))) LoadZandakaList();
+      break;
+    }
     default:
-      // 4, the import screen, is not part of this window yet.
       break;
   }
 }

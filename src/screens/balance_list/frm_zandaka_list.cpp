@@ -15,6 +15,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
+#include "screens/common/patient_text.h"
 #include "db/database.h"
 
 namespace {
@@ -49,14 +50,6 @@ ErrorInfo errorInfo(const std::exception& error) {
 
 QString moneyText(const std::optional<Money>& amount) {
   return amount ? amount->toPlainText() : QString();
-}
-
-// The database's sex code as the list shows it.
-QString sexText(const QString& code) {
-  const Money value = LeadingNumber(code);
-  if (value == Money::fromYen(1)) return "男";
-  if (value == Money::fromYen(2)) return "女";
-  return {};
 }
 
 // The patient's latest zandaka row up to the month, asked of the server.  The
@@ -170,9 +163,9 @@ void FrmZandaka::fillListRows(Db& db) {
   while (row <= grid.maxRows()) {
     const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
     grid.setCellValue(nameCol, row,
-                      grid.cellText(familyNameCol, row) + QChar(0x3000) +
-                          grid.cellText(firstNameCol, row));
-    grid.setCellValue(sexCol, row, sexText(grid.cellText(sexCol, row)));
+                      PatientFullName(grid.cellText(familyNameCol, row),
+                                      grid.cellText(firstNameCol, row)));
+    grid.setCellValue(sexCol, row, PatientSexText(grid.cellText(sexCol, row)));
     const QString kana = grid.cellText(familyKanaCol, row) + grid.cellText(firstKanaCol, row);
     grid.setCellValue(kanaCol, row, kana);
     const bool kanaMatches = MatchesPattern(kana, kanaPattern);

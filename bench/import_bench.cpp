@@ -1,0 +1,231 @@
+// The billing import on the demo generator's database of 5,000 patients:
+// the search of one billing month against fetching the same statement's rows
+// alone, the import of every row into a month without later balances
+// against inserting the same rows with one prepared statement per table, and
+// a re-import of a month that has 12 later months per patient.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "bench_support.h"
+#include "db/database.h"
+#include "grid/list_grid.h"
+#include "ledger/billing_month.h"
+#include "platform/platform.h"
+#include "scratch_database.h"
+#include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/billing_import/seikyu_query.h"
+
+namespace {
+
+constexpr int kPatients = 5000;
+constexpr int kSearchRuns = 5;
+// The generator bills the 14 months up to this day's month.
+const QDate kToday(2024, 3, 15);
+const QDate kLastMonth(2024, 3, 1);   // nothing after it
+const QDate kFirstMonth(2023, 2, 1);  // 13 billed months after it
+
+// Questions are answered Yes, messages counted.
+class AnsweringPlatform : public Platform {
+ public:
+  MsgAnswer messageBox(QWidget*, const QString&, MsgIcon, MsgButtons buttons,
+                       const QString& text) override {
+    ++shown;
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+  }
+  int shown = 0;
+};
+
+void runTool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("ISC_USER", "SYSDBA");
+  env.insert("ISC_PASSWORD", LocalServerPassword());
+  process.setProcessEnvironment(env);
+  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.start(program, arguments);
+  if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+    std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    std::exit(1);
+  }
+}
+
+// The generator's SQL, loaded as scripts/demo-database.sh loads it.
+void fillDemoData(const ScratchDatabase& scratch) {
+  QTemporaryFile sql(QDir::tempPath() + "/import-bench-XXXXXX.sql");
+  if (!sql.open()) std::exit(1);
+  QProcess generator;
+  generator.setStandardOutputFile(sql.fileName());
+  generator.start("/usr/bin/python3",
+                  {HOSEIKYU_SOURCE_DIR "/tools/make_demo_db.py", "--patients",
+                   QString::number(kPatients), "--today", kToday.toString("yyyy-MM-dd")});
+  if (!generator.waitForFinished(-1) || generator.exitCode() != 0) std::exit(1);
+  runTool("gfix", {"-write", "async", scratch.connectName()});
+  runTool("isql-fb", {"-b", "-q", "-ch", "UTF8", "-i", sql.fileName(), scratch.connectName()});
+  runTool("gfix", {"-write", "sync", scratch.connectName()});
+}
+
+double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The search's statement on a new connection, every field of every row read.
+double timeBareFetch(const ScratchDatabase& scratch, const QDate& month, int* rows) {
+  QElapsedTimer timer;
+  timer.start();
+  std::unique_ptr<Db> db = scratch.open();
+  QSqlQuery query = db->query(SeikyuInfoQuery(month));
+  const int fields = query.record().count();
+  *rows = 0;
+  while (query.next()) {
+    for (int i = 0; i < fields; ++i) query.value(i);
+    ++*rows;
+  }
+  CheckQuery(query);
+  return msSince(timer);
+}
+
+double timeImport(FrmHoroSeikyu& screen, const QDate& month, int* imported) {
+  screen.Text1(3)->setText(EraMonthText(month));
+  screen.SearchSeikyuInfo();
+  QElapsedTimer timer;
+  timer.start();
+  *imported = screen.ImportSeikyu();  // nothing ticked: every row, after Yes
+  return msSince(timer);
+}
+
+// The month's seikyu and zandaka rows as the import stored them, taken out
+// and inserted again with one prepared statement per table in one
+// transaction.
+double timeBareInserts(const ScratchDatabase& scratch, const QDate& month, int* rowCount) {
+  std::unique_ptr<Db> db = scratch.open();
+  QList<QVariantList> seikyu;
+  QList<QVariantList> zandaka;
+  const auto readAll = [&](const QString& sql, QList<QVariantList>& into) {
+    QSqlQuery query = db->query(sql);
+    while (query.next()) {
+      QVariantList values;
+      for (int i = 0; i < query.record().count(); ++i) values << query.value(i);
+      into << values;
+    }
+    CheckQuery(query);
+  };
+  readAll("SELECT seikyu_id, patient_id, claim_date, target_date, claim_type, provider_id,"
+          " CAST(kingaku AS VARCHAR(40)), remarks FROM seikyu WHERE claim_date=" + SqlDate(month) +
+          " ORDER BY seikyu_id", seikyu);
+  readAll("SELECT claim_date, patient_id, CAST(zenzan AS VARCHAR(40)), CAST(seikyu AS VARCHAR(40)),"
+          " CAST(nyukin AS VARCHAR(40)), CAST(kurikoshi AS VARCHAR(40)) FROM zandaka"
+          " WHERE claim_date=" + SqlDate(month), zandaka);
+  db->exec("DELETE FROM seikyu WHERE claim_date=" + SqlDate(month));
+  db->exec("DELETE FROM zandaka WHERE claim_date=" + SqlDate(month));
+  *rowCount = seikyu.size() + zandaka.size();
+
+  QElapsedTimer timer;
+  timer.start();
+  Transaction transaction(*db);
+  const auto insertAll = [&](const QString& sql, const QList<QVariantList>& rows) {
+    QSqlQuery insert(db->connection());
+    if (!insert.prepare(sql)) CheckQuery(insert);
+    for (const QVariantList& row : rows) {
+      for (int i = 0; i < row.size(); ++i) insert.bindValue(i, row[i]);
+      if (!insert.exec()) CheckQuery(insert);
+    }
+  };
+  insertAll("INSERT INTO seikyu (seikyu_id, patient_id, claim_date, target_date, claim_type,"
+            " provider_id, kingaku, remarks) VALUES (?, ?, ?, ?, ?, ?, ?, ?)", seikyu);
+  insertAll("INSERT INTO zandaka (claim_date, patient_id, zenzan, seikyu, nyukin, kurikoshi)"
+            " VALUES (?, ?, ?, ?, ?, ?)", zandaka);
+  transaction.commit();
+  return msSince(timer);
+}
+
+// Twelve balance rows after the month for every patient that has one in it.
+void addLaterMonths(const ScratchDatabase& scratch, const QDate& month) {
+  std::unique_ptr<Db> db = scratch.open();
+  db->exec("EXECUTE BLOCK AS DECLARE p INTEGER; DECLARE m INTEGER; BEGIN"
+           " FOR SELECT patient_id FROM zandaka WHERE claim_date=" + SqlDate(month) +
+           " INTO p DO BEGIN m = 1;"
+           " WHILE (m <= 12) DO BEGIN"
+           " INSERT INTO zandaka VALUES (DATEADD(:m MONTH TO DATE '" +
+           month.toString("yyyy-MM-dd") + "'), :p, 0, 1000, 400, 600); m = m + 1; END END END");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  AnsweringPlatform platform;
+  setPlatform(&platform);
+
+  ScratchDatabase scratch;
+  QElapsedTimer fillTimer;
+  fillTimer.start();
+  fillDemoData(scratch);
+  PrintFigure("fill_patients", kPatients);
+  PrintFigure("fill_s", fillTimer.elapsed() / 1000.0, "s");
+  scratch.useForProgram();
+
+  FrmHoroSeikyu screen;
+  screen.Text1(3)->setText(EraMonthText(kLastMonth));
+  std::vector<double> searches;
+  std::vector<double> fetches;
+  int fetchedRows = 0;
+  for (int run = 0; run < kSearchRuns; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    screen.cmdJob(1)->click();
+    searches.push_back(msSince(timer));
+    fetches.push_back(timeBareFetch(scratch, kLastMonth, &fetchedRows));
+  }
+  const double search = median(searches);
+  const double fetch = median(fetches);
+  PrintFigure("search_rows", screen.fpsList()->maxRows());
+  PrintFigure("bare_fetch_rows", fetchedRows);
+  PrintFigure("search_ms", search, "ms");
+  PrintFigure("bare_fetch_ms", fetch, "ms");
+  PrintFigure("search_to_fetch_ratio", search / fetch);
+
+  int imported = 0;
+  const double import = timeImport(screen, kLastMonth, &imported);
+  int insertedRows = 0;
+  const double inserts = timeBareInserts(scratch, kLastMonth, &insertedRows);
+  PrintFigure("import_rows", imported);
+  PrintFigure("bare_insert_rows", insertedRows);
+  PrintFigure("import_ms", import, "ms");
+  PrintFigure("bare_inserts_ms", inserts, "ms");
+  PrintFigure("import_to_inserts_ratio", import / inserts);
+
+  {
+    std::unique_ptr<Db> db = scratch.open();
+    db->exec("DELETE FROM seikyu");
+    db->exec("DELETE FROM zandaka");
+  }
+  int firstImported = 0;
+  timeImport(screen, kFirstMonth, &firstImported);
+  addLaterMonths(scratch, kFirstMonth);
+  int reimported = 0;
+  const double reimport = timeImport(screen, kFirstMonth, &reimported);
+  PrintFigure("reimport_12_later_months_rows", reimported);
+  PrintFigure("reimport_12_later_months_ms", reimport, "ms");
+
+  PrintFigure("messages_shown", platform.shown);
+  PrintFigure("peak_memory_mib", PeakMemoryMiB(), "MiB");
+  setPlatform(nullptr);
+  return 0;
+}

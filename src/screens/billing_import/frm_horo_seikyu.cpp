@@ -1,0 +1,187 @@
+// The window of the billing import: its controls, their layout, the commands
+// and the grid's cell event.
+
+#include "screens/billing_import/frm_horo_seikyu.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <cmath>
+
+#include "grid/excel_export.h"
+#include "grid/list_grid.h"
+#include "ledger/billing_month.h"
+#include "platform/platform.h"
+#include "screens/common/layout_units.h"
+#include "screens/common/month_field.h"
+#include "screens/common/up_down_arrows.h"
+
+namespace {
+
+// Positions and sizes are in layout units of 1/1440 inch from the top left
+// corner of the window's inner area.
+constexpr int kMargin = 60;
+constexpr int kGridLeft = 60;
+constexpr int kGridTop = 2280;
+constexpr int kOpenWidth = 12705;
+constexpr int kOpenHeight = 8475;
+
+int toPixels(int units, int dpi) { return LayoutToPixels(units, dpi); }
+
+}  // namespace
+
+FrmHoroSeikyu::FrmHoroSeikyu(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("請求額確認・取込");
+  setModal(true);
+  QFont smallFont = font();
+  smallFont.setPointSize(9);
+  setFont(smallFont);
+  createControls();
+  setupListColumns();
+  placeWindow();
+  ClearScreen();
+}
+
+FrmHoroSeikyu::~FrmHoroSeikyu() = default;
+
+void FrmHoroSeikyu::createControls() {
+  const int dpiX = logicalDpiX();
+  const int dpiY = logicalDpiY();
+  auto place = [dpiX, dpiY](QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(toPixels(left, dpiX), toPixels(top, dpiY), toPixels(width, dpiX),
+                        toPixels(height, dpiY));
+  };
+  auto makeButton = [&](const QString& caption, int left, int width) {
+    auto* button = new QPushButton(caption, this);
+    button->setAutoDefault(false);  // Enter belongs to the month field
+    place(button, left, kMargin, width, 615);
+    return button;
+  };
+  auto makeField = [&](int index, const QString& caption, int top, int labelWidth, int width) {
+    Label1_[index] = new QLabel(caption, this);
+    place(Label1_[index], 120, top + 60, labelWidth, 255);
+    Text1_[index] = new QLineEdit(this);
+    place(Text1_[index], 1320, top, width, 315);
+    Label1_[index]->setBuddy(Text1_[index]);
+  };
+
+  cmdClose_ = makeButton("戻る(&R)", kMargin, 1215);
+  cmdJob_[3] = makeButton("Excel保存(&X)", 6300, 1335);
+  cmdJob_[2] = makeButton("詳細(&E)", 8820, 1335);
+  cmdJob_[2]->setVisible(false);
+  cmdJob_[1] = makeButton("検索(&F)", 10140, 1335);
+  cmdJob_[0] = makeButton("取込(&I)", 11340, 1335);
+
+  makeField(3, "請求年月", 720, 1215, 1515);
+  UpDown1_ = new UpDownArrows(this);
+  place(UpDown1_, 2580, 720, 240, 315);
+  UpDown1_->raise();
+  UpDown1_->setAccessibleName("請求年月の増減");
+  UpDown1_->upButton()->setAccessibleName("翌月");
+  UpDown1_->downButton()->setAccessibleName("前月");
+  makeField(0, "利用者コード", 1140, 1215, 2115);
+  makeField(1, "ふりがな", 1500, 1155, 2115);
+  makeField(2, "生年月日", 1860, 1215, 2115);
+  Label1_[2]->setVisible(false);
+  Text1_[2]->setVisible(false);
+
+  fpsList_ = new ListGrid(this);
+  place(fpsList_, kGridLeft, kGridTop, 12615, 6135);
+  fpsList_->setAccessibleName("請求額一覧");
+
+  // From the top left to the list.
+  QWidget* order[] = {cmdClose_, cmdJob_[3], cmdJob_[1], cmdJob_[0],
+                      Text1_[3], Text1_[0],  Text1_[1],  fpsList_};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  connect(cmdClose_, &QPushButton::clicked, this, &QDialog::accept);
+  for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {
+    const int index = it.key();
+    connect(it.value(), &QPushButton::clicked, this, [this, index] { onJobClicked(index); });
+  }
+  new MonthField(Text1_[3], UpDown1_, MonthField::EnterKey::ConvertsOrWarns, this);
+  connect(fpsList_, &ListGrid::cellPicked, this, &FrmHoroSeikyu::onCellPicked);
+}
+
+// The inner area is 12705 x 8475 units, centred on the screen.
+void FrmHoroSeikyu::placeWindow() {
+  QRect area(0, 0, toPixels(kOpenWidth, logicalDpiX()), toPixels(kOpenHeight, logicalDpiY()));
+  if (QScreen* screen = this->screen()) area.moveCenter(screen->availableGeometry().center());
+  setGeometry(area);
+}
+
+void FrmHoroSeikyu::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const int dpiX = logicalDpiX();
+  const int dpiY = logicalDpiY();
+  const int width = event->size().width();
+  const int height = event->size().height();
+
+  // The grid keeps 60-unit margins right and bottom; a window too small for a
+  // positive size leaves it as it was.
+  const int gridWidth = width - 2 * toPixels(kGridLeft, dpiX);
+  const int gridHeight = height - toPixels(kGridTop, dpiY) - toPixels(kGridLeft, dpiY);
+  if (gridWidth > 0) fpsList_->resize(gridWidth, fpsList_->height());
+  if (gridHeight > 0) fpsList_->resize(fpsList_->width(), gridHeight);
+
+  // Excel, search, import from left to right, 60 units apart, import 60
+  // units from the right edge.
+  const int margin = toPixels(kMargin, dpiX);
+  cmdJob_[0]->move(width - margin - cmdJob_[0]->width(), cmdJob_[0]->y());
+  cmdJob_[1]->move(width - 2 * (cmdJob_[1]->width() + margin), cmdJob_[1]->y());
+  cmdJob_[3]->move(width - 3 * (cmdJob_[3]->width() + margin), cmdJob_[3]->y());
+}
+
+void FrmHoroSeikyu::ClearScreen() {
+  fpsList_->setMaxRows(0);
+  // Start the next list with its first row as the current one.
+  fpsList_->setRow(1);
+  for (QLineEdit* textBox : std::as_const(Text1_)) textBox->clear();
+  Text1(3)->setText(FormatEraMonth(QDate::currentDate().toString("yyyy/MM/dd")));
+}
+
+bool FrmHoroSeikyu::ImportSeikyuInfo(const QDate& targetMonth) {
+  imported_ = false;
+  Text1(3)->setText(FormatEraMonth(targetMonth.toString("yyyy/MM/dd")));
+  SearchSeikyuInfo();
+  exec();
+  return imported_;
+}
+
+void FrmHoroSeikyu::onJobClicked(int index) {
+  // An access key presses a button without moving the focus; take it as a
+  // click does, so the month field is tidied before the button reads it.
+  cmdJob(index)->setFocus(Qt::ShortcutFocusReason);
+  switch (index) {
+    case 0: {
+      const int count = ImportSeikyu();
+      if (count > 0)
+        ShowMessage(MsgIcon::Information, MsgButtons::Ok,
+                    QString::number(count) + "件の請求情報を取り込みました。", this);
+      break;
+    }
+    case 1:
+      SearchSeikyuInfo();
+      break;
+    case 3:
+      ExportListToExcel(*fpsList_, cdlFile_, this);
+      break;
+    default:
+      break;
+  }
+}
+
+void FrmHoroSeikyu::onCellPicked(int col, int row) {
+  fpsList_->setCol(col);
+  const QString columnId = fpsList_->colId().toUpper();
+  if (row <= 0) return;
+  if (columnId != "SEIKYU") return;
+  const double amount = fpsList_->cellFloat(fpsList_->colFromId("SEIKYU"), row);
+  ShowMessage(MsgIcon::None, MsgButtons::Ok,
+              QString::number(row) + "行目の請求額" + QString::number(std::llround(amount)) +
+                  "の明細を編集します",
+              this);
+}

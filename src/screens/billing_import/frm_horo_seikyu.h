@@ -1,0 +1,90 @@
+#pragma once
+// The billing import screen: a billing month's billed amounts as the billing
+// product holds them, one row per patient, service month and provider; the
+// user ticks rows and imports them into the ledger.  Opened modally from the
+// balance list through ImportSeikyuInfo.
+//
+// The window, its layout and its commands live in frm_horo_seikyu.cpp, the
+// list and its search in frm_horo_seikyu_search.cpp, the import of the
+// ticked rows in frm_horo_seikyu_import.cpp; the statements the import runs
+// are in seikyu_import.cpp, the search's statement in seikyu_query.cpp.
+
+#include <QDate>
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include "platform/save_file_dialog.h"
+
+class ListGrid;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class UpDownArrows;
+struct ImportRowValues;
+
+class FrmHoroSeikyu : public QDialog {
+  Q_OBJECT
+ public:
+  explicit FrmHoroSeikyu(QWidget* parent = nullptr);
+  ~FrmHoroSeikyu() override;
+
+  // The controls, by the names and indexes the screen's code uses.
+  QPushButton* cmdClose() const { return cmdClose_; }
+  QPushButton* cmdJob(int index) const { return cmdJob_.value(index); }
+  QLabel* Label1(int index) const { return Label1_.value(index); }
+  QLineEdit* Text1(int index) const { return Text1_.value(index); }
+  UpDownArrows* UpDown1() const { return UpDown1_; }
+  ListGrid* fpsList() const { return fpsList_; }
+  SaveFileDialog& cdlFile() { return cdlFile_; }
+
+  // Shows the screen modally for the billing month (its first day), with the
+  // month's list already searched.  True when an import during this showing
+  // stored rows.
+  bool ImportSeikyuInfo(const QDate& targetMonth);
+
+  void ClearScreen();
+  void SearchSeikyuInfo();
+
+  // The import command: asks, runs the import over the ticked rows and
+  // returns how many were imported (0 when declined or cancelled, -1 after a
+  // failure, which it has reported).
+  int ImportSeikyu();
+
+  // An import that runs longer than this shows its progress with a Cancel
+  // button.
+  void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // frm_horo_seikyu.cpp
+  void createControls();
+  void placeWindow();
+  void onJobClicked(int index);
+  void onCellPicked(int col, int row);
+
+  // frm_horo_seikyu_search.cpp
+  void setupListColumns();
+  void completeRows();
+
+  // frm_horo_seikyu_import.cpp
+  int ImportSelectedRows();
+  ImportRowValues readImportRow(int row, QHash<QString, QDate>& serviceMonths) const;
+  bool isTicked(int row) const;
+
+  QPushButton* cmdClose_ = nullptr;
+  QMap<int, QPushButton*> cmdJob_;
+  QMap<int, QLabel*> Label1_;
+  QMap<int, QLineEdit*> Text1_;
+  UpDownArrows* UpDown1_ = nullptr;
+  ListGrid* fpsList_ = nullptr;
+  SaveFileDialog cdlFile_;
+
+  // An import during the current showing stored rows.
+  bool imported_ = false;
+  int progressDelayMs_ = 500;
+};

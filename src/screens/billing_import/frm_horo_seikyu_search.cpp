@@ -1,0 +1,155 @@
+// The list of the billing import: its columns, the search of the billing
+// month's claims, the completion of each row and the two filters.
+
+#include <QHash>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <optional>
+#include <stdexcept>
+
+#include "db/database.h"
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "grid/redraw_off.h"
+#include "ledger/billing_month.h"
+#include "ledger/pattern.h"
+#include "platform/busy_cursor.h"
+#include "platform/platform.h"
+#include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/billing_import/seikyu_query.h"
+#include "screens/common/patient_text.h"
+
+namespace {
+
+// The service month as the database writes it ("2007-11-01") turned into era
+// month text.  Lists hold few distinct months, so each is worked out once.
+class EraMonthCache {
+ public:
+  QString of(const QString& dateText) {
+    auto it = known_.constFind(dateText);
+    if (it != known_.cend()) return it.value();
+    const std::optional<QDate> date = ParseDateText(dateText);
+    if (!date) throw std::runtime_error("対象年月が日付ではありません: " + dateText.toStdString());
+    const QString eraText = EraMonthText(*date);
+    known_.insert(dateText, eraText);
+    return eraText;
+  }
+
+ private:
+  QHash<QString, QString> known_;
+};
+
+QString reasonOf(const std::exception& error) {
+  if (const auto* dbError = dynamic_cast<const DbError*>(&error)) return dbError->description();
+  return QString::fromStdString(error.what());
+}
+
+}  // namespace
+
+void FrmHoroSeikyu::setupListColumns() {
+  const auto text = [](const QString& id, const QString& header, double width, bool hidden) {
+    ColumnSpec column;
+    column.id = id;
+    column.header = header;
+    column.widthChars = width;
+    column.hidden = hidden;
+    column.locked = true;
+    return column;
+  };
+  const auto money = [](const QString& id, const QString& header) {
+    ColumnSpec column;
+    column.id = id;
+    column.header = header;
+    column.kind = CellKind::Money;
+    column.locked = true;
+    return column;
+  };
+  // Only the tick can be changed: the import stores the other cells as they
+  // were loaded.
+  ColumnSpec check = text("CHECK", "選択", 5.37, false);
+  check.kind = CellKind::Check;
+  check.locked = false;
+  ColumnSpec total = money("GOUKEI", "合計請求額");
+  total.formula = {{"SEIKYU", +1}, {"JIHI", +1}};
+  fpsList_->setColumns({
+      check,
+      text("PAT_ID", "PAT_ID", 0, true),
+      text("PAT_CD", "利用者コード", 10, false),
+      text("PAT_NAME", "利用者氏名", 12.58, false),
+      text("PAT_FAMILY_NAME", "利用者氏名", 0, true),
+      text("PAT_FIRST_NAME", "", 0, true),
+      text("PAT_KANA", "ふりがな", 15.5, false),
+      text("PAT_FAMILY_KANA", "ふりがな", 0, true),
+      text("PAT_FIRST_KANA", "", 0, true),
+      text("PAT_SEX", "性別", 3.75, false),
+      text("PAT_BIRTHDAY", "生年月日", 0, false),
+      text("", "年齢", 3.75, true),
+      text("PVD_ID", "事業所番号", 0, false),
+      text("PVD_NM", "事業所名", 15, false),
+      text("TARGETDATE", "対象年月", 10.83, false),
+      money("SEIKYU", "請求額"),
+      money("JIHI", "請求額(自費)"),
+      total,
+  });
+}
+
+void FrmHoroSeikyu::SearchSeikyuInfo() {
+  std::optional<QString> failure;
+  {
+    BusyCursor busy;
+    try {
+      const QDate month = ToMonthStart(Text1(3)->text());
+      const QString statement = SeikyuInfoQuery(month);
+      RedrawOff redrawOff(*fpsList_);
+      fpsList_->setMaxRows(0);
+      std::unique_ptr<Db> db = OpenWorkDatabase();
+      QSqlQuery claims = db->query(statement);
+      LoadRecordsetToGrid(*fpsList_, &claims, "", true);
+      CheckQuery(claims);
+      completeRows();
+    } catch (const std::exception& error) {
+      failure = reasonOf(error);
+    }
+  }
+  // An empty list would look like a month without claims.
+  if (failure)
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "請求額を読み込めませんでした。\r\n" + *failure, this);
+}
+
+// Names, sex, kana and service month of every loaded row, and the filters.
+// A filtered row is removed, so the next row moves up into its place.
+void FrmHoroSeikyu::completeRows() {
+  ListGrid& grid = *fpsList_;
+  const int familyKanaCol = grid.colFromId("PAT_FAMILY_KANA");
+  const int firstKanaCol = grid.colFromId("PAT_FIRST_KANA");
+  const int codeCol = grid.colFromId("PAT_CD");
+  const int familyNameCol = grid.colFromId("PAT_FAMILY_NAME");
+  const int firstNameCol = grid.colFromId("PAT_FIRST_NAME");
+  const int nameCol = grid.colFromId("PAT_NAME");
+  const int sexCol = grid.colFromId("PAT_SEX");
+  const int kanaCol = grid.colFromId("PAT_KANA");
+  const int serviceMonthCol = grid.colFromId("TARGETDATE");
+  const QString kanaPattern = "*" + Text1(1)->text() + "*";
+  const QString codePattern = "*" + Text1(0)->text() + "*";
+  EraMonthCache eraMonths;
+
+  int row = 1;
+  while (row <= grid.maxRows()) {
+    grid.setCellValue(nameCol, row,
+                      PatientFullName(grid.cellText(familyNameCol, row),
+                                      grid.cellText(firstNameCol, row)));
+    grid.setCellValue(sexCol, row, PatientSexText(grid.cellText(sexCol, row)));
+    const QString kana = grid.cellText(familyKanaCol, row) + grid.cellText(firstKanaCol, row);
+    grid.setCellValue(kanaCol, row, kana);
+    const bool kanaMatches = MatchesPattern(kana, kanaPattern);
+    const bool codeMatches = MatchesPattern(grid.cellText(codeCol, row), codePattern);
+    grid.setCellValue(serviceMonthCol, row, eraMonths.of(grid.cellText(serviceMonthCol, row)));
+    if (!kanaMatches || !codeMatches) {
+      grid.deleteRows(row, 1);
+      grid.setMaxRows(grid.maxRows() - 1);
+      continue;
+    }
+    ++row;
+  }
+}

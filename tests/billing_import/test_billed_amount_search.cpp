@@ -1,0 +1,162 @@
+// The import screen's list: which claims make which rows, the amounts, how
+// each row is completed, the filters, and a search that cannot read.
+
+#include "billing_import_fixture.h"
+#include "screens/billing_import/seikyu_query.h"
+
+class BilledAmountSearchTest : public BillingImportTest {};
+
+TEST_F(BilledAmountSearchTest, DetailTableIsTheFiscalYearsFromApril) {
+  const struct {
+    QDate month;
+    QString table;
+  } cases[] = {
+      {QDate(2007, 12, 1), "CLAIM_DETAIL_TEXT_2007"},
+      {QDate(2008, 1, 1), "CLAIM_DETAIL_TEXT_2007"},
+      {QDate(2008, 3, 1), "CLAIM_DETAIL_TEXT_2007"},
+      {QDate(2008, 4, 1), "CLAIM_DETAIL_TEXT_2008"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DetailTableName(c.month), c.table) << c.month.toString().toStdString();
+
+  // The amounts come from that table only.
+  addPatient({.id = 1});
+  for (const QString month : {"2008/01/01", "2008/03/01", "2008/04/01"}) {
+    const int claimId = addClaim(1, "P1", month, month);
+    addDetail(claimId, "CLAIM_DETAIL_TEXT_2007", kCareItem1, "700");
+    addDetail(claimId, "CLAIM_DETAIL_TEXT_2008", kCareItem1, "800");
+  }
+  openScreen("平成20年1月");
+  EXPECT_EQ(column("SEIKYU"), QStringList({"700"}));
+  search("平成20年3月");
+  EXPECT_EQ(column("SEIKYU"), QStringList({"700"}));
+  search("平成20年4月");
+  EXPECT_EQ(column("SEIKYU"), QStringList({"800"}));
+}
+
+TEST_F(BilledAmountSearchTest, OneRowPerPatientServiceMonthAndProviderInKanaOrder) {
+  addProvider("P1", "さくら訪問介護");
+  addPatient({.id = 1, .familyName = "山田", .firstName = "花子", .familyKana = "やまだ",
+              .firstKana = "はなこ", .sex = 2});
+  addPatient({.id = 2, .familyName = "伊藤", .firstName = "一郎", .familyKana = "いとう",
+              .firstKana = "いちろう"});
+  addPatient({.id = 3, .familyKana = "あべ"});
+  // Patient 1: two service months; patient 2: two providers, one unknown.
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "1000");
+  addBilling(1, "P1", "2007/12/01", "2007/10/01", "300");
+  addBilling(2, "P1", "2007/12/01", "2007/11/01", "2000", "150");
+  addBilling(2, "P9", "2007/12/01", "2007/11/01", "400");
+  // Another billing month, and a claim without a care item or self-pay row.
+  addBilling(1, "P1", "2007/11/01", "2007/10/01", "5000");
+  addDetail(addClaim(3, "P1", "2007/12/01", "2007/11/01"), "CLAIM_DETAIL_TEXT_2007", kOtherItem,
+            "900");
+
+  openScreen();
+  EXPECT_EQ(column("PAT_ID"), QStringList({"2", "2", "1", "1"}));
+  EXPECT_EQ(column("PAT_NAME"),
+            QStringList({"伊藤　一郎", "伊藤　一郎", "山田　花子", "山田　花子"}));
+  EXPECT_EQ(column("PAT_KANA"),
+            QStringList({"いとういちろう", "いとういちろう", "やまだはなこ", "やまだはなこ"}));
+  EXPECT_EQ(column("PAT_SEX"), QStringList({"男", "男", "女", "女"}));
+  EXPECT_EQ(column("PAT_CD"), QStringList({"002", "002", "001", "001"}));
+  EXPECT_EQ(column("PVD_NM").mid(2), QStringList({"さくら訪問介護", "さくら訪問介護"}));
+  QStringList patient2;
+  for (int row = 1; row <= 2; ++row)
+    patient2 << cell("PVD_ID", row) + ":" + cell("PVD_NM", row) + ":" + cell("SEIKYU", row) +
+                    ":" + cell("JIHI", row) + ":" + cell("GOUKEI", row);
+  patient2.sort();
+  EXPECT_EQ(patient2, QStringList({"P1:さくら訪問介護:2000:150:2150", "P9::400:0:400"}));
+  QStringList patient1 = {cell("TARGETDATE", 3) + ":" + cell("SEIKYU", 3),
+                          cell("TARGETDATE", 4) + ":" + cell("SEIKYU", 4)};
+  patient1.sort();
+  EXPECT_EQ(patient1, QStringList({"平成19年10月:300", "平成19年11月:1000"}));
+
+  // Nothing is ticked after a search, also when rows were ticked before.
+  EXPECT_EQ(column("CHECK"), QStringList({"", "", "", ""}));
+  tick(1);
+  search("平成19年12月");
+  EXPECT_EQ(column("CHECK"), QStringList({"", "", "", ""}));
+  EXPECT_TRUE(platform_.messages.isEmpty());
+}
+
+TEST_F(BilledAmountSearchTest, CareAmountSumsOnlyCareItemsAndSelfPayCountsOncePerClaim) {
+  addPatient({.id = 1});
+  addPatient({.id = 2, .familyKana = "よしだ"});
+  // Two care items, another item and a self-pay row on one claim.
+  const int fanOut = addClaim(1, "P1", "2007/12/01", "2007/11/01");
+  addDetail(fanOut, "CLAIM_DETAIL_TEXT_2007", kCareItem1, "8000");
+  addDetail(fanOut, "CLAIM_DETAIL_TEXT_2007", kCareItem2, "450");
+  addDetail(fanOut, "CLAIM_DETAIL_TEXT_2007", kOtherItem, "90000");
+  addSelfPay(fanOut, {"1000", "NULL", "200", "50"});
+  // The same patient and month at the same provider: one more claim with the
+  // last two care items (one of them empty, one with a fraction) and a
+  // self-pay row with the other amounts.
+  const int second = addClaim(1, "P1", "2007/12/01", "2007/11/01");
+  addDetail(second, "CLAIM_DETAIL_TEXT_2007", kCareItem3, "NULL");
+  addDetail(second, "CLAIM_DETAIL_TEXT_2007", kCareItem4, "99.6");
+  addSelfPay(second, {"NULL", "NULL", "NULL", "NULL", "1", "2", "3", "4"});
+  // A claim with a self-pay row only.
+  addSelfPay(addClaim(2, "P1", "2007/12/01", "2007/11/01"), {"1250"});
+
+  openScreen();
+  ASSERT_EQ(grid().maxRows(), 2);
+  EXPECT_EQ(cell("SEIKYU", 1), "8550");
+  EXPECT_EQ(cell("JIHI", 1), "1260");
+  EXPECT_EQ(cell("GOUKEI", 1), "9810");
+  EXPECT_EQ(cell("SEIKYU", 2), "0");
+  EXPECT_EQ(cell("JIHI", 2), "1250");
+  EXPECT_EQ(cell("GOUKEI", 2), "1250");
+}
+
+TEST_F(BilledAmountSearchTest, SexTextAndFilters) {
+  const struct {
+    int id;
+    QString code;
+    QString kana;
+    std::optional<int> sex;
+    QString sexText;
+  } patients[] = {
+      {1, "0012", "やまだあきこ", 1, "男"},  {2, "1234", "ヤマダアキコ", 2, "女"},
+      {3, "123", "たなか", 3, ""},         {4, "1A3", "すずき", std::nullopt, ""},
+      {5, "0456", "さとう", 0, ""},
+  };
+  for (const auto& p : patients) {
+    addPatient({.id = p.id, .code = p.code, .familyKana = p.kana, .firstKana = "", .sex = p.sex});
+    addBilling(p.id, "P1", "2007/12/01", "2007/11/01", "100");
+  }
+  openScreen();
+  for (const auto& p : patients)
+    EXPECT_EQ(cell("PAT_SEX", rowOf(p.id)), p.sexText) << p.id;
+
+  const struct {
+    QString code, kana;
+    QStringList kept;  // patient codes in list order
+  } filters[] = {
+      {"", "", {"0456", "1A3", "123", "0012", "1234"}},
+      {"", "あ", {"0012"}},
+      {"12", "", {"123", "0012", "1234"}},
+      {"1?3", "", {"1A3", "123", "1234"}},
+      {"0", "ら", {}},
+  };
+  for (const auto& f : filters) {
+    window_->Text1(0)->setText(f.code);
+    window_->Text1(1)->setText(f.kana);
+    window_->cmdJob(1)->click();
+    EXPECT_EQ(column("PAT_CD"), f.kept) << f.code.toStdString() << " " << f.kana.toStdString();
+  }
+  EXPECT_TRUE(platform_.messages.isEmpty());
+}
+
+TEST_F(BilledAmountSearchTest, ASearchThatCannotReadSaysSo) {
+  addPatient({.id = 1});
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "100");
+  openScreen();
+  ASSERT_EQ(grid().maxRows(), 1);
+
+  search("平成22年5月");  // CLAIM_DETAIL_TEXT_2010 does not exist
+  EXPECT_EQ(grid().maxRows(), 0);
+  ASSERT_EQ(platform_.messages.size(), 1);
+  EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Error);
+  EXPECT_TRUE(platform_.messages[0].text.startsWith("請求額を読み込めませんでした。\r\n"));
+  EXPECT_TRUE(platform_.messages[0].text.contains("CLAIM_DETAIL_TEXT_2010"));
+  EXPECT_TRUE(grid().redraw());
+}

@@ -1,0 +1,233 @@
+// The import of ticked rows: the seikyu rows and balances it stores, the
+// offsets of earlier billing months, the question, the messages and the
+// ticks, and that a failed or cancelled import stores nothing.
+
+#include <QApplication>
+#include <QProgressDialog>
+
+#include "billing_import_fixture.h"
+
+class BillingImportRowsTest : public BillingImportTest {
+ protected:
+  QStringList seikyu(int id, int patient, const QString& billing, const QString& service,
+                     int type, const QString& provider, const QString& amount,
+                     const QString& remarks) {
+    return {QString::number(id), QString::number(patient), billing, service,
+            QString::number(type), provider, amount, remarks};
+  }
+  QStringList zandaka(int patient, const QString& month, const QString& zenzan,
+                      const QString& billed, const QString& paid, const QString& carried) {
+    return {QString::number(patient), month, zenzan, billed, paid, carried};
+  }
+};
+
+TEST_F(BillingImportRowsTest, FirstImportAndTheSameMonthAgain) {
+  addPatient({.id = 1});
+  addPatient({.id = 2, .familyKana = "よしだ"});
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "8000", "1500");
+  addBilling(2, "P1", "2007/12/01", "2007/11/01", "3000");
+  addBalance(2, "2007/10/01", "0", "500", "0", "500");
+  openScreen();
+
+  pressImport();
+  ASSERT_EQ(platform_.messages.size(), 2);
+  EXPECT_EQ(platform_.messages[0].text, "行が選択されていません。すべての行を取り込みますか？");
+  EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Question);
+  EXPECT_EQ(platform_.messages[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(platform_.messages[1].text, "2件の請求情報を取り込みました。");
+  EXPECT_EQ(platform_.messages[1].icon, MsgIcon::Information);
+  EXPECT_EQ(column("CHECK"), QStringList({"0", "0"}));
+
+  const QString dec = "2007/12/01", nov = "2007/11/01";
+  const auto expectStored = [&] {
+    EXPECT_EQ(seikyuRows(),
+              QList<QStringList>({
+                  seikyu(0, 1, dec, nov, 1, "P1", "8000", "平成19年11月提供分"),
+                  seikyu(1, 1, dec, nov, 2, "P1", "1500", "平成19年11月自費分"),
+                  seikyu(2, 2, dec, nov, 1, "P1", "3000", "平成19年11月提供分"),
+              }));
+    EXPECT_EQ(zandakaRows(), QList<QStringList>({
+                                 zandaka(1, dec, "0", "9500", "0", "9500"),
+                                 zandaka(2, "2007/10/01", "0", "500", "0", "500"),
+                                 zandaka(2, dec, "500", "3000", "0", "3500"),
+                             }));
+  };
+  expectStored();
+
+  // Again: nothing is ticked any more, so the same question; the rows of the
+  // first import are replaced by the same rows (ids count on from the
+  // largest id left).
+  pressImport();
+  EXPECT_EQ(platform_.messages[2].text, "行が選択されていません。すべての行を取り込みますか？");
+  EXPECT_EQ(platform_.messages[3].text, "2件の請求情報を取り込みました。");
+  expectStored();
+}
+
+TEST_F(BillingImportRowsTest, EarlierBillingMonthsAreOffsetAndLaterOnesLeftAlone) {
+  addPatient({.id = 1});
+  addBilling(1, "P1", "2007/11/01", "2007/10/01", "8450");
+  addBilling(1, "P1", "2007/12/01", "2007/10/01", "9000");
+  const QString oct = "2007/10/01", nov = "2007/11/01", dec = "2007/12/01";
+
+  openScreen("平成19年11月");
+  pressImport();
+  search("平成19年12月");
+  pressImport();
+  const QList<QStringList> afterDecember = {
+      seikyu(0, 1, nov, oct, 1, "P1", "8450", "平成19年10月提供分"),
+      seikyu(1, 1, dec, oct, 1, "P1", "-8450", "平成19年10月提供分(過去請求分取消)"),
+      seikyu(2, 1, dec, oct, 1, "P1", "9000", "平成19年10月提供分"),
+  };
+  EXPECT_EQ(seikyuRows(), afterDecember);
+  EXPECT_EQ(zandakaRows(), QList<QStringList>({
+                               zandaka(1, nov, "0", "8450", "0", "8450"),
+                               zandaka(1, dec, "8450", "550", "0", "9000"),
+                           }));
+
+  // November again, after December: December's rows stay, its balance
+  // follows November's.
+  search("平成19年11月");
+  pressImport();
+  EXPECT_EQ(seikyuRows(), afterDecember.mid(1) + QList<QStringList>({
+      seikyu(3, 1, nov, oct, 1, "P1", "8450", "平成19年10月提供分")}));
+  EXPECT_EQ(zandakaRows(), QList<QStringList>({
+                               zandaka(1, nov, "0", "8450", "0", "8450"),
+                               zandaka(1, dec, "8450", "550", "0", "9000"),
+                           }));
+}
+
+TEST_F(BillingImportRowsTest, TwoProvidersOfOneServiceMonthBothOrOneTicked) {
+  addPatient({.id = 1});
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "1000");
+  addBilling(1, "P2", "2007/12/01", "2007/11/01", "2000");
+  openScreen();
+  ASSERT_EQ(grid().maxRows(), 2);
+
+  tick(1);
+  tick(2);
+  pressImport();
+  EXPECT_EQ(platform_.messages[0].text, "選択中の行を取り込みますか？");
+  QStringList providers;
+  for (const QStringList& row : seikyuRows()) providers << row[5] + ":" + row[6];
+  providers.sort();
+  EXPECT_EQ(providers, QStringList({"P1:1000", "P2:2000"}));
+
+  // Only P1 ticked: P2's rows of the service month go and do not come back.
+  tick(rowOf(1, "P1"));
+  pressImport();
+  EXPECT_EQ(platform_.messages.last().text, "1件の請求情報を取り込みました。");
+  ASSERT_EQ(seikyuRows().size(), 1);
+  EXPECT_EQ(seikyuRows()[0][5], "P1");
+  EXPECT_EQ(zandakaRows()[0][3], "1000");
+  EXPECT_EQ(cell("CHECK", rowOf(1, "P2")), "0");
+}
+
+TEST_F(BillingImportRowsTest, HandEnteredRowsStayAndZeroAmountsStillCount) {
+  addPatient({.id = 1});
+  // A claim whose amounts are all 0.
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "0", "0");
+  exec("INSERT INTO seikyu VALUES (7, 1, '2007/12/01', '2007/11/01', 100, 'P1', 500, '手入力')");
+  openScreen();
+  pressImport();
+  EXPECT_EQ(platform_.messages.last().text, "1件の請求情報を取り込みました。");
+  EXPECT_EQ(seikyuRows(), QList<QStringList>({seikyu(7, 1, "2007/12/01", "2007/11/01", 100, "P1",
+                                                     "500", "手入力")}));
+  EXPECT_EQ(zandakaRows(),
+            QList<QStringList>({zandaka(1, "2007/12/01", "0", "500", "0", "500")}));
+}
+
+TEST_F(BillingImportRowsTest, PaymentAndPreviousBalanceCarryIntoTheBalanceAndLaterMonths) {
+  addPatient({.id = 1});
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "12000");
+  addBalance(1, "2007/12/01", "1000", "0", "5000", "-4000");
+  addBalance(1, "2008/02/01", "-4000", "300", "0", "-3700");
+  openScreen();
+  pressImport();
+  EXPECT_EQ(zandakaRows(), QList<QStringList>({
+                               zandaka(1, "2007/12/01", "1000", "12000", "5000", "8000"),
+                               zandaka(1, "2008/02/01", "8000", "300", "0", "8300"),
+                           }));
+}
+
+TEST_F(BillingImportRowsTest, StoredUnderTheMonthInTheFieldWithValuesAsTheyAre) {
+  addPatient({.id = 1});
+  // A provider id that would end a quoted SQL text.
+  addBilling(1, "P'1", "2007/12/01", "2007/11/01", "1000");
+  openScreen();
+  window_->Text1(3)->setText("平成20年1月");
+  pressImport();
+  EXPECT_EQ(seikyuRows(), QList<QStringList>({seikyu(0, 1, "2008/01/01", "2007/11/01", 1, "P'1",
+                                                     "1000", "平成19年11月提供分")}));
+  EXPECT_EQ(zandakaRows()[0][1], "2008/01/01");
+}
+
+TEST_F(BillingImportRowsTest, NoOrAnEmptyListStoresNothingAndSaysNothingMore) {
+  openScreen();
+  pressImport(MsgAnswer::Yes);
+  ASSERT_EQ(platform_.messages.size(), 1);
+  EXPECT_EQ(platform_.messages[0].text, "行が選択されていません。すべての行を取り込みますか？");
+
+  addPatient({.id = 1});
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "1000");
+  search("平成19年12月");
+  tick(1);
+  pressImport(MsgAnswer::No);
+  ASSERT_EQ(platform_.messages.size(), 2);
+  EXPECT_EQ(platform_.messages[1].text, "選択中の行を取り込みますか？");
+  EXPECT_EQ(cell("CHECK", 1), "1");
+  EXPECT_TRUE(seikyuRows().isEmpty());
+  EXPECT_TRUE(zandakaRows().isEmpty());
+}
+
+TEST_F(BillingImportRowsTest, FailureOnTheThirdOfFiveRowsStoresNothingAndKeepsEveryTick) {
+  for (int id = 1; id <= 5; ++id) {
+    addPatient({.id = id, .firstKana = QString("たろう%1").arg(id)});
+    addBilling(id, "P1", "2007/12/01", "2007/11/01", QString::number(id * 100));
+  }
+  // An earlier import of the month, which the first pass deletes.
+  exec("INSERT INTO seikyu VALUES (0, 4, '2007/12/01', '2007/11/01', 1, 'P1', 999, 'x')");
+  addBalance(4, "2007/12/01", "0", "999", "0", "999");
+  refuseSeikyuInserts("NEW.patient_id = 3");
+  const auto before = std::make_pair(seikyuRows(), zandakaRows());
+
+  openScreen();
+  pressImport();
+  allowSeikyuInserts();
+
+  ASSERT_EQ(platform_.messages.size(), 2);
+  EXPECT_EQ(platform_.messages[1].text, "更新中にエラーが発生しました。");
+  EXPECT_EQ(platform_.messages[1].icon, MsgIcon::Error);
+  EXPECT_EQ(platform_.messages[1].buttons, MsgButtons::Ok);
+  EXPECT_EQ(std::make_pair(seikyuRows(), zandakaRows()), before);
+  EXPECT_EQ(column("CHECK"), QStringList({"1", "1", "1", "1", "1"}));
+}
+
+TEST_F(BillingImportRowsTest, CancelOnTheProgressRollsBackQuietly) {
+  for (int id = 1; id <= 5; ++id) {
+    addPatient({.id = id, .firstKana = QString("たろう%1").arg(id)});
+    addBilling(id, "P1", "2007/12/01", "2007/11/01", "100");
+  }
+  openScreen();
+  window_->setProgressDelay(0);
+  tick(2);
+  tick(4);
+  tick(5);
+  // Cancel once the second row is stored.
+  QString shownLabel;
+  QTimer canceller;
+  QObject::connect(&canceller, &QTimer::timeout, [&] {
+    auto* progress = window_->findChild<QProgressDialog*>();
+    if (!progress || !progress->isVisible() || progress->value() < 5) return;
+    shownLabel = progress->labelText();
+    progress->cancel();
+  });
+  canceller.start(0);
+  pressImport();
+  canceller.stop();
+
+  EXPECT_EQ(shownLabel, "請求情報を取り込んでいます。(2 / 3 件)");
+  EXPECT_EQ(platform_.messages.size(), 1);  // the question only
+  EXPECT_TRUE(seikyuRows().isEmpty());
+  EXPECT_TRUE(zandakaRows().isEmpty());
+  EXPECT_EQ(column("CHECK"), QStringList({"", "1", "", "1", "1"}));
+}

@@ -1,0 +1,64 @@
+// One import end to end through the widgets: from the balance list to the
+// import screen, a row ticked in the list, the import, the message, back to
+// the balance list showing the billed amounts.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QScopeGuard>
+#include <QTest>
+
+#include "billing_import_fixture.h"
+#include "screens/balance_list/frm_zandaka.h"
+
+class ImportFromBalanceListTest : public BillingImportTest {};
+
+TEST_F(ImportFromBalanceListTest, ImportedAmountsShowInTheReloadedBalanceList) {
+  addPatient({.id = 1, .familyKana = "あべ"});
+  addPatient({.id = 2, .familyKana = "いとう"});
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "8000", "1500");
+  addBilling(2, "P1", "2007/12/01", "2007/11/01", "3000");
+  addBalance(1, "2007/11/01", "0", "700", "0", "700");
+
+  FrmZandaka balanceList;
+  balanceList.chkShow0()->click();  // zero rows too
+  balanceList.Text1(3)->setText("平成19年12月");
+  balanceList.cmdJob(1)->click();
+  balanceList.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&balanceList));
+  ListGrid& balances = *balanceList.fpsList();
+  EXPECT_EQ(GetCellTextByID(balances, "SEIKYU", 1), "");
+
+  bool sawScreen = false;
+  QTimer::singleShot(0, [&] {
+    auto* screen = qobject_cast<FrmHoroSeikyu*>(QApplication::activeModalWidget());
+    if (!screen) return;
+    const auto closeScreen = qScopeGuard([screen] { screen->cmdClose()->click(); });
+    sawScreen = true;
+    ListGrid& list = *screen->fpsList();
+    EXPECT_EQ(screen->Text1(3)->text(), "平成19年12月");
+    ASSERT_EQ(list.maxRows(), 2);
+    // Tick patient 1's row with a click on its box.
+    const QModelIndex box = list.model()->index(0, list.colFromId("CHECK") - 1);
+    list.scrollTo(box);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(box).center());
+    EXPECT_EQ(GetCellTextByID(list, "CHECK", 1), "1");
+    screen->cmdJob(0)->click();
+  });
+  balanceList.cmdJob(4)->click();
+
+  ASSERT_TRUE(sawScreen);
+  EXPECT_EQ(platform_.messageTexts(),
+            QStringList({"選択中の行を取り込みますか？", "1件の請求情報を取り込みました。"}));
+  EXPECT_EQ(GetCellTextByID(balances, "PAT_ID", 1), "1");
+  EXPECT_EQ(GetCellTextByID(balances, "ZENZAN", 1), "700");
+  EXPECT_EQ(GetCellTextByID(balances, "SEIKYU", 1), "9500");
+  EXPECT_EQ(GetCellTextByID(balances, "KURIKOSHI", 1), "10200");
+  EXPECT_EQ(GetCellTextByID(balances, "SEIKYU", 2), "");
+  EXPECT_EQ(seikyuRows(),
+            QList<QStringList>({
+                {"0", "1", "2007/12/01", "2007/11/01", "1", "P1", "8000", "平成19年11月提供分"},
+                {"1", "1", "2007/12/01", "2007/11/01", "2", "P1", "1500", "平成19年11月自費分"},
+            }));
+  EXPECT_EQ(zandakaRows(), QList<QStringList>({{"1", "2007/11/01", "0", "700", "0", "700"},
+                                               {"1", "2007/12/01", "700", "9500", "0", "10200"}}));
+}
