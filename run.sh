@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the local Firebird server, makes the
 # demo database when it is not there yet and opens the program on it.
+#
+#   ./run.sh               the demo with its ledger: a year of imports and payments
+#   ./run.sh --no-ledger   the demo database made anew without the ledger tables,
+#                          so the program starts by offering to create them
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
@@ -8,7 +12,7 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh
 scripts/firebird.sh start >/dev/null
-scripts/demo-database.sh
+scripts/demo-database.sh "$@"
 
 program="$BUILD_DIR/program/hoseikyu"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then

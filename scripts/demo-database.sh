@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes a demo database of the billing product on the local Firebird server
 # when it is not there yet: the product's tables filled with generated
-# patients, providers and 14 months of claims.  The ledger tables are left
-# out on purpose: the program offers to create them at its first start.
+# patients, providers and 14 months of claims, and the program's ledger with
+# the last twelve billing months imported and paid through the program's own
+# screens (build/demo_ledger), so the balance list opens onto live balances.
 #
 #   demo-database.sh                  the demo database for run.sh, and the
 #                                     program's properity.xml pointing at it
@@ -11,6 +12,8 @@
 #                                     written); the folder must be writable by
 #                                     the server's user "firebird"
 #   --force                           makes the database anew even when it exists
+#   --no-ledger                       makes it anew without the ledger tables, so
+#                                     the program asks to create them at its start
 #
 # The server must be running (scripts/firebird.sh start); FB_HOST and FB_PORT
 # name another one.
@@ -21,12 +24,14 @@ db_path="$FB_DATA_DIR/demo.fdb"
 patients=200
 write_settings=yes
 force=no
+ledger=yes
 while [ $# -gt 0 ]; do
   case "$1" in
     --patients) patients="$2"; shift 2 ;;
     --path) db_path="$2"; write_settings=no; shift 2 ;;
     --force) force=yes; shift ;;
-    *) echo "usage: $0 [--patients N] [--path FILE.fdb] [--force]" >&2; exit 2 ;;
+    --no-ledger) ledger=no; force=yes; shift ;;
+    *) echo "usage: $0 [--patients N] [--path FILE.fdb] [--force] [--no-ledger]" >&2; exit 2 ;;
   esac
 done
 
@@ -36,9 +41,18 @@ export ISC_USER=SYSDBA ISC_PASSWORD="$FIREBIRD_SYSDBA_PASSWORD"
 
 isql() { isql-fb -b -q -ch UTF8 "$@"; }
 
+count_rows() {
+  echo "SET HEADING OFF; SELECT COUNT(*) FROM $1;" | isql "$database" 2>/dev/null | tr -d ' \n'
+}
+
+# The patients are there, and so is the ledger unless it is not wanted.  A
+# database from before the ledger was part of the demo is made anew.
 demo_is_complete() {
   local count
-  count=$(echo "SET HEADING OFF; SELECT COUNT(*) FROM PATIENT;" | isql "$database" 2>/dev/null | tr -d ' \n') || return 1
+  count=$(count_rows PATIENT) || return 1
+  [ -n "$count" ] && [ "$count" -gt 0 ] || return 1
+  [ "$ledger" = no ] && return 0
+  count=$(count_rows ZANDAKA) || return 1
   [ -n "$count" ] && [ "$count" -gt 0 ]
 }
 
@@ -61,6 +75,10 @@ make_database() {
   # isql reads a file much faster than a pipe with long lines.
   /usr/bin/python3 "$REPO_DIR/tools/make_demo_db.py" --patients "$patients" >"$sql" || return 1
   isql "$database" -i "$sql" >/dev/null || return 1
+  if [ "$ledger" = yes ]; then
+    isql "$database" -i "$REPO_DIR/sql/hoseikyu.sql" || return 1
+    "$BUILD_DIR/demo_ledger" "$FB_HOST/$FB_PORT:$db_path" || return 1
+  fi
   gfix -write sync "$database"
 }
 

@@ -1,0 +1,133 @@
+#include "demo_ledger.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <climits>
+#include <random>
+
+#include "db/database.h"
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "ledger/billing_month.h"
+#include "ledger/money.h"
+#include "platform/platform.h"
+#include "screens/balance_list/frm_zandaka.h"
+#include "screens/billing_import/frm_horo_seikyu.h"
+
+namespace {
+
+// Answers every question with Yes and turns any other message into an error,
+// so that a failure of the screens stops the demo instead of being clicked
+// away.
+class UnattendedPlatform : public Platform {
+ public:
+  UnattendedPlatform() { setPlatform(this); }
+  ~UnattendedPlatform() override { setPlatform(nullptr); }
+
+  MsgAnswer messageBox(QWidget*, const QString&, MsgIcon icon, MsgButtons buttons,
+                       const QString& text) override {
+    if (icon == MsgIcon::Question) return MsgAnswer::Yes;
+    if (icon == MsgIcon::Information) return MsgAnswer::Ok;
+    failure_ = text;
+    return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+  }
+
+  void throwIfFailed() const {
+    if (!failure_.isEmpty()) throw DemoLedgerError(failure_.toStdString());
+  }
+
+ private:
+  QString failure_;
+};
+
+QString eraMonth(const QDate& month) { return FormatEraMonth(month.toString("yyyy/MM/dd")); }
+
+int importMonth(const QDate& month, UnattendedPlatform& platform) {
+  FrmHoroSeikyu screen;
+  screen.setProgressDelay(INT_MAX);
+  screen.Text1(3)->setText(eraMonth(month));
+  screen.SearchSeikyuInfo();
+  platform.throwIfFailed();
+  if (screen.fpsList()->maxRows() == 0) return 0;
+  const int imported = screen.ImportSeikyu();
+  platform.throwIfFailed();
+  if (imported < 0) throw DemoLedgerError("the import of " + eraMonth(month).toStdString() + " failed");
+  return imported;
+}
+
+// How a patient pays, fixed per patient.
+enum class Habit { OnTime, Late, Partly, Never };
+
+Habit habitOf(std::int32_t patientId, quint32 seed) {
+  std::seed_seq sequence{seed, static_cast<quint32>(patientId)};
+  std::mt19937 random(sequence);
+  const unsigned roll = random() % 100;
+  if (roll < 4) return Habit::Never;
+  if (roll < 16) return Habit::Late;
+  if (roll < 30) return Habit::Partly;
+  return Habit::OnTime;
+}
+
+// What the patient pays in the month, given what the row says they owe.
+Money paymentFor(std::int32_t patientId, int monthIndex, bool latestMonth, Money owed,
+                 quint32 seed) {
+  if (owed <= Money()) return Money();
+  std::seed_seq sequence{seed, static_cast<quint32>(patientId), static_cast<quint32>(monthIndex)};
+  std::mt19937 random(sequence);
+  // The latest month was billed only days ago: few have paid yet.
+  if (latestMonth && random() % 100 >= 35) return Money();
+  switch (habitOf(patientId, seed)) {
+    case Habit::Never: return Money();
+    case Habit::Late: return monthIndex % 2 == 0 ? Money() : owed;
+    case Habit::Partly: {
+      const std::int64_t percent = 50 + random() % 41;
+      const std::int64_t yen = owed.units() / Money::kScale * percent / 100 / 1000 * 1000;
+      return Money::fromYen(yen);
+    }
+    case Habit::OnTime: break;
+  }
+  return owed;
+}
+
+Money cellMoney(const ListGrid& grid, const QString& columnId, int row) {
+  return Money::fromPlainText(GetCellTextByID(grid, columnId, row)).value_or(Money());
+}
+
+int enterPayments(FrmZandaka& list, const QDate& month, int monthIndex, bool latestMonth,
+                  quint32 seed) {
+  list.Text1(3)->setText(eraMonth(month));
+  list.LoadZandakaList();
+  ListGrid& grid = *list.fpsList();
+  std::unique_ptr<Db> db = OpenWorkDatabase();
+  int payments = 0;
+  for (int row = 1; row <= grid.maxRows(); ++row) {
+    const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
+    const Money owed = cellMoney(grid, "ZENZAN", row) + cellMoney(grid, "SEIKYU", row);
+    const Money paid = paymentFor(patientId, monthIndex, latestMonth, owed, seed);
+    if (paid.isZero()) continue;
+    SetCellTextByID(grid, "NYUKIN", row, paid.toPlainText());
+    Transaction transaction(*db);
+    list.SaveNyukin(*db, row);
+    list.UpdateRowBalance(*db, row);
+    transaction.commit();
+    ++payments;
+  }
+  return payments;
+}
+
+}  // namespace
+
+DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 seed) {
+  UnattendedPlatform platform;
+  FrmZandaka list;
+  list.chkShow0()->setChecked(false);
+  DemoLedgerTotals totals;
+  const QDate last(lastMonth.year(), lastMonth.month(), 1);
+  for (int index = 0; index < months; ++index) {
+    const QDate month = AddMonths(last, index - (months - 1));
+    totals.importedRows += importMonth(month, platform);
+    totals.payments += enterPayments(list, month, index, index == months - 1, seed);
+    platform.throwIfFailed();
+  }
+  return totals;
+}

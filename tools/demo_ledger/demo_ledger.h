@@ -1,0 +1,26 @@
+#pragma once
+// The ledger of the demo database, written the way the office writes it:
+// each billing month imported on the import screen, then the month's
+// payments typed into the balance list.  The program's settings must point
+// at a database that holds the billing product's claims and the (empty)
+// ledger tables.
+
+#include <QDate>
+#include <QString>
+#include <stdexcept>
+
+struct DemoLedgerTotals {
+  int importedRows = 0;
+  int payments = 0;
+};
+
+class DemoLedgerError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Imports the `months` billing months that end with `lastMonth` and enters
+// payments for them: most patients pay what they owe, some pay late, some
+// only part, a few nothing at all.  The same seed gives the same payments.
+// Throws DemoLedgerError when a screen reports a failure.
+DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 seed);
