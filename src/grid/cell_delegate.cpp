@@ -68,6 +68,12 @@ void CellDelegate::refuse(QWidget* editor) const {
                      editor);
 }
 
+bool CellDelegate::refuseIfUnacceptable(QWidget* editor) const {
+  if (acceptable(editor)) return false;
+  refuse(editor);
+  return true;
+}
+
 bool CellDelegate::commitWithMove(QWidget* editor, Move move) {
   if (!acceptable(editor)) {
     refuse(editor);
@@ -81,7 +87,8 @@ bool CellDelegate::commitWithMove(QWidget* editor, Move move) {
 
 bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
   auto* editor = qobject_cast<QWidget*>(object);
-  if (editor && event->type() == QEvent::KeyPress) {
+  if (editor && event->type() == QEvent::KeyPress &&
+      !(static_cast<QKeyEvent*>(event)->modifiers() & Qt::ControlModifier)) {
     switch (static_cast<QKeyEvent*>(event)->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
@@ -93,6 +100,9 @@ bool CellDelegate::eventFilter(QObject* object, QEvent* event) {
       default: break;
     }
   }
+  // Leaving the editor with an amount the cell cannot take keeps the editor
+  // open with the text, rather than dropping what was typed without a word.
+  if (editor && event->type() == QEvent::FocusOut && refuseIfUnacceptable(editor)) return true;
   // Escape, leaving the editor and the rest: Qt's own handling.
   return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -25,6 +25,9 @@ class CellDelegate : public QStyledItemDelegate {
 
   // True when the editor holds something the cell accepts.
   bool acceptable(QWidget* editor) const;
+  // When the editor holds what the cell cannot take: says so (a beep and a
+  // tip under the editor) and returns true.
+  bool refuseIfUnacceptable(QWidget* editor) const;
 
  signals:
   void editorOpened(QWidget* editor, const QModelIndex& index) const;

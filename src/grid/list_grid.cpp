@@ -102,7 +102,7 @@ void ListGrid::setRowHidden(bool hidden) {
   const int row = current_.row - 1;
   if (row < 0 || row >= model_->rowCountTotal()) return;
   // What was typed while the row could be seen is kept.
-  if (hidden && editor_ && editIndex_.row() == row) commitOpenEditor();
+  if (hidden && editor_ && editIndex_.row() == row) finishOpenEditor();
   model_->setRowHidden(row, hidden);
   // With redraw off the view catches up in one pass when it comes back on.
   if (!redraw_) return;
@@ -155,7 +155,7 @@ bool ListGrid::redraw() const { return redraw_; }
 void ListGrid::setRedraw(bool on) {
   if (on == redraw_) return;
   if (!on) {
-    commitOpenEditor();
+    finishOpenEditor();
     activeWhileOff_ = {activeCol(), activeRow()};
     scrollWhileOff_ = {horizontalScrollBar()->value(), verticalScrollBar()->value()};
     redraw_ = false;
@@ -239,7 +239,13 @@ void ListGrid::commitData(QWidget* editor) {
   QTableView::commitData(editor);
 }
 
-void ListGrid::commitOpenEditor() {
+bool ListGrid::commitOpenEditor() {
+  if (editor_ && delegate_->refuseIfUnacceptable(editor_)) return false;
+  finishOpenEditor();
+  return true;
+}
+
+void ListGrid::finishOpenEditor() {
   if (!editor_) return;
   QWidget* editor = editor_;
   commitData(editor);
@@ -269,6 +275,17 @@ bool ListGrid::pickUneditableCurrentCell() {
 }
 
 void ListGrid::keyPressEvent(QKeyEvent* event) {
+  // Tab moves between cells as in a spreadsheet; Ctrl+Tab and Ctrl+Shift+Tab
+  // leave the grid for the next or previous control, so the keyboard is
+  // never caught in it.
+  const bool isTab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+  if (isTab && (event->modifiers() & Qt::ControlModifier)) {
+    const bool backwards =
+        event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    if (commitOpenEditor()) QWidget::focusNextPrevChild(!backwards);
+    event->accept();
+    return;
+  }
   if (state() != EditingState) {
     switch (event->key()) {
       case Qt::Key_Return:

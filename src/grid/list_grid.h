@@ -106,7 +106,9 @@ class ListGrid : public QTableView {
   // A cell editor is open.
   bool isEditing() const { return state() == EditingState; }
   // Ends an open cell editor, keeping what it holds (editModeChanged follows).
-  void commitOpenEditor();
+  // An amount the cell cannot take is refused instead: the editor stays open
+  // with the user's text and says why, and the result is false.
+  bool commitOpenEditor();
   // Typing on a cell that cannot be edited does not jump to another row.
   void keyboardSearch(const QString& search) override;
   // Note: QTableView::isRowHidden() shows what the view hides; while redraw
@@ -132,6 +134,9 @@ class ListGrid : public QTableView {
 
   void onEditorOpened(QWidget* editor, const QModelIndex& index);
   void moveActive(CursorAction action);
+  // Ends an open cell editor whatever it holds: what the cell can take is
+  // kept, anything else is dropped (the list is about to change under it).
+  void finishOpenEditor();
   bool pickUneditableCurrentCell();
   void toggleCheck(const QModelIndex& index);
   void applyColumnLayout();

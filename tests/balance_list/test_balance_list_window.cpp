@@ -227,4 +227,12 @@ TEST_F(BalanceListWindowTest, ControlsAreNamedAndTabFollowsTheScreen) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
   }
+  // In the grid Tab moves between cells; Ctrl+Tab leaves it either way.
+  QTest::keyClick(window_->fpsList(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), window_->fpsList());
+  QTest::keyClick(window_->fpsList(), Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), window_->chkShow0());
+  window_->fpsList()->setFocus();
+  QTest::keyClick(window_->fpsList(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::focusWidget(), window_->cmdClose());
 }

@@ -482,3 +482,25 @@ TEST_F(BillingDetailTest, RowsThatCannotBeReadKeepTheEditorShut) {
     form_.reset();
   }
 }
+
+// An amount the cell cannot take, still in its editor, stops 登録 and the
+// close box: the editor stays open with the text, nothing is written and no
+// question is asked about a save that cannot happen.
+TEST_F(BillingDetailTest, ARefusedAmountInAnOpenEditorStopsTheSave) {
+  addRow({.id = 3, .amount = "5000"});
+  const QList<QStringList> before = stored();
+
+  const bool saved = edit([&] {
+    type("KINGAKU", 1, "12.5", false);
+    press(kSave);
+    EXPECT_TRUE(form_->isVisible());
+    closeBox();
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_TRUE(grid().isEditing());
+  });
+
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(leftOpen_);
+  EXPECT_EQ(stored(), before);
+  EXPECT_TRUE(platform_.messages.isEmpty());
+}

@@ -1,6 +1,7 @@
 // The demo database's ledger, written through the import screen and the
 // balance list: every patient's chain of balances holds, the balance rows
-// agree with the billed and paid rows, some patients owe money, and the same
+// agree with the billed and paid rows, some patients owe money, some have a
+// credit, and the same
 // claims and seed give the same ledger.
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ QStringList writeLedger(const ScratchDatabase& scratch) {
 
 }  // namespace
 
-TEST(DemoLedger, EveryChainHoldsAndSomePatientsOweMoney) {
+TEST(DemoLedger, EveryChainHoldsAndSomePatientsOweMoneyOrHaveCredit) {
   ScratchDatabase scratch;
   const QStringList rows = writeLedger(scratch);
   std::unique_ptr<Db> db = scratch.open();
@@ -97,6 +98,7 @@ TEST(DemoLedger, EveryChainHoldsAndSomePatientsOweMoney) {
   EXPECT_GT(count(*db, "SELECT COUNT(*) FROM zandaka WHERE claim_date = '2008/03/01'"
                        " AND kurikoshi > 0"),
             0);
+  EXPECT_GT(count(*db, "SELECT COUNT(*) FROM zandaka WHERE kurikoshi < 0"), 0);
 
   ScratchDatabase again;
   EXPECT_EQ(writeLedger(again), rows) << "the same claims and seed give the same ledger";

@@ -163,7 +163,16 @@ TEST_F(GridEditingTest, AmountEditorRefusesWhatIsNoAmountAndKeepsTheOldValue) {
     EXPECT_EQ(grid.cellText(kNyukin, 2), "300");
     EXPECT_EQ(events.back(), (EditEvent{kNyukin, 2, 0, false}));
   }
-  // Leaving the cell another way drops the refused text as well.
+  // A screen that ends the edit before acting (a button) is told it was
+  // refused, and the text stays in the open editor to be mended.
+  at(kNyukin, 2);
+  typeLatin("12.5");
+  EXPECT_FALSE(grid.commitOpenEditor());
+  EXPECT_TRUE(editing());
+  EXPECT_EQ(editor()->text(), "12.5");
+  press(Qt::Key_Escape);
+  EXPECT_EQ(grid.cellText(kNyukin, 2), "300");
+  // Moving to another cell drops the refused text.
   at(kNyukin, 2);
   typeLatin("abc");
   grid.setActiveCell(kName, 3);

@@ -56,7 +56,7 @@ int importMonth(const QDate& month, UnattendedPlatform& platform) {
 }
 
 // How a patient pays, fixed per patient.
-enum class Habit { OnTime, Late, Partly, Never };
+enum class Habit { OnTime, Ahead, Late, Partly, Never };
 
 Habit habitOf(std::int32_t patientId, quint32 seed) {
   std::seed_seq sequence{seed, static_cast<quint32>(patientId)};
@@ -65,10 +65,12 @@ Habit habitOf(std::int32_t patientId, quint32 seed) {
   if (roll < 4) return Habit::Never;
   if (roll < 16) return Habit::Late;
   if (roll < 30) return Habit::Partly;
+  if (roll < 36) return Habit::Ahead;
   return Habit::OnTime;
 }
 
-// What the patient pays in the month, given what the row says they owe.
+// What the patient pays in the month, given what the row says they owe; a
+// patient with credit from an earlier month pays nothing.
 Money paymentFor(std::int32_t patientId, int monthIndex, bool latestMonth, Money owed,
                  quint32 seed) {
   if (owed <= Money()) return Money();
@@ -82,6 +84,11 @@ Money paymentFor(std::int32_t patientId, int monthIndex, bool latestMonth, Money
     case Habit::Partly: {
       const std::int64_t percent = 50 + random() % 41;
       const std::int64_t yen = owed.units() / Money::kScale * percent / 100 / 1000 * 1000;
+      return Money::fromYen(yen);
+    }
+    case Habit::Ahead: {
+      // A round sum that leaves some credit for the next month.
+      const std::int64_t yen = (owed.units() / Money::kScale / 10000 + 1) * 10000;
       return Money::fromYen(yen);
     }
     case Habit::OnTime: break;

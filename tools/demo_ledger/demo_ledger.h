@@ -21,6 +21,7 @@ class DemoLedgerError : public std::runtime_error {
 
 // Imports the `months` billing months that end with `lastMonth` and enters
 // payments for them: most patients pay what they owe, some pay late, some
-// only part, a few nothing at all.  The same seed gives the same payments.
+// only part, a few nothing at all, and a few pay a round sum ahead, leaving
+// a credit.  The same seed gives the same payments.
 // Throws DemoLedgerError when a screen reports a failure.
 DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 seed);

@@ -85,6 +85,12 @@ void FrmSeikyuMeisai::setupListColumns() {
     spec.hidden = hidden;
     return spec;
   };
+  // The provider's name and the month are shown, never saved: typing into
+  // them would be lost without a word, so they take no typing.
+  ColumnSpec providerName = column("PROVIDER_NAME", "事業所名", 18.75, false);
+  providerName.locked = true;
+  ColumnSpec month = column("CLAIMDATE", "請求月", 10.33, false);
+  month.locked = true;
   ColumnSpec amount = column("KINGAKU", "金額", 0, false);
   amount.kind = CellKind::Money;
   amount.limit = kCellMoneyLimit;
@@ -92,8 +98,8 @@ void FrmSeikyuMeisai::setupListColumns() {
       column("ID", "ID", 0, true),
       column("DATATYPE", "データ種類コード", 0, true),
       column("PROVIDER_ID", "事業所番号", 0, false),
-      column("PROVIDER_NAME", "事業所名", 18.75, false),
-      column("CLAIMDATE", "請求月", 10.33, false),
+      providerName,
+      month,
       amount,
       column("REMARKS", "項目", 30.25, false),
   });
@@ -112,8 +118,9 @@ bool FrmSeikyuMeisai::EditMeisai() {
 }
 
 void FrmSeikyuMeisai::onJobClicked(int index) {
-  // A cell still being edited is kept before any button acts on the rows.
-  fpsList_->commitOpenEditor();
+  // A cell still being edited is kept before any button acts on the rows; an
+  // amount the cell cannot take stops the button.
+  if (!fpsList_->commitOpenEditor()) return;
   switch (index) {
     case 0:
       SaveMeisai();
@@ -184,7 +191,7 @@ void FrmSeikyuMeisai::reject() {
 }
 
 bool FrmSeikyuMeisai::MayClose() {
-  fpsList_->commitOpenEditor();
+  if (!fpsList_->commitOpenEditor()) return false;
   if (!unsaved_) return true;
   const MsgAnswer answer = ShowMessage(MsgIcon::Question, MsgButtons::YesNoCancel,
                                        "変更が保存されていません。\r\n保存しますか？", this);
