@@ -1,8 +1,7 @@
 #include "grid/excel_export.h"
 
-#include <QApplication>
-
 #include "grid/list_grid.h"
+#include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "platform/save_file_dialog.h"
 
@@ -19,9 +18,11 @@ void ExportListToExcel(ListGrid& grid, SaveFileDialog& dialog, QWidget* parent) 
   const QString path = GetExcelFileName(dialog, parent);
   if (path.isEmpty()) return;
   QString reason;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool saved = grid.exportToExcel(path, QString(), &reason);
-  QApplication::restoreOverrideCursor();
+  bool saved = false;
+  {
+    BusyCursor busy;
+    saved = grid.exportToExcel(path, QString(), &reason);
+  }
   if (saved) {
     ShowMessage(MsgIcon::Information, MsgButtons::Ok, path + " というファイル名で保存しました。", parent);
     return;
