@@ -122,6 +122,12 @@ QString GetCellText(const ListGrid& grid, std::int32_t col, std::int32_t row) {
   return grid.cellText(col, row);
 }
 
+std::optional<Money> CellMoney(const ListGrid& grid, const QString& columnId, std::int32_t row) {
+  const TypedMoney typed = ParseTypedMoney(GetCellTextByID(grid, columnId, row), kCellMoneyLimit);
+  if (!typed.isNumber) return std::nullopt;
+  return typed.value;
+}
+
 bool SetCellTextByID(ListGrid& grid, const QString& columnId, std::int32_t row,
                      const QVariant& value) {
   const int col = grid.colFromId(columnId);

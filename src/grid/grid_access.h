@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
+
+#include "ledger/money.h"
 
 class ListGrid;
 
@@ -22,3 +25,7 @@ QString GetCellText(const ListGrid& grid, std::int32_t col, std::int32_t row);
 // False when the row or the column is out of range or the write failed.
 bool SetCellTextByID(ListGrid& grid, const QString& columnId, std::int32_t row,
                      const QVariant& value);
+
+// The amount a cell's text holds, read as typed amounts are read; nothing when
+// the text is not a number or the row or the column is out of range.
+std::optional<Money> CellMoney(const ListGrid& grid, const QString& columnId, std::int32_t row);

@@ -18,13 +18,6 @@ std::int32_t patientIdOfRow(const ListGrid& grid, int row) {
   return GetCellTextByID(grid, "PAT_ID", row).toInt();
 }
 
-// The amount a cell holds when its text is a number.
-std::optional<Money> cellAmount(const ListGrid& grid, const QString& columnId, int row) {
-  const TypedMoney typed = ParseTypedMoney(GetCellTextByID(grid, columnId, row), kCellMoneyLimit);
-  if (!typed.isNumber) return std::nullopt;
-  return typed.value;
-}
-
 // " WHERE patient_id=7 AND claim_date='2007/12/01'"
 QString monthCondition(std::int32_t patientId, const QDate& month) {
   return " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month);
@@ -93,7 +86,7 @@ void FrmZandaka::ShowStoredPayment(int row) {
 void FrmZandaka::SaveNyukin(Db& db, int row) {
   const QDate month = listMonth_;
   const std::int32_t patientId = patientIdOfRow(*fpsList_, row);
-  const Money amount = cellAmount(*fpsList_, "NYUKIN", row).value_or(Money());
+  const Money amount = CellMoney(*fpsList_, "NYUKIN", row).value_or(Money());
 
   db.exec(QString("DELETE FROM nyukin WHERE") + " PATIENT_ID=" + QString::number(patientId) +
           " AND claim_date=" + SqlDate(month));
@@ -110,7 +103,7 @@ void FrmZandaka::UpdateRowBalance(Db& db, int row) {
   const std::int32_t patientId = patientIdOfRow(*fpsList_, row);
   const Money paid = monthSum(db, "nyukin", patientId, month).value_or(Money());
   const Money billed = monthSum(db, "seikyu", patientId, month).value_or(Money());
-  std::optional<Money> previous = cellAmount(*fpsList_, "ZENZAN", row);
+  std::optional<Money> previous = CellMoney(*fpsList_, "ZENZAN", row);
   if (!previous) previous = GetPrevCarryOver(db, patientId, month);
   const Money zenzan = previous.value_or(Money());
 
