@@ -122,6 +122,11 @@ QString GetCellText(const ListGrid& grid, std::int32_t col, std::int32_t row) {
   return grid.cellText(col, row);
 }
 
+void RemoveGridRow(ListGrid& grid, std::int32_t row) {
+  grid.deleteRows(row, 1);
+  grid.setMaxRows(grid.maxRows() - 1);
+}
+
 std::optional<Money> CellMoney(const ListGrid& grid, const QString& columnId, std::int32_t row) {
   const TypedMoney typed = ParseTypedMoney(GetCellTextByID(grid, columnId, row), kCellMoneyLimit);
   if (!typed.isNumber) return std::nullopt;

@@ -26,6 +26,10 @@ QString GetCellText(const ListGrid& grid, std::int32_t col, std::int32_t row);
 bool SetCellTextByID(ListGrid& grid, const QString& columnId, std::int32_t row,
                      const QVariant& value);
 
+// Deletes the row and lowers the row count by one: the rows below move up and
+// no empty row is left at the end.
+void RemoveGridRow(ListGrid& grid, std::int32_t row);
+
 // The amount a cell's text holds, read as typed amounts are read; nothing when
 // the text is not a number or the row or the column is out of range.
 std::optional<Money> CellMoney(const ListGrid& grid, const QString& columnId, std::int32_t row);

@@ -77,36 +77,17 @@ void FrmZandaka::setupListColumns() {
     column.locked = locked;
     return column;
   };
-  const auto text = [](const QString& id, const QString& header, double width, bool hidden) {
-    ColumnSpec column;
-    column.id = id;
-    column.header = header;
-    column.widthChars = width;
-    column.hidden = hidden;
-    column.locked = true;
-    return column;
-  };
   ColumnSpec balance = money("KURIKOSHI", "差引残高", true);
   balance.formula = {{"ZENZAN", +1}, {"SEIKYU", +1}, {"NYUKIN", -1}};
-  fpsList_->setColumns({
-      text("PAT_ID", "PAT_ID", 0, true),
-      text("PAT_CD", "利用者コード", 10, false),
-      text("PAT_NAME", "利用者氏名", 12.58, false),
-      text("PAT_FAMILY_NAME", "利用者氏名", 0, true),
-      text("PAT_FIRST_NAME", "", 0, true),
-      text("PAT_KANA", "ふりがな", 15.5, false),
-      text("PAT_FAMILY_KANA", "ふりがな", 0, true),
-      text("PAT_FIRST_KANA", "", 0, true),
-      text("PAT_SEX", "性別", 3.75, false),
-      text("PAT_BIRTHDAY", "生年月日", 0, false),
-      text("", "年齢", 3.75, true),
+  const QList<ColumnSpec> amounts = {
       // A previous balance typed here would be stored and carried forward,
       // so it stays read-only like the other computed amounts.
       money("ZENZAN", "前月残高", true),
       money("SEIKYU", "請求額", true),
       money("NYUKIN", "入金額", false),
       balance,
-  });
+  };
+  fpsList_->setColumns(PatientColumns() + amounts);
 }
 
 void FrmZandaka::LoadZandakaList() {
@@ -147,36 +128,19 @@ void FrmZandaka::LoadZandakaList() {
 // zero-row filter.  Filtered rows are removed, so the next patient moves up.
 void FrmZandaka::fillListRows(Db& db) {
   ListGrid& grid = *fpsList_;
-  const int familyKanaCol = grid.colFromId("PAT_FAMILY_KANA");
-  const int firstKanaCol = grid.colFromId("PAT_FIRST_KANA");
-  const int codeCol = grid.colFromId("PAT_CD");
-  const int familyNameCol = grid.colFromId("PAT_FAMILY_NAME");
-  const int firstNameCol = grid.colFromId("PAT_FIRST_NAME");
-  const int nameCol = grid.colFromId("PAT_NAME");
-  const int sexCol = grid.colFromId("PAT_SEX");
-  const int kanaCol = grid.colFromId("PAT_KANA");
-  const QString kanaPattern = "*" + Text1(1)->text() + "*";
-  const QString codePattern = "*" + Text1(0)->text() + "*";
+  const PatientRowCompleter patients(grid, Text1(0)->text(), Text1(1)->text());
   const bool hideZeroRows = chkShow0_->isChecked();
 
   int row = 1;
   while (row <= grid.maxRows()) {
     const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
-    grid.setCellValue(nameCol, row,
-                      PatientFullName(grid.cellText(familyNameCol, row),
-                                      grid.cellText(firstNameCol, row)));
-    grid.setCellValue(sexCol, row, PatientSexText(grid.cellText(sexCol, row)));
-    const QString kana = grid.cellText(familyKanaCol, row) + grid.cellText(firstKanaCol, row);
-    grid.setCellValue(kanaCol, row, kana);
-    const bool kanaMatches = MatchesPattern(kana, kanaPattern);
-    const bool codeMatches = MatchesPattern(grid.cellText(codeCol, row), codePattern);
+    const bool passesFilters = patients.completeRow(row);
 
     LoadRowBalance(db, row, patientId);
     if (GetCellTextByID(grid, "ZENZAN", row).isEmpty()) FillPrevCarryOver(db, row, patientId);
 
-    if (!kanaMatches || !codeMatches) {
-      grid.deleteRows(row, 1);
-      grid.setMaxRows(grid.maxRows() - 1);
+    if (!passesFilters) {
+      RemoveGridRow(grid, row);
       continue;
     }
     if (hideZeroRows && IsZeroRow(row)) {

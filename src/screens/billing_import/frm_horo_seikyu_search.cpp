@@ -12,7 +12,6 @@
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
 #include "ledger/billing_month.h"
-#include "ledger/pattern.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
@@ -71,26 +70,15 @@ void FrmHoroSeikyu::setupListColumns() {
   check.locked = false;
   ColumnSpec total = money("GOUKEI", "合計請求額");
   total.formula = {{"SEIKYU", +1}, {"JIHI", +1}};
-  fpsList_->setColumns({
-      check,
-      text("PAT_ID", "PAT_ID", 0, true),
-      text("PAT_CD", "利用者コード", 10, false),
-      text("PAT_NAME", "利用者氏名", 12.58, false),
-      text("PAT_FAMILY_NAME", "利用者氏名", 0, true),
-      text("PAT_FIRST_NAME", "", 0, true),
-      text("PAT_KANA", "ふりがな", 15.5, false),
-      text("PAT_FAMILY_KANA", "ふりがな", 0, true),
-      text("PAT_FIRST_KANA", "", 0, true),
-      text("PAT_SEX", "性別", 3.75, false),
-      text("PAT_BIRTHDAY", "生年月日", 0, false),
-      text("", "年齢", 3.75, true),
+  const QList<ColumnSpec> claim = {
       text("PVD_ID", "事業所番号", 0, false),
       text("PVD_NM", "事業所名", 15, false),
       text("TARGETDATE", "対象年月", 10.83, false),
       money("SEIKYU", "請求額"),
       money("JIHI", "請求額(自費)"),
       total,
-  });
+  };
+  fpsList_->setColumns(QList<ColumnSpec>{check} + PatientColumns() + claim);
 }
 
 void FrmHoroSeikyu::SearchSeikyuInfo() {
@@ -121,33 +109,16 @@ void FrmHoroSeikyu::SearchSeikyuInfo() {
 // A filtered row is removed, so the next row moves up into its place.
 void FrmHoroSeikyu::completeRows() {
   ListGrid& grid = *fpsList_;
-  const int familyKanaCol = grid.colFromId("PAT_FAMILY_KANA");
-  const int firstKanaCol = grid.colFromId("PAT_FIRST_KANA");
-  const int codeCol = grid.colFromId("PAT_CD");
-  const int familyNameCol = grid.colFromId("PAT_FAMILY_NAME");
-  const int firstNameCol = grid.colFromId("PAT_FIRST_NAME");
-  const int nameCol = grid.colFromId("PAT_NAME");
-  const int sexCol = grid.colFromId("PAT_SEX");
-  const int kanaCol = grid.colFromId("PAT_KANA");
+  const PatientRowCompleter patients(grid, Text1(0)->text(), Text1(1)->text());
   const int serviceMonthCol = grid.colFromId("TARGETDATE");
-  const QString kanaPattern = "*" + Text1(1)->text() + "*";
-  const QString codePattern = "*" + Text1(0)->text() + "*";
   EraMonthCache eraMonths;
 
   int row = 1;
   while (row <= grid.maxRows()) {
-    grid.setCellValue(nameCol, row,
-                      PatientFullName(grid.cellText(familyNameCol, row),
-                                      grid.cellText(firstNameCol, row)));
-    grid.setCellValue(sexCol, row, PatientSexText(grid.cellText(sexCol, row)));
-    const QString kana = grid.cellText(familyKanaCol, row) + grid.cellText(firstKanaCol, row);
-    grid.setCellValue(kanaCol, row, kana);
-    const bool kanaMatches = MatchesPattern(kana, kanaPattern);
-    const bool codeMatches = MatchesPattern(grid.cellText(codeCol, row), codePattern);
+    const bool passesFilters = patients.completeRow(row);
     grid.setCellValue(serviceMonthCol, row, eraMonths.of(grid.cellText(serviceMonthCol, row)));
-    if (!kanaMatches || !codeMatches) {
-      grid.deleteRows(row, 1);
-      grid.setMaxRows(grid.maxRows() - 1);
+    if (!passesFilters) {
+      RemoveGridRow(grid, row);
       continue;
     }
     ++row;

@@ -1,6 +1,7 @@
 #include "screens/common/patient_text.h"
 
 #include "ledger/money.h"
+#include "ledger/pattern.h"
 
 QString PatientFullName(const QString& familyName, const QString& firstName) {
   return familyName + QChar(0x3000) + firstName;
@@ -11,4 +12,57 @@ QString PatientSexText(const QString& code) {
   if (value == Money::fromYen(1)) return "男";
   if (value == Money::fromYen(2)) return "女";
   return {};
+}
+
+QList<ColumnSpec> PatientColumns() {
+  const auto text = [](const QString& id, const QString& header, double width, bool hidden) {
+    ColumnSpec column;
+    column.id = id;
+    column.header = header;
+    column.widthChars = width;
+    column.hidden = hidden;
+    column.locked = true;
+    return column;
+  };
+  return {
+      text("PAT_ID", "PAT_ID", 0, true),
+      text("PAT_CD", "利用者コード", 10, false),
+      text("PAT_NAME", "利用者氏名", 12.58, false),
+      text("PAT_FAMILY_NAME", "利用者氏名", 0, true),
+      text("PAT_FIRST_NAME", "", 0, true),
+      text("PAT_KANA", "ふりがな", 15.5, false),
+      text("PAT_FAMILY_KANA", "ふりがな", 0, true),
+      text("PAT_FIRST_KANA", "", 0, true),
+      text("PAT_SEX", "性別", 3.75, false),
+      text("PAT_BIRTHDAY", "生年月日", 0, false),
+      text("", "年齢", 3.75, true),
+  };
+}
+
+PatientRowCompleter::PatientRowCompleter(ListGrid& grid, const QString& codeFilter,
+                                         const QString& kanaFilter)
+    : grid_(grid),
+      familyKanaCol_(grid.colFromId("PAT_FAMILY_KANA")),
+      firstKanaCol_(grid.colFromId("PAT_FIRST_KANA")),
+      codeCol_(grid.colFromId("PAT_CD")),
+      familyNameCol_(grid.colFromId("PAT_FAMILY_NAME")),
+      firstNameCol_(grid.colFromId("PAT_FIRST_NAME")),
+      nameCol_(grid.colFromId("PAT_NAME")),
+      sexCol_(grid.colFromId("PAT_SEX")),
+      kanaCol_(grid.colFromId("PAT_KANA")),
+      kanaPattern_("*" + kanaFilter + "*"),
+      codePattern_("*" + codeFilter + "*") {}
+
+bool PatientRowCompleter::completeRow(int row) const {
+  grid_.setCellValue(nameCol_, row,
+                     PatientFullName(grid_.cellText(familyNameCol_, row),
+                                     grid_.cellText(firstNameCol_, row)));
+  grid_.setCellValue(sexCol_, row, PatientSexText(grid_.cellText(sexCol_, row)));
+  const QString kana = grid_.cellText(familyKanaCol_, row) + grid_.cellText(firstKanaCol_, row);
+  grid_.setCellValue(kanaCol_, row, kana);
+  // Both filters are tested, so a malformed code filter is reported whatever
+  // the kana.
+  const bool kanaMatches = MatchesPattern(kana, kanaPattern_);
+  const bool codeMatches = MatchesPattern(grid_.cellText(codeCol_, row), codePattern_);
+  return kanaMatches && codeMatches;
 }
