@@ -9,13 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 
 #include "grid/excel_export.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/common/layout_units.h"
+#include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
 
@@ -29,8 +29,6 @@ constexpr int kGridLeft = 60;
 constexpr int kGridTop = 2280;
 constexpr int kRestoredWidth = 12705;
 constexpr int kRestoredHeight = 8475;
-
-int toPixels(int units, int dpi) { return LayoutToPixels(units, dpi); }
 
 }  // namespace
 
@@ -53,24 +51,18 @@ FrmZandaka::~FrmZandaka() = default;
 
 void FrmZandaka::createControls() {
   QWidget* area = centralWidget();
-  const int dpiX = logicalDpiX();
-  const int dpiY = logicalDpiY();
-  auto place = [dpiX, dpiY](QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(toPixels(left, dpiX), toPixels(top, dpiY), toPixels(width, dpiX),
-                        toPixels(height, dpiY));
-  };
   auto makeButton = [&](const QString& caption, int left, int width) {
     auto* button = new QPushButton(caption, area);
-    place(button, left, kMargin, width, 615);
+    PlaceInUnits(button, left, kMargin, width, 615);
     return button;
   };
   auto makeLabel = [&](int index, const QString& caption, int top, int width) {
     Label1_[index] = new QLabel(caption, area);
-    place(Label1_[index], 120, top, width, 255);
+    PlaceInUnits(Label1_[index], 120, top, width, 255);
   };
   auto makeTextBox = [&](int index, int top, int width) {
     Text1_[index] = new QLineEdit(area);
-    place(Text1_[index], 1320, top, width, 315);
+    PlaceInUnits(Text1_[index], 1320, top, width, 315);
   };
 
   cmdClose_ = makeButton("終了(&Q)", kMargin, 1215);
@@ -82,7 +74,7 @@ void FrmZandaka::createControls() {
   makeLabel(3, "請求年月", 780, 1215);
   makeTextBox(3, 720, 1515);
   UpDown1_ = new UpDownArrows(area);
-  place(UpDown1_, 2580, 720, 240, 315);
+  PlaceInUnits(UpDown1_, 2580, 720, 240, 315);
   UpDown1_->raise();
   makeLabel(0, "利用者コード", 1200, 1215);
   makeTextBox(0, 1140, 2115);
@@ -90,12 +82,12 @@ void FrmZandaka::createControls() {
   makeTextBox(1, 1500, 2115);
 
   chkShow0_ = new QCheckBox("金額が0の行は表示しない", area);
-  place(chkShow0_, 120, 1920, 2415, 255);
+  PlaceInUnits(chkShow0_, 120, 1920, 2415, 255);
   // Ticked before the filter is connected: the first load applies it.
   chkShow0_->setChecked(true);
 
   fpsList_ = new ListGrid(area);
-  place(fpsList_, kGridLeft, kGridTop, 12615, 6135);
+  PlaceInUnits(fpsList_, kGridLeft, kGridTop, 12615, 6135);
 
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
   for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {
@@ -111,12 +103,7 @@ void FrmZandaka::createControls() {
 
 // Restored, the window's inner area is 12705 x 8475 units, centred on the
 // screen; start-up shows it maximised.
-void FrmZandaka::placeRestoredWindow() {
-  QRect area(0, 0, toPixels(kRestoredWidth, logicalDpiX()),
-             toPixels(kRestoredHeight, logicalDpiY()));
-  if (QScreen* screen = this->screen()) area.moveCenter(screen->availableGeometry().center());
-  setGeometry(area);
-}
+void FrmZandaka::placeRestoredWindow() { CenterInnerArea(this, kRestoredWidth, kRestoredHeight); }
 
 // Screen readers name each field by its label and read the order of the
 // screen: the buttons left to right, the fields top down, then the list.
@@ -136,32 +123,18 @@ bool FrmZandaka::eventFilter(QObject* watched, QEvent* event) {
 
 void FrmZandaka::followAreaSize(const QSize& area) {
   const int dpiX = logicalDpiX();
-  const int dpiY = logicalDpiY();
   const int width = area.width();
-  const int height = area.height();
-
-  // The grid keeps 60-unit margins right and bottom; a window too small for a
-  // positive size leaves it as it was.
-  const int gridWidth = width - 2 * toPixels(kGridLeft, dpiX);
-  const int gridHeight = height - toPixels(kGridTop, dpiY) - toPixels(kGridLeft, dpiY);
-  if (gridWidth > 0) fpsList_->resize(gridWidth, fpsList_->height());
-  if (gridHeight > 0) fpsList_->resize(fpsList_->width(), gridHeight);
+  FitGridToArea(fpsList_, area, kGridLeft, kGridTop);
 
   // Excel, import, search from left to right, 60 units apart, search 60 units
   // from the right edge.
-  const int step = toPixels(kJobButtonWidth, dpiX) + toPixels(kMargin, dpiX);
-  cmdJob_[1]->move(width - toPixels(kMargin, dpiX) - cmdJob_[1]->width(), cmdJob_[1]->y());
+  const int step = LayoutToPixels(kJobButtonWidth, dpiX) + LayoutToPixels(kMargin, dpiX);
+  cmdJob_[1]->move(width - LayoutToPixels(kMargin, dpiX) - cmdJob_[1]->width(), cmdJob_[1]->y());
   cmdJob_[4]->move(width - 2 * step, cmdJob_[4]->y());
   cmdJob_[3]->move(width - 3 * step, cmdJob_[3]->y());
 }
 
-void FrmZandaka::ClearScreen() {
-  fpsList_->setMaxRows(0);
-  // Start the next list with its first row as the current one.
-  fpsList_->setRow(1);
-  for (QLineEdit* textBox : std::as_const(Text1_)) textBox->clear();
-  Text1(3)->setText(FormatEraMonth(QDate::currentDate().toString("yyyy/MM/dd")));
-}
+void FrmZandaka::ClearScreen() { ClearListScreen(*fpsList_, Text1_, Text1(3)); }
 
 void FrmZandaka::onJobClicked(int index) {
   // An access key presses a button without moving the focus; take it as a

@@ -45,20 +45,14 @@ FrmSeikyuMeisai::FrmSeikyuMeisai(QWidget* parent) : QDialog(parent) {
 FrmSeikyuMeisai::~FrmSeikyuMeisai() = default;
 
 void FrmSeikyuMeisai::createControls() {
-  const int dpiX = logicalDpiX();
-  const int dpiY = logicalDpiY();
-  auto place = [dpiX, dpiY](QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(LayoutToPixels(left, dpiX), LayoutToPixels(top, dpiY),
-                        LayoutToPixels(width, dpiX), LayoutToPixels(height, dpiY));
-  };
-  setFixedSize(LayoutToPixels(kWidth, dpiX), LayoutToPixels(kHeight, dpiY));
+  setFixedSize(LayoutToPixels(kWidth, logicalDpiX()), LayoutToPixels(kHeight, logicalDpiY()));
 
   fpsList_ = new ListGrid(this);
   fpsList_->setAccessibleName("請求明細");
-  place(fpsList_, 60, 60, 9855, 2475);
+  PlaceInUnits(fpsList_, 60, 60, 9855, 2475);
   auto makeButton = [&](int index, const QString& caption, int top) {
     cmdJob_[index] = new QPushButton(caption, this);
-    place(cmdJob_[index], 10020, top, 1155, 675);
+    PlaceInUnits(cmdJob_[index], 10020, top, 1155, 675);
   };
   makeButton(2, "新規(&N)", 60);
   makeButton(1, "削除(&D)", 900);

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QToolButton>
 #include <cmath>
 
@@ -16,6 +15,7 @@
 #include "ledger/billing_month.h"
 #include "platform/platform.h"
 #include "screens/common/layout_units.h"
+#include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
 
@@ -28,8 +28,6 @@ constexpr int kGridLeft = 60;
 constexpr int kGridTop = 2280;
 constexpr int kOpenWidth = 12705;
 constexpr int kOpenHeight = 8475;
-
-int toPixels(int units, int dpi) { return LayoutToPixels(units, dpi); }
 
 }  // namespace
 
@@ -48,23 +46,17 @@ FrmHoroSeikyu::FrmHoroSeikyu(QWidget* parent) : QDialog(parent) {
 FrmHoroSeikyu::~FrmHoroSeikyu() = default;
 
 void FrmHoroSeikyu::createControls() {
-  const int dpiX = logicalDpiX();
-  const int dpiY = logicalDpiY();
-  auto place = [dpiX, dpiY](QWidget* widget, int left, int top, int width, int height) {
-    widget->setGeometry(toPixels(left, dpiX), toPixels(top, dpiY), toPixels(width, dpiX),
-                        toPixels(height, dpiY));
-  };
   auto makeButton = [&](const QString& caption, int left, int width) {
     auto* button = new QPushButton(caption, this);
     button->setAutoDefault(false);  // Enter belongs to the month field
-    place(button, left, kMargin, width, 615);
+    PlaceInUnits(button, left, kMargin, width, 615);
     return button;
   };
   auto makeField = [&](int index, const QString& caption, int top, int labelWidth, int width) {
     Label1_[index] = new QLabel(caption, this);
-    place(Label1_[index], 120, top + 60, labelWidth, 255);
+    PlaceInUnits(Label1_[index], 120, top + 60, labelWidth, 255);
     Text1_[index] = new QLineEdit(this);
-    place(Text1_[index], 1320, top, width, 315);
+    PlaceInUnits(Text1_[index], 1320, top, width, 315);
     Label1_[index]->setBuddy(Text1_[index]);
   };
 
@@ -77,7 +69,7 @@ void FrmHoroSeikyu::createControls() {
 
   makeField(3, "請求年月", 720, 1215, 1515);
   UpDown1_ = new UpDownArrows(this);
-  place(UpDown1_, 2580, 720, 240, 315);
+  PlaceInUnits(UpDown1_, 2580, 720, 240, 315);
   UpDown1_->raise();
   UpDown1_->setAccessibleName("請求年月の増減");
   UpDown1_->upButton()->setAccessibleName("翌月");
@@ -89,7 +81,7 @@ void FrmHoroSeikyu::createControls() {
   Text1_[2]->setVisible(false);
 
   fpsList_ = new ListGrid(this);
-  place(fpsList_, kGridLeft, kGridTop, 12615, 6135);
+  PlaceInUnits(fpsList_, kGridLeft, kGridTop, 12615, 6135);
   fpsList_->setAccessibleName("請求額一覧");
 
   // From the top left to the list.
@@ -107,41 +99,22 @@ void FrmHoroSeikyu::createControls() {
 }
 
 // The inner area is 12705 x 8475 units, centred on the screen.
-void FrmHoroSeikyu::placeWindow() {
-  QRect area(0, 0, toPixels(kOpenWidth, logicalDpiX()), toPixels(kOpenHeight, logicalDpiY()));
-  if (QScreen* screen = this->screen()) area.moveCenter(screen->availableGeometry().center());
-  setGeometry(area);
-}
+void FrmHoroSeikyu::placeWindow() { CenterInnerArea(this, kOpenWidth, kOpenHeight); }
 
 void FrmHoroSeikyu::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  const int dpiX = logicalDpiX();
-  const int dpiY = logicalDpiY();
   const int width = event->size().width();
-  const int height = event->size().height();
-
-  // The grid keeps 60-unit margins right and bottom; a window too small for a
-  // positive size leaves it as it was.
-  const int gridWidth = width - 2 * toPixels(kGridLeft, dpiX);
-  const int gridHeight = height - toPixels(kGridTop, dpiY) - toPixels(kGridLeft, dpiY);
-  if (gridWidth > 0) fpsList_->resize(gridWidth, fpsList_->height());
-  if (gridHeight > 0) fpsList_->resize(fpsList_->width(), gridHeight);
+  FitGridToArea(fpsList_, event->size(), kGridLeft, kGridTop);
 
   // Excel, search, import from left to right, 60 units apart, import 60
   // units from the right edge.
-  const int margin = toPixels(kMargin, dpiX);
+  const int margin = LayoutToPixels(kMargin, logicalDpiX());
   cmdJob_[0]->move(width - margin - cmdJob_[0]->width(), cmdJob_[0]->y());
   cmdJob_[1]->move(width - 2 * (cmdJob_[1]->width() + margin), cmdJob_[1]->y());
   cmdJob_[3]->move(width - 3 * (cmdJob_[3]->width() + margin), cmdJob_[3]->y());
 }
 
-void FrmHoroSeikyu::ClearScreen() {
-  fpsList_->setMaxRows(0);
-  // Start the next list with its first row as the current one.
-  fpsList_->setRow(1);
-  for (QLineEdit* textBox : std::as_const(Text1_)) textBox->clear();
-  Text1(3)->setText(FormatEraMonth(QDate::currentDate().toString("yyyy/MM/dd")));
-}
+void FrmHoroSeikyu::ClearScreen() { ClearListScreen(*fpsList_, Text1_, Text1(3)); }
 
 bool FrmHoroSeikyu::ImportSeikyuInfo(const QDate& targetMonth) {
   imported_ = false;
