@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QToolButton>
 #include <cmath>
 
 #include "grid/excel_export.h"
@@ -72,8 +71,6 @@ void FrmHoroSeikyu::createControls() {
   PlaceInUnits(UpDown1_, 2580, 720, 240, 315);
   UpDown1_->raise();
   UpDown1_->setAccessibleName("請求年月の増減");
-  UpDown1_->upButton()->setAccessibleName("翌月");
-  UpDown1_->downButton()->setAccessibleName("前月");
   makeField(0, "利用者コード", 1140, 1215, 2115);
   makeField(1, "ふりがな", 1500, 1155, 2115);
   makeField(2, "生年月日", 1860, 1215, 2115);
