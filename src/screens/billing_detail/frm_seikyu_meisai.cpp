@@ -16,17 +16,6 @@ namespace {
 constexpr int kWidth = 11265;
 constexpr int kHeight = 2625;
 
-// The first shown row below `row`, else above it; 0 when every row is hidden.
-int nearestShownRow(ListGrid& grid, int row) {
-  for (int step : {+1, -1}) {
-    for (int r = row + step; r >= 1 && r <= grid.maxRows(); r += step) {
-      grid.setRow(r);
-      if (!grid.rowHidden()) return r;
-    }
-  }
-  return 0;
-}
-
 }  // namespace
 
 FrmSeikyuMeisai::FrmSeikyuMeisai(QWidget* parent) : QDialog(parent) {
@@ -162,13 +151,11 @@ void FrmSeikyuMeisai::RemoveRow() {
   if (grid.rowHidden()) return;
 
   if (grid.rowData(row) == kAdded) {
-    grid.deleteRows(row, 1);
-    grid.setMaxRows(grid.maxRows() - 1);
+    RemoveGridRow(grid, row);
   } else {
+    // The grid moves the cursor off the hidden row to the nearest shown one.
     grid.setRowHidden(true);
     grid.setRowData(row, kRemoved);
-    // The cursor moves off the hidden row to the next shown one.
-    if (const int shown = nearestShownRow(grid, row)) grid.setActiveCell(grid.activeCol(), shown);
   }
   unsaved_ = true;
 }
