@@ -3,15 +3,18 @@
 // later months follow a save.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "balance_list_fixture.h"
+#include "db/settings.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 
 class DetailFromListTest : public BalanceListTest {
@@ -214,4 +217,39 @@ TEST_F(DetailFromListTest, AFailedRecomputeIsReportedAndLeavesTheBalancesAsStore
   EXPECT_EQ(message.icon, MsgIcon::Error);
   EXPECT_TRUE(message.text.startsWith("請求明細は保存しましたが、残高を更新できませんでした。\r\n"));
   EXPECT_TRUE(message.text.contains("ledger locked for the test")) << message.text.toStdString();
+}
+
+// Another workstation holds a later month's balance: the recompute gives up
+// after the limit and says that another workstation is updating the data;
+// the billed amounts stay saved, the balances and the row as stored.
+TEST_F(DetailFromListTest, ARecomputeBlockedByAnotherWorkstationGivesUpWithTheReason) {
+  using namespace std::chrono_literals;
+  lockWaitLimitSetting() = 1s;
+  auto restoreLimit = qScopeGuard([] { lockWaitLimitSetting() = 5s; });
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "1000", "5000", "2000", "4000");
+  addBalance(1, "2008/01/01", "4000", "3000", "0", "7000");
+  addSeikyu(1, 1, "2007/12/01", "5000");
+  const QList<QStringList> storedBalances = balances(1);
+  openShownList();
+  auto otherDesk = scratch_->open();
+  Transaction held(*otherDesk);
+  otherDesk->exec("UPDATE zandaka SET nyukin=0 WHERE claim_date='2008/01/01'");
+
+  QElapsedTimer timer;
+  pick([&] { doubleClick("SEIKYU", 1); }, [&](FrmSeikyuMeisai& editor) {
+    typeAmount(editor, 1, "4500");
+    timer.start();
+    editor.cmdJob(0)->click();
+  });
+
+  EXPECT_GE(timer.elapsed(), 1000);
+  EXPECT_LT(timer.elapsed(), 5000) << "longer than the limit and a generous margin";
+  EXPECT_EQ(rows("SELECT kingaku FROM seikyu WHERE seikyu_id=1"), QList<QStringList>({{"4500"}}));
+  EXPECT_EQ(balances(1), storedBalances);
+  EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "2000", "4000"}));
+  ASSERT_EQ(platform_.messages.size(), 1);
+  EXPECT_EQ(platform_.messages.first().text,
+            "請求明細は保存しましたが、残高を更新できませんでした。\r\n"
+            "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。");
 }

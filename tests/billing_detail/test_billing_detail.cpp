@@ -3,14 +3,17 @@
 // when closing asks before typed changes are lost.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "app_info.h"
+#include "db/settings.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger_fixture.h"
@@ -446,6 +449,80 @@ TEST_F(BillingDetailTest, AFailedSaveKeepsEveryRowAndAsksBeforeClosing) {
   expectMessage(4, MsgIcon::Question, MsgButtons::YesNoCancel, kSaveQuestion);
   expectMessage(5, MsgIcon::Error, MsgButtons::Ok, kSaveFailed);
   expectMessage(6, MsgIcon::Warning, MsgButtons::YesNo, kCloseAnyway);
+}
+
+// Another workstation holds an uncommitted change that the save has to wait
+// for: the save gives up after the limit with the reason, keeps nothing and
+// leaves every row as it was; once the other side has committed, the same
+// save goes through.
+TEST_F(BillingDetailTest, ASaveBlockedByAnotherWorkstationGivesUpAndLaterGoesThrough) {
+  struct Case {
+    const char* what;
+    QString held;
+    QList<QStringList> storedAfter;
+  };
+  const QStringList edited = {"3", "1", "2007/12/01", "2007/11/01", "1", "P1", "4500",
+                              "平成19年11月提供分"};
+  const QStringList untouched = {"4", "1", "2007/12/01", "2007/11/02", "1", "P1", "5000",
+                                 "平成19年11月提供分"};
+  const QStringList others = {"5", "2", "2007/12/01", "2007/11/01", "1", "P1", "1", "y"};
+  const auto added = [](const char* id) {
+    return QStringList({id, "1", "2007/12/01", kToday, "100", "P1", "900", ""});
+  };
+  const QList<Case> cases = {
+      {"the edited row", "UPDATE seikyu SET remarks='y' WHERE seikyu_id=3",
+       {edited, untouched, added("5")}},
+      {"another patient's row with the next id",
+       "INSERT INTO seikyu VALUES (5, 2, '2007/12/01', '2007/11/01', 1, 'P1', 1, 'y')",
+       {edited, untouched, others, added("6")}},
+  };
+  using namespace std::chrono_literals;
+  lockWaitLimitSetting() = 1s;
+  auto restoreLimit = qScopeGuard([] { lockWaitLimitSetting() = 5s; });
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("DELETE FROM seikyu");
+    addRow({.id = 3});
+    addRow({.id = 4, .target = "2007/11/02"});
+    const QList<QStringList> before = stored();
+    platform_.messages.clear();
+    auto otherDesk = scratch_->open();
+    auto held = std::make_unique<Transaction>(*otherDesk);
+    otherDesk->exec(c.held);
+
+    const bool saved = edit([&] {
+      type("KINGAKU", 1, "4500");
+      press(kAdd);
+      type("KINGAKU", 3, "900");
+      const QStringList amounts = column("KINGAKU");
+      // 登録 fails, and the close that follows is cancelled.
+      platform_.answers = {MsgAnswer::Cancel};
+      QElapsedTimer timer;
+      timer.start();
+      press(kSave);
+      EXPECT_GE(timer.elapsed(), 1000);
+      EXPECT_LT(timer.elapsed(), 5000) << "longer than the limit and a generous margin";
+      EXPECT_TRUE(form_->isVisible());
+      ASSERT_EQ(platform_.messages.size(), 2);
+      expectMessage(0, MsgIcon::Error, MsgButtons::Ok,
+                    kSaveFailed + "\r\n"
+                    "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。");
+      expectMessage(1, MsgIcon::Question, MsgButtons::YesNoCancel, kSaveQuestion);
+      EXPECT_EQ(column("KINGAKU"), amounts);
+      EXPECT_EQ(states(), QList<int>({1, 0, 2}));
+      EXPECT_EQ(stored(), before);
+      EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+      held->commit();
+      press(kSave);
+    });
+
+    EXPECT_TRUE(saved);
+    EXPECT_FALSE(leftOpen_);
+    EXPECT_EQ(platform_.messages.size(), 2);
+    EXPECT_EQ(stored(), c.storedAfter);
+  }
 }
 
 // Rows that cannot be read: the user is told why and the editor stays shut.

@@ -1,11 +1,26 @@
 // The import of ticked rows: the seikyu rows and balances it stores, the
 // offsets of earlier billing months, the question, the messages and the
-// ticks, and that a failed or cancelled import stores nothing.
+// ticks, and that a failed or cancelled import stores nothing, also when
+// another workstation writes the same rows.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QScopeGuard>
+#include <QThread>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "billing_import_fixture.h"
+#include "db/settings.h"
+
+namespace {
+
+const QString kOtherWorkstation =
+    "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。";
+
+}  // namespace
 
 class BillingImportRowsTest : public BillingImportTest {
  protected:
@@ -230,4 +245,124 @@ TEST_F(BillingImportRowsTest, CancelOnTheProgressRollsBackQuietly) {
   EXPECT_TRUE(seikyuRows().isEmpty());
   EXPECT_TRUE(zandakaRows().isEmpty());
   EXPECT_EQ(column("CHECK"), QStringList({"", "1", "", "1", "1"}));
+}
+
+// Another workstation holds an uncommitted change that the import has to
+// wait for: the import gives up after the limit with the reason, stores
+// nothing and keeps every tick; once the other side has committed, the same
+// import goes through.
+TEST_F(BillingImportRowsTest, AnImportBlockedByAnotherWorkstationGivesUpAndLaterGoesThrough) {
+  const QList<std::pair<const char*, QString>> heldChanges = {
+      {"the ticked patient's balance", "UPDATE zandaka SET nyukin=0 WHERE patient_id=2"},
+      {"the ticked patient's earlier import", "DELETE FROM seikyu WHERE patient_id=2"},
+      {"another patient's row with the next seikyu id",
+       "INSERT INTO seikyu VALUES (8, 9, '2007/12/01', '2007/11/01', 100, 'P1', 1, 'y')"},
+  };
+  using namespace std::chrono_literals;
+  lockWaitLimitSetting() = 1s;
+  auto restoreLimit = qScopeGuard([] { lockWaitLimitSetting() = 5s; });
+  for (int id = 1; id <= 3; ++id) {
+    addPatient({.id = id, .firstKana = QString("たろう%1").arg(id)});
+    addBilling(id, "P1", "2007/12/01", "2007/11/01", QString::number(id * 100));
+  }
+
+  for (const auto& [what, change] : heldChanges) {
+    SCOPED_TRACE(what);
+    exec("DELETE FROM seikyu");
+    exec("DELETE FROM zandaka");
+    // Patient 2's earlier import of the month, and the largest id, which
+    // the import keeps.
+    exec("INSERT INTO seikyu VALUES (6, 2, '2007/12/01', '2007/11/01', 1, 'P1', 999, 'x')");
+    exec("INSERT INTO seikyu VALUES (7, 9, '2007/11/01', '2007/10/01', 100, 'P1', 1, 'x')");
+    addBalance(2, "2007/12/01", "0", "999", "0", "999");
+    const auto before = std::make_pair(seikyuRows(), zandakaRows());
+    platform_.messages.clear();
+    openScreen();
+    tick(rowOf(1));
+    tick(rowOf(2));
+    auto otherDesk = scratch_->open();
+    auto held = std::make_unique<Transaction>(*otherDesk);
+    otherDesk->exec(change);
+
+    QElapsedTimer timer;
+    timer.start();
+    pressImport();
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 5000) << "longer than the limit and a generous margin";
+    ASSERT_EQ(platform_.messages.size(), 2);
+    EXPECT_EQ(platform_.messages[1].text, "更新中にエラーが発生しました。\r\n" + kOtherWorkstation);
+    EXPECT_EQ(platform_.messages[1].icon, MsgIcon::Error);
+    EXPECT_EQ(std::make_pair(seikyuRows(), zandakaRows()), before);
+    EXPECT_EQ(column("CHECK"), QStringList({"1", "1", ""}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    held->commit();
+    pressImport();
+    EXPECT_EQ(platform_.messages.last().text, "2件の請求情報を取り込みました。");
+    EXPECT_EQ(column("CHECK"), QStringList({"0", "0", ""}));
+    EXPECT_EQ(rows("SELECT patient_id, seikyu FROM zandaka ORDER BY patient_id"),
+              QList<QStringList>({{"1", "100"}, {"2", "200"}}));
+  }
+}
+
+// Another workstation stores a seikyu row with the id this import is about to
+// take.  The import waits for it under the wait pointer, then runs once more
+// in a new transaction, from the ticks as they were, with the ids after it;
+// nobody is told.
+TEST_F(BillingImportRowsTest, AnIdTakenElsewhereWhileTheImportWaitsIsTakenAgainQuietly) {
+  for (int id = 1; id <= 2; ++id) {
+    addPatient({.id = id, .firstKana = QString("たろう%1").arg(id)});
+    addBilling(id, "P1", "2007/12/01", "2007/11/01", QString::number(id * 100));
+  }
+  exec("INSERT INTO seikyu VALUES (7, 9, '2007/11/01', '2007/10/01', 100, 'P1', 1, 'x')");
+  openScreen();
+
+  // The other desk, on a thread of its own: it inserts id 8, waits until the
+  // import's row block is running (blocked on that id), notes the pointer
+  // and commits.
+  std::promise<void> inserted;
+  std::optional<Qt::CursorShape> pointerWhileWaiting;
+  bool sawTheWait = false;
+  std::thread otherDesk([&] {
+    auto desk = scratch_->open();
+    auto monitor = scratch_->open();
+    Transaction held(*desk);
+    desk->exec("INSERT INTO seikyu VALUES (8, 9, '2007/12/01', '2007/11/01', 100, 'P1', 1, 'y')");
+    inserted.set_value();
+    QElapsedTimer patience;
+    patience.start();
+    while (!sawTheWait && patience.elapsed() < 20000) {
+      QSqlQuery running = monitor->query(
+          "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE=1"
+          " AND MON$ATTACHMENT_ID<>CURRENT_CONNECTION"
+          " AND MON$SQL_TEXT CONTAINING 'InsertSeikyuRow'");
+      sawTheWait = running.next() && running.value(0).toInt() > 0;
+      QThread::msleep(20);
+    }
+    // Past its first insert by now, so the id is certain to clash.
+    QThread::msleep(200);
+    if (const QCursor* cursor = QApplication::overrideCursor()) pointerWhileWaiting = cursor->shape();
+    held.commit();
+  });
+  inserted.get_future().wait();
+  pressImport();
+  otherDesk.join();
+
+  EXPECT_TRUE(sawTheWait);
+  EXPECT_EQ(pointerWhileWaiting, Qt::WaitCursor);
+  EXPECT_EQ(platform_.messageTexts(),
+            QStringList({"行が選択されていません。すべての行を取り込みますか？",
+                         "2件の請求情報を取り込みました。"}));
+  EXPECT_EQ(column("CHECK"), QStringList({"0", "0"}));
+  const QString dec = "2007/12/01", nov = "2007/11/01";
+  EXPECT_EQ(seikyuRows(), QList<QStringList>({
+                              seikyu(7, 9, nov, "2007/10/01", 100, "P1", "1", "x"),
+                              seikyu(8, 9, dec, nov, 100, "P1", "1", "y"),
+                              seikyu(9, 1, dec, nov, 1, "P1", "100", "平成19年11月提供分"),
+                              seikyu(10, 2, dec, nov, 1, "P1", "200", "平成19年11月提供分"),
+                          }));
+  EXPECT_EQ(zandakaRows(), QList<QStringList>({
+                               zandaka(1, dec, "0", "100", "0", "100"),
+                               zandaka(2, dec, "0", "200", "0", "200"),
+                           }));
 }

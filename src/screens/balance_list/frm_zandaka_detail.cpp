@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
+#include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
@@ -24,22 +25,21 @@ void FrmZandaka::onCellPicked(int col, int row) {
 }
 
 // The month's balance row and every later month follow the saved billed
-// amounts, all or nothing.  When that fails the row keeps showing the stored
+// amounts, all or nothing, waiting a few seconds at most for rows another
+// workstation holds.  When that fails the row keeps showing the stored
 // balance, which the failed attempt left as it was.
 void FrmZandaka::RecomputeRowAfterDetailSave(int row) {
   const QString billedShown = GetCellTextByID(*fpsList_, "SEIKYU", row);
   const QString paidShown = GetCellTextByID(*fpsList_, "NYUKIN", row);
   try {
-    std::unique_ptr<Db> db = OpenWorkDatabase();
-    Transaction transaction(*db);
-    UpdateRowBalance(*db, row);
-    transaction.commit();
+    BusyCursor busy;
+    RunWrite([&](Db& db) { UpdateRowBalance(db, row); });
   } catch (const DbError& error) {
     SetCellTextByID(*fpsList_, "SEIKYU", row, billedShown);
     SetCellTextByID(*fpsList_, "NYUKIN", row, paidShown);
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "請求明細は保存しましたが、残高を更新できませんでした。\r\n" +
-                    error.description(),
+                    FailureReason(error),
                 this);
   }
 }

@@ -67,17 +67,22 @@ void FrmSeikyuMeisai::LoadSeikyuMeisai(std::int32_t patientId, const QString& pr
   loaded_ = true;
 }
 
+// All rows in one write: a new id that another workstation stores meanwhile
+// is taken again once; rows that another workstation holds are waited for a
+// few seconds under the wait pointer, then the save gives up.  The rows and
+// their states change only after a save went through.
 bool FrmSeikyuMeisai::SaveMeisai() {
   fpsList_->commitOpenEditor();
   try {
     BusyCursor busy;
-    std::unique_ptr<Db> db = OpenWorkDatabase();
-    Transaction transaction(*db);
-    const int rowCount = fpsList_->maxRows();
-    for (int row = 1; row <= rowCount; ++row) SaveRow(*db, row);
-    transaction.commit();
-  } catch (const DbError&) {
-    ShowMessage(MsgIcon::Error, MsgButtons::Ok, "保存に失敗しました。", this);
+    RunWrite([&](Db& db) {
+      const int rowCount = fpsList_->maxRows();
+      for (int row = 1; row <= rowCount; ++row) SaveRow(db, row);
+    });
+  } catch (const DbError& error) {
+    QString message = "保存に失敗しました。";
+    if (error.isLockConflict()) message += "\r\n" + FailureReason(error);
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok, message, this);
     return false;
   }
   saved_ = true;

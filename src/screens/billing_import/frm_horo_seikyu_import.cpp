@@ -28,18 +28,27 @@ Money cellAmount(const ListGrid& grid, const QString& columnId, int row) {
   return Money::fromPlainText(GetCellTextByID(grid, columnId, row)).value_or(Money());
 }
 
+const QString kProgressLabel = "請求情報を取り込んでいます。";
+
 // Rows done out of rows ticked; the dialog appears only when the import
 // takes longer than the delay.  Its steps count both passes over the rows.
 class ImportProgress {
  public:
   ImportProgress(QWidget* parent, int tickedRows, int delayMs)
-      : dialog_("請求情報を取り込んでいます。", "キャンセル", 0, std::max(1, 2 * tickedRows), parent),
+      : dialog_(kProgressLabel, "キャンセル", 0, std::max(1, 2 * tickedRows), parent),
         tickedRows_(tickedRows) {
     dialog_.setWindowTitle("請求額確認・取込");
     dialog_.setWindowModality(Qt::WindowModal);
     dialog_.setMinimumDuration(delayMs);
     dialog_.setAutoClose(false);
     dialog_.setAutoReset(false);
+    dialog_.setValue(0);
+  }
+
+  // Back to the start for a second run of the import.
+  void restart() {
+    steps_ = imported_ = percent_ = 0;
+    dialog_.setLabelText(kProgressLabel);
     dialog_.setValue(0);
   }
 
@@ -58,7 +67,7 @@ class ImportProgress {
     if (percent == percent_) return;
     percent_ = percent;
     if (imported_ > 0)
-      dialog_.setLabelText(QString("請求情報を取り込んでいます。(%1 / %2 件)")
+      dialog_.setLabelText(kProgressLabel + QString("(%1 / %2 件)")
                                .arg(imported_)
                                .arg(tickedRows_));
     dialog_.setValue(steps_);
@@ -102,46 +111,54 @@ int FrmHoroSeikyu::ImportSeikyu() {
 
 // Every deletion comes before any insertion: a deletion removes the rows of
 // every provider of the patient and service month, so two ticked rows that
-// differ only in provider both keep their amounts.
+// differ only in provider both keep their amounts.  The import is one write:
+// when another workstation has meanwhile stored a seikyu id that it takes, it
+// runs once more in a new transaction, from the ticks as they were.
 int FrmHoroSeikyu::ImportSelectedRows() {
   const int checkCol = fpsList_->colFromId("CHECK");
   QList<int> tickedRows;
   for (int row = 1; row <= fpsList_->maxRows(); ++row)
-    if (fpsList_->cellText(checkCol, row) == "1") tickedRows << row;
+    if (isTicked(row)) tickedRows << row;
+  // After a rollback nothing of the import is stored, so no row may look
+  // imported.
+  const auto restoreTicks = [&] {
+    for (int row : std::as_const(tickedRows)) fpsList_->setCellValue(checkCol, row, "1");
+  };
 
-  int imported = 0;
-  bool failed = false;
+  QString reason;
   try {
     ImportProgress progress(this, tickedRows.size(), progressDelayMs_);
     const QDate billingMonth = ToMonthStart(Text1(3)->text());
     std::unique_ptr<Db> db = OpenWorkDatabase();
-    Transaction transaction(*db);
-    SeikyuImportWriter writer(*db, billingMonth);
-    QHash<QString, QDate> serviceMonths;
-    for (int row = 1; row <= fpsList_->maxRows(); ++row) {
-      if (!isTicked(row)) continue;
-      writer.DeleteImportedSeikyu(readImportRow(row, serviceMonths));
-      progress.rowPrepared();
-    }
-    writer.FinishDeletions();
-    for (int row = 1; row <= fpsList_->maxRows(); ++row) {
-      if (!isTicked(row)) continue;
-      writer.ImportRow(readImportRow(row, serviceMonths));
-      ++imported;
-      fpsList_->setCellValue(checkCol, row, "0");
-      progress.rowImported(imported);
-    }
-    transaction.commit();
+    int imported = 0;
+    RunWrite(*db, [&](Db& db) {
+      restoreTicks();
+      progress.restart();
+      imported = 0;
+      SeikyuImportWriter writer(db, billingMonth);
+      QHash<QString, QDate> serviceMonths;
+      for (int row : std::as_const(tickedRows)) {
+        writer.DeleteImportedSeikyu(readImportRow(row, serviceMonths));
+        progress.rowPrepared();
+      }
+      writer.FinishDeletions();
+      for (int row : std::as_const(tickedRows)) {
+        writer.ImportRow(readImportRow(row, serviceMonths));
+        ++imported;
+        fpsList_->setCellValue(checkCol, row, "0");
+        progress.rowImported(imported);
+      }
+    });
     return imported;
   } catch (const ImportCancelled&) {
+    restoreTicks();
+    return 0;
+  } catch (const DbError& error) {
+    if (error.isLockConflict()) reason = "\r\n" + FailureReason(error);
   } catch (const std::exception&) {
-    failed = true;
   }
-  // Rolled back: nothing of the import is stored, so no row may look
-  // imported.
-  for (int row : std::as_const(tickedRows)) fpsList_->setCellValue(checkCol, row, "1");
-  if (!failed) return 0;
-  ShowMessage(MsgIcon::Error, MsgButtons::Ok, "更新中にエラーが発生しました。", this);
+  restoreTicks();
+  ShowMessage(MsgIcon::Error, MsgButtons::Ok, "更新中にエラーが発生しました。" + reason, this);
   return -1;
 }
 

@@ -138,10 +138,6 @@ void prepare(QSqlQuery& query, const QString& sql) {
   if (!query.prepare(sql)) CheckQuery(query);
 }
 
-void run(QSqlQuery& query) {
-  if (!query.exec()) CheckQuery(query);
-}
-
 }  // namespace
 
 QString ImportRemarks(const QDate& serviceMonth, int claimType, bool isOffset) {
@@ -183,7 +179,7 @@ void SeikyuImportWriter::FinishDeletions() {
     block.bindValue(i++, patientId);
     block.bindValue(i++, serviceMonth);
   }
-  run(block);
+  db_.exec(block);
   pendingDeletions_.clear();
 }
 
@@ -202,7 +198,7 @@ void SeikyuImportWriter::ImportRow(const ImportRowValues& row) {
     importBlock_.bindValue(i++, ImportRemarks(row.serviceMonth, claimType, false));
     importBlock_.bindValue(i++, ImportRemarks(row.serviceMonth, claimType, true));
   }
-  run(importBlock_);
+  db_.exec(importBlock_);
   if (patientsWithLaterMonths_.contains(row.patientId))
     PropagateBalances(db_, row.patientId, billingMonth_);
 }

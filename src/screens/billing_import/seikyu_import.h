@@ -1,8 +1,11 @@
 #pragma once
 // The database side of the billing import: what one ticked list row stores
 // in seikyu and zandaka.  The statements run on the import's handle, inside
-// its one transaction, and are prepared once per import: the deletions go to
+// its one transaction, and are prepared once per transaction, so a writer
+// lives no longer than the transaction it was made in: the deletions go to
 // the server a hundred rows at a time, each row's import in one round trip.
+// Each statement waits no longer than the handle's limit for rows that
+// another workstation holds.
 
 #include <QDate>
 #include <QList>
