@@ -96,9 +96,7 @@ bool FrmSeikyuMeisai::SaveMeisai() {
 void FrmSeikyuMeisai::SaveRow(Db& db, int row) {
   const ListGrid& grid = *fpsList_;
   const QString providerId = GetCellTextByID(grid, "PROVIDER_ID", row);
-  const TypedMoney typed =
-      ParseTypedMoney(GetCellTextByID(grid, "KINGAKU", row), kCellMoneyLimit);
-  const Money amount = typed.isNumber ? typed.value : Money();
+  const Money amount = CellMoney(grid, "KINGAKU", row).value_or(Money());
   bool idIsNumber = false;
   std::int32_t id = GetCellTextByID(grid, "ID", row).toInt(&idIsNumber);
   if (!idIsNumber) id = -1;

@@ -22,12 +22,6 @@ namespace {
 // The user pressed Cancel on the progress dialog.
 struct ImportCancelled {};
 
-// An amount cell as the import reads it: its plain decimal text, 0 when the
-// text is not a number.
-Money cellAmount(const ListGrid& grid, const QString& columnId, int row) {
-  return Money::fromPlainText(GetCellTextByID(grid, columnId, row)).value_or(Money());
-}
-
 const QString kProgressLabel = "請求情報を取り込んでいます。";
 
 // Rows done out of rows ticked; the dialog appears only when the import
@@ -181,7 +175,8 @@ ImportRowValues FrmHoroSeikyu::readImportRow(int row,
   // An empty cell is stored as the empty text, as the ledger holds no NULLs.
   values.providerId = GetCellTextByID(grid, "PVD_ID", row);
   if (values.providerId.isNull()) values.providerId = QString("");
-  values.careAmount = cellAmount(grid, "SEIKYU", row);
-  values.selfPay = cellAmount(grid, "JIHI", row);
+  // An amount cell whose text is not a number counts as 0.
+  values.careAmount = CellMoney(grid, "SEIKYU", row).value_or(Money());
+  values.selfPay = CellMoney(grid, "JIHI", row).value_or(Money());
   return values;
 }
