@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "balance_list_fixture.h"
+#include "other_desk.h"
 #include "db/settings.h"
 #include "platform/quit_signals.h"
 
@@ -489,39 +490,17 @@ TEST_F(PaymentEntryTest, APaymentWhoseIdIsTakenWhileItWaitsIsStoredWithTheNextId
   addNyukin(3, 2, "2007/11/01", "100");
   openShownList();
 
-  // The other desk, on a thread of its own: it inserts id 4, waits until this
-  // desk's statement is running (blocked on that id), notes the pointer and
-  // commits.
-  std::promise<void> inserted;
-  std::optional<Qt::CursorShape> pointerWhileWaiting;
-  bool sawTheWait = false;
-  std::thread otherDesk([&] {
-    auto desk = scratch_->open();
-    auto monitor = scratch_->open();
-    Transaction held(*desk);
-    desk->exec("INSERT INTO nyukin (nyukin_id,patient_id,claim_date,nyukin_date,kingaku,remarks)"
-               " VALUES (4,2,'2007/12/01','2007/12/20',200,'')");
-    inserted.set_value();
-    QElapsedTimer patience;
-    patience.start();
-    while (!sawTheWait && patience.elapsed() < 20000) {
-      QSqlQuery running = monitor->query(
-          "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE=1"
-          " AND MON$ATTACHMENT_ID<>CURRENT_CONNECTION"
-          " AND MON$SQL_TEXT STARTING WITH 'INSERT INTO nyukin'");
-      sawTheWait = running.next() && running.value(0).toInt() > 0;
-      QThread::msleep(20);
-    }
-    // The user-interface thread is blocked in its statement meanwhile.
-    if (const QCursor* cursor = QApplication::overrideCursor()) pointerWhileWaiting = cursor->shape();
-    held.commit();
-  });
-  inserted.get_future().wait();
+  // The other desk holds id 4 and commits once this desk's insert waits for it.
+  OtherDeskCommitsWhenBlocked otherDesk(
+      *scratch_,
+      "INSERT INTO nyukin (nyukin_id,patient_id,claim_date,nyukin_date,kingaku,remarks)"
+      " VALUES (4,2,'2007/12/01','2007/12/20',200,'')",
+      "INSERT INTO nyukin");
   typePayment(1, "3000");
   otherDesk.join();
 
-  EXPECT_TRUE(sawTheWait);
-  EXPECT_EQ(pointerWhileWaiting, Qt::WaitCursor);
+  EXPECT_TRUE(otherDesk.sawTheWait());
+  EXPECT_EQ(otherDesk.pointerWhileWaiting(), Qt::WaitCursor);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
   EXPECT_EQ(payments(1), QList<QStringList>({{"5", "1", "2007/12/01", kToday, "NULL", "3000", ""}}));

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "billing_import_fixture.h"
+#include "other_desk.h"
 #include "db/settings.h"
 
 namespace {
@@ -317,39 +318,16 @@ TEST_F(BillingImportRowsTest, AnIdTakenElsewhereWhileTheImportWaitsIsTakenAgainQ
   exec("INSERT INTO seikyu VALUES (7, 9, '2007/11/01', '2007/10/01', 100, 'P1', 1, 'x')");
   openScreen();
 
-  // The other desk, on a thread of its own: it inserts id 8, waits until the
-  // import's row block is running (blocked on that id), notes the pointer
-  // and commits.
-  std::promise<void> inserted;
-  std::optional<Qt::CursorShape> pointerWhileWaiting;
-  bool sawTheWait = false;
-  std::thread otherDesk([&] {
-    auto desk = scratch_->open();
-    auto monitor = scratch_->open();
-    Transaction held(*desk);
-    desk->exec("INSERT INTO seikyu VALUES (8, 9, '2007/12/01', '2007/11/01', 100, 'P1', 1, 'y')");
-    inserted.set_value();
-    QElapsedTimer patience;
-    patience.start();
-    while (!sawTheWait && patience.elapsed() < 20000) {
-      QSqlQuery running = monitor->query(
-          "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE=1"
-          " AND MON$ATTACHMENT_ID<>CURRENT_CONNECTION"
-          " AND MON$SQL_TEXT CONTAINING 'InsertSeikyuRow'");
-      sawTheWait = running.next() && running.value(0).toInt() > 0;
-      QThread::msleep(20);
-    }
-    // Past its first insert by now, so the id is certain to clash.
-    QThread::msleep(200);
-    if (const QCursor* cursor = QApplication::overrideCursor()) pointerWhileWaiting = cursor->shape();
-    held.commit();
-  });
-  inserted.get_future().wait();
+  // The other desk holds id 8 and commits once the import's row block waits
+  // for it, past its first insert so that the id is certain to clash.
+  OtherDeskCommitsWhenBlocked otherDesk(
+      *scratch_, "INSERT INTO seikyu VALUES (8, 9, '2007/12/01', '2007/11/01', 100, 'P1', 1, 'y')",
+      "InsertSeikyuRow", 200);
   pressImport();
   otherDesk.join();
 
-  EXPECT_TRUE(sawTheWait);
-  EXPECT_EQ(pointerWhileWaiting, Qt::WaitCursor);
+  EXPECT_TRUE(otherDesk.sawTheWait());
+  EXPECT_EQ(otherDesk.pointerWhileWaiting(), Qt::WaitCursor);
   EXPECT_EQ(platform_.messageTexts(),
             QStringList({"行が選択されていません。すべての行を取り込みますか？",
                          "2件の請求情報を取り込みました。"}));
