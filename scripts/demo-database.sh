@@ -56,8 +56,11 @@ demo_is_complete() {
   [ -n "$count" ] && [ "$count" -gt 0 ]
 }
 
+# A file that the server cannot open as a database is removed only on the
+# local server's machine, where the path names a file here.
 drop_database() {
-  echo "DROP DATABASE;" | isql "$database" >/dev/null 2>&1 || as_root rm -f "$db_path"
+  echo "DROP DATABASE;" | isql "$database" >/dev/null 2>&1 && return
+  if [ "$FB_HOST" = 127.0.0.1 ] && [ "$FB_PORT" = 3050 ]; then as_root rm -f "$db_path"; fi
 }
 
 # Each step is checked by hand: "set -e" does not act inside a function that

@@ -137,7 +137,9 @@ start() {
       { echo "The Firebird server does not take the configured SYSDBA password." >&2; exit 1; }
   fi
   prepare_data_dir
-  echo started
+  # Another server may have taken the port first (one that its package was
+  # still starting): then ours has ended, and that one is only used.
+  if ours_running; then echo started; else echo running; fi
 }
 
 stop() {
