@@ -37,6 +37,27 @@ struct ColumnSpec {
   QList<FormulaTerm> formula;      // non-empty: the grid computes the cell
 };
 
+// The two kinds of column every list is made of.
+inline ColumnSpec TextColumn(const QString& id, const QString& header, double widthChars = 0,
+                             bool hidden = false, bool locked = true) {
+  ColumnSpec column;
+  column.id = id;
+  column.header = header;
+  column.widthChars = widthChars;
+  column.hidden = hidden;
+  column.locked = locked;
+  return column;
+}
+
+inline ColumnSpec MoneyColumn(const QString& id, const QString& header, bool locked = true) {
+  ColumnSpec column;
+  column.id = id;
+  column.header = header;
+  column.kind = CellKind::Money;
+  column.locked = locked;
+  return column;
+}
+
 class ListGrid : public QTableView {
   Q_OBJECT
  public:

@@ -69,22 +69,14 @@ std::optional<BalanceRow> queryLatestBalance(Db& db, std::int32_t patientId, con
 }  // namespace
 
 void FrmZandaka::setupListColumns() {
-  const auto money = [](const QString& id, const QString& header, bool locked) {
-    ColumnSpec column;
-    column.id = id;
-    column.header = header;
-    column.kind = CellKind::Money;
-    column.locked = locked;
-    return column;
-  };
-  ColumnSpec balance = money("KURIKOSHI", "差引残高", true);
+  ColumnSpec balance = MoneyColumn("KURIKOSHI", "差引残高", true);
   balance.formula = {{"ZENZAN", +1}, {"SEIKYU", +1}, {"NYUKIN", -1}};
   const QList<ColumnSpec> amounts = {
       // A previous balance typed here would be stored and carried forward,
       // so it stays read-only like the other computed amounts.
-      money("ZENZAN", "前月残高", true),
-      money("SEIKYU", "請求額", true),
-      money("NYUKIN", "入金額", false),
+      MoneyColumn("ZENZAN", "前月残高", true),
+      MoneyColumn("SEIKYU", "請求額", true),
+      MoneyColumn("NYUKIN", "入金額", false),
       balance,
   };
   fpsList_->setColumns(PatientColumns() + amounts);

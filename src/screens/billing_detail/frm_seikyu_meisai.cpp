@@ -60,31 +60,19 @@ void FrmSeikyuMeisai::createControls() {
 }
 
 void FrmSeikyuMeisai::setupListColumns() {
-  const auto column = [](const QString& id, const QString& header, double width, bool hidden) {
-    ColumnSpec spec;
-    spec.id = id;
-    spec.header = header;
-    spec.widthChars = width;
-    spec.hidden = hidden;
-    return spec;
-  };
   // The provider's name and the month are shown, never saved: typing into
   // them would be lost without a word, so they take no typing.
-  ColumnSpec providerName = column("PROVIDER_NAME", "事業所名", 18.75, false);
-  providerName.locked = true;
-  ColumnSpec month = column("CLAIMDATE", "請求月", 10.33, false);
-  month.locked = true;
-  ColumnSpec amount = column("KINGAKU", "金額", 0, false);
-  amount.kind = CellKind::Money;
-  amount.limit = kCellMoneyLimit;
+  const ColumnSpec providerName = TextColumn("PROVIDER_NAME", "事業所名", 18.75);
+  const ColumnSpec month = TextColumn("CLAIMDATE", "請求月", 10.33);
+  const ColumnSpec amount = MoneyColumn("KINGAKU", "金額", false);
   fpsList_->setColumns({
-      column("ID", "ID", 0, true),
-      column("DATATYPE", "データ種類コード", 0, true),
-      column("PROVIDER_ID", "事業所番号", 0, false),
+      TextColumn("ID", "ID", 0, true, false),
+      TextColumn("DATATYPE", "データ種類コード", 0, true, false),
+      TextColumn("PROVIDER_ID", "事業所番号", 0, false, false),
       providerName,
       month,
       amount,
-      column("REMARKS", "項目", 30.25, false),
+      TextColumn("REMARKS", "項目", 30.25, false, false),
   });
 }
 

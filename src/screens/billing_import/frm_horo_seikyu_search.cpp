@@ -46,36 +46,19 @@ QString reasonOf(const std::exception& error) {
 }  // namespace
 
 void FrmHoroSeikyu::setupListColumns() {
-  const auto text = [](const QString& id, const QString& header, double width, bool hidden) {
-    ColumnSpec column;
-    column.id = id;
-    column.header = header;
-    column.widthChars = width;
-    column.hidden = hidden;
-    column.locked = true;
-    return column;
-  };
-  const auto money = [](const QString& id, const QString& header) {
-    ColumnSpec column;
-    column.id = id;
-    column.header = header;
-    column.kind = CellKind::Money;
-    column.locked = true;
-    return column;
-  };
   // Only the tick can be changed: the import stores the other cells as they
   // were loaded.
-  ColumnSpec check = text("CHECK", "選択", 5.37, false);
+  ColumnSpec check = TextColumn("CHECK", "選択", 5.37, false);
   check.kind = CellKind::Check;
   check.locked = false;
-  ColumnSpec total = money("GOUKEI", "合計請求額");
+  ColumnSpec total = MoneyColumn("GOUKEI", "合計請求額");
   total.formula = {{"SEIKYU", +1}, {"JIHI", +1}};
   const QList<ColumnSpec> claim = {
-      text("PVD_ID", "事業所番号", 0, false),
-      text("PVD_NM", "事業所名", 15, false),
-      text("TARGETDATE", "対象年月", 10.83, false),
-      money("SEIKYU", "請求額"),
-      money("JIHI", "請求額(自費)"),
+      TextColumn("PVD_ID", "事業所番号", 0, false),
+      TextColumn("PVD_NM", "事業所名", 15, false),
+      TextColumn("TARGETDATE", "対象年月", 10.83, false),
+      MoneyColumn("SEIKYU", "請求額"),
+      MoneyColumn("JIHI", "請求額(自費)"),
       total,
   };
   fpsList_->setColumns(QList<ColumnSpec>{check} + PatientColumns() + claim);

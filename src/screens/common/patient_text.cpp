@@ -15,27 +15,18 @@ QString PatientSexText(const QString& code) {
 }
 
 QList<ColumnSpec> PatientColumns() {
-  const auto text = [](const QString& id, const QString& header, double width, bool hidden) {
-    ColumnSpec column;
-    column.id = id;
-    column.header = header;
-    column.widthChars = width;
-    column.hidden = hidden;
-    column.locked = true;
-    return column;
-  };
   return {
-      text("PAT_ID", "PAT_ID", 0, true),
-      text("PAT_CD", "利用者コード", 10, false),
-      text("PAT_NAME", "利用者氏名", 12.58, false),
-      text("PAT_FAMILY_NAME", "利用者氏名", 0, true),
-      text("PAT_FIRST_NAME", "", 0, true),
-      text("PAT_KANA", "ふりがな", 15.5, false),
-      text("PAT_FAMILY_KANA", "ふりがな", 0, true),
-      text("PAT_FIRST_KANA", "", 0, true),
-      text("PAT_SEX", "性別", 3.75, false),
-      text("PAT_BIRTHDAY", "生年月日", 0, false),
-      text("", "年齢", 3.75, true),
+      TextColumn("PAT_ID", "PAT_ID", 0, true),
+      TextColumn("PAT_CD", "利用者コード", 10, false),
+      TextColumn("PAT_NAME", "利用者氏名", 12.58, false),
+      TextColumn("PAT_FAMILY_NAME", "利用者氏名", 0, true),
+      TextColumn("PAT_FIRST_NAME", "", 0, true),
+      TextColumn("PAT_KANA", "ふりがな", 15.5, false),
+      TextColumn("PAT_FAMILY_KANA", "ふりがな", 0, true),
+      TextColumn("PAT_FIRST_KANA", "", 0, true),
+      TextColumn("PAT_SEX", "性別", 3.75, false),
+      TextColumn("PAT_BIRTHDAY", "生年月日", 0, false),
+      TextColumn("", "年齢", 3.75, true),
   };
 }
 
