@@ -5,11 +5,11 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev libqt6sql6-ibase libfbclient2 firebird-dev qt6-translations-l10n
+  qt6-base-dev qt6-charts-dev libqt6sql6-ibase libfbclient2 firebird-dev qt6-translations-l10n
   firebird3.0-server firebird3.0-utils
   libicu-dev libxml2-dev libgsf-1-dev
   googletest libgtest-dev
-  xvfb xauth fonts-vlgothic imagemagick
+  xvfb xauth fonts-vlgothic fonts-ipaexfont imagemagick poppler-utils
   python3 python3-xlrd
   libxlsxwriter-dev
 )

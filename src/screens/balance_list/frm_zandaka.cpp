@@ -29,6 +29,11 @@ constexpr int kGridLeft = 60;
 constexpr int kGridTop = 2280;
 constexpr int kRestoredWidth = 12705;
 constexpr int kRestoredHeight = 8475;
+// The additions' buttons stand in the free part of the top row, left to right
+// from beside 終了, one slot each.
+constexpr int kAdditionsLeft = 1335;
+
+int AdditionLeft(int slot) { return kAdditionsLeft + slot * (kJobButtonWidth + kMargin); }
 
 }  // namespace
 
@@ -66,6 +71,13 @@ void FrmZandaka::createControls() {
   };
 
   cmdClose_ = makeButton("終了(&Q)", kMargin, 1215);
+  auto makeAdditionButton = [&](int slot, const QString& caption) {
+    cmdAddition_[slot] = makeButton(caption, AdditionLeft(slot), kJobButtonWidth);
+    return cmdAddition_[slot];
+  };
+  // The additions, one line each: makeAdditionButton(slot, caption) and its
+  // connection.
+  (void)makeAdditionButton;
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
   cmdJob_[4] = makeButton("ホロネア取込(&I)", 0, kJobButtonWidth);
@@ -88,6 +100,9 @@ void FrmZandaka::createControls() {
 
   fpsList_ = new ListGrid(area);
   PlaceInUnits(fpsList_, kGridLeft, kGridTop, 12615, 6135);
+  // A patient row's context menu: the actions added to the grid, each acting
+  // on the current row.
+  fpsList_->setContextMenuPolicy(Qt::ActionsContextMenu);
 
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
   for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {
@@ -110,8 +125,10 @@ void FrmZandaka::placeRestoredWindow() { CenterInnerArea(this, kRestoredWidth, k
 void FrmZandaka::setTabOrderAndNames() {
   for (int index : {3, 0, 1}) Label1_[index]->setBuddy(Text1_[index]);
   fpsList_->setAccessibleName("請求残高一覧");
-  const QList<QWidget*> order = {cmdClose_,  cmdJob_[3], cmdJob_[4], cmdJob_[1], Text1_[3],
-                                 Text1_[0], Text1_[1],  chkShow0_,  fpsList_};
+  QList<QWidget*> order = {cmdClose_};
+  for (QPushButton* button : std::as_const(cmdAddition_)) order << button;
+  order << cmdJob_[3] << cmdJob_[4] << cmdJob_[1] << Text1_[3] << Text1_[0] << Text1_[1]
+        << chkShow0_ << fpsList_;
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

@@ -35,6 +35,8 @@ class FrmZandaka : public QMainWindow {
   // The controls, by the names and indexes the screen's code uses.
   QPushButton* cmdClose() const { return cmdClose_; }
   QPushButton* cmdJob(int index) const { return cmdJob_.value(index); }
+  // The buttons of the additions beyond the list's own jobs, by slot.
+  QPushButton* cmdAddition(int slot) const { return cmdAddition_.value(slot); }
   QLabel* Label1(int index) const { return Label1_.value(index); }
   QLineEdit* Text1(int index) const { return Text1_.value(index); }
   UpDownArrows* UpDown1() const { return UpDown1_; }
@@ -88,6 +90,7 @@ class FrmZandaka : public QMainWindow {
 
   QPushButton* cmdClose_ = nullptr;
   QMap<int, QPushButton*> cmdJob_;
+  QMap<int, QPushButton*> cmdAddition_;
   QMap<int, QLabel*> Label1_;
   QMap<int, QLineEdit*> Text1_;
   UpDownArrows* UpDown1_ = nullptr;
