@@ -10,10 +10,13 @@ cd "$(dirname "$0")"
 
 state=$("$REPO_DIR/scripts/firebird.sh" start)
 # Scratch databases left behind by test programs that are no longer running
-# (their names carry the test program's process id).
-# The data folder is the firebird user's, so it is listed as root.
+# (their names carry the test program's process id).  Only on the local
+# server: on another one FB_DATA_DIR is a folder of that machine, and the
+# process ids are not this machine's.  The data folder is the firebird
+# user's, so it is listed as root.
 remove_stale_scratch_databases() {
   local file pid
+  uses_local_server || return 0
   as_root find "$FB_DATA_DIR" -maxdepth 1 -name 'scratch-*.fdb' 2>/dev/null |
     while read -r file; do
       pid=$(basename "$file" | cut -d- -f2)

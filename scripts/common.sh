@@ -18,8 +18,20 @@ FB_PORT="${FB_PORT:-3050}"
 FB_DATA_DIR="${FB_DATA_DIR:-/var/lib/firebird/3.0/data/hoseikyu}"
 export FB_HOST FB_PORT FB_DATA_DIR
 # The pid file of the local server these scripts started: the only server
-# they ever stop or give a new SYSDBA password.
+# they ever stop.
 FB_PIDFILE="${FB_PIDFILE:-/run/hoseikyu-firebird.pid}"
+# Left by install-deps.sh when it has just installed the Firebird server
+# package on a machine that had no Firebird installation, with the SYSDBA
+# password preseeded.  Only while it is there may firebird.sh give SYSDBA the
+# configured password; the first start that finds the password working
+# removes it.  (Under /run, so a reboot forgets it too.)
+FB_FRESH_INSTALL_MARKER="${FB_FRESH_INSTALL_MARKER:-/run/hoseikyu-firebird.fresh-install}"
+
+# The server is the local one these scripts may start, on this machine: only
+# then do paths on it name files here.
+uses_local_server() {
+  [ "$FB_HOST" = 127.0.0.1 ] && [ "$FB_PORT" = 3050 ]
+}
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi

@@ -17,6 +17,10 @@
 #
 # The server must be running (scripts/firebird.sh start); FB_HOST and FB_PORT
 # name another one.
+#
+# The script drops, through the server, only a database it made itself (it
+# carries the script's comment); any other file at the path, a database or
+# not, is left as it is and the script stops with a message.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -41,6 +45,9 @@ export ISC_USER=SYSDBA ISC_PASSWORD="$FIREBIRD_SYSDBA_PASSWORD"
 
 isql() { isql-fb -b -q -ch UTF8 "$@"; }
 
+# The comment every demo database carries: how the script knows its own.
+demo_mark="Demo database made by scripts/demo-database.sh"
+
 count_rows() {
   echo "SET HEADING OFF; SELECT COUNT(*) FROM $1;" | isql "$database" 2>/dev/null | tr -d ' \n'
 }
@@ -56,21 +63,47 @@ demo_is_complete() {
   [ -n "$count" ] && [ "$count" -gt 0 ]
 }
 
-# A file that the server cannot open as a database is removed only on the
-# local server's machine, where the path names a file here.
-drop_database() {
-  echo "DROP DATABASE;" | isql "$database" >/dev/null 2>&1 && return
-  if [ "$FB_HOST" = 127.0.0.1 ] && [ "$FB_PORT" = 3050 ]; then as_root rm -f "$db_path"; fi
+# The database's comment; fails when the server cannot open a database there.
+database_comment() {
+  echo "SET HEADING OFF; SELECT CAST(RDB\$DESCRIPTION AS VARCHAR(200)) FROM RDB\$DATABASE;" |
+    isql "$database" 2>/dev/null | sed -e 's/[[:space:]]*$//' -e '/^$/d'
+}
+
+drop_own_database() {
+  echo "DROP DATABASE;" | isql "$database" >/dev/null && return
+  echo "The demo database $db_path could not be dropped." >&2
+  return 1
+}
+
+# Clears the way for a new demo database: an earlier demo is dropped; a
+# database of anything else stops the script.  A path the server cannot open
+# is left to CREATE DATABASE, which refuses a file that is there.
+remove_earlier_demo() {
+  local comment
+  comment=$(database_comment) || return 0
+  [ "$comment" = "$demo_mark" ] && { drop_own_database; return; }
+  cat >&2 <<MSG
+$db_path is a database that this script did not make; it is left as it is.
+Name another file with --path, or drop that database yourself if it is an old
+demo that is no longer needed.
+MSG
+  return 1
 }
 
 # Each step is checked by hand: "set -e" does not act inside a function that
 # is called as a condition.
+made=no
 make_database() {
   local sql
   sql=$(mktemp)
   trap 'rm -f "$sql"' RETURN
   echo "Making the demo database $db_path ($patients patients)."
-  echo "CREATE DATABASE '$database' PAGE_SIZE 8192 DEFAULT CHARACTER SET SJIS_0208;" | isql || return 1
+  if ! printf "CREATE DATABASE '%s' PAGE_SIZE 8192 DEFAULT CHARACTER SET SJIS_0208;\nCOMMENT ON DATABASE IS '%s';\nCOMMIT;\n" \
+      "$database" "$demo_mark" | isql; then
+    echo "A file at $db_path that the server cannot open as a database is left as it is." >&2
+    return 1
+  fi
+  made=yes
   # Writes are forced to disk one by one by default; the bulk load needs
   # that only at its end.
   gfix -write async "$database" || return 1
@@ -126,10 +159,10 @@ EOF
 }
 
 if [ "$force" = yes ] || ! demo_is_complete; then
-  # A file left by an interrupted run, or one to be made anew.
-  drop_database
+  # A database left by an interrupted run, or one to be made anew.
+  remove_earlier_demo || exit 1
   if ! make_database; then
-    drop_database
+    if [ "$made" = yes ]; then drop_own_database || true; fi
     echo "The demo database could not be made." >&2
     exit 1
   fi

@@ -2,10 +2,14 @@
 # Starts, stops or checks the Firebird server of the demo and the tests
 # (127.0.0.1:3050 unless FB_HOST/FB_PORT name another), without systemd.
 #
-# The scripts start, stop and re-key only a server they started themselves:
-# the one whose process id is in $FB_PIDFILE.  A server that was already
-# running is used when it takes the configured SYSDBA password and is left
-# alone when it does not; it may be the billing product's own.
+# The scripts start and stop only a server they started themselves: the one
+# whose process id is in $FB_PIDFILE.  A server that was already running, or
+# an installation that was already there, is used when it takes the
+# configured SYSDBA password and is left alone when it does not: it may be
+# the billing product's own, and the installation's security database holds
+# the password of every server started from it.  The password is set only on
+# an installation that install-deps.sh made in the same run
+# ($FB_FRESH_INSTALL_MARKER).
 #
 # "start" prints "started" when it started the server and "running" when one
 # was already up, so callers know whether to stop it again.
@@ -35,10 +39,6 @@ server_answers() {
 # Something, answering or not, takes connections on the server's port.
 port_in_use() {
   (exec 3<>"/dev/tcp/$FB_HOST/$FB_PORT") 2>/dev/null
-}
-
-uses_local_server() {
-  [ "$FB_HOST" = 127.0.0.1 ] && [ "$FB_PORT" = 3050 ]
 }
 
 # The process in our pid file is running and is the Firebird server.
@@ -76,9 +76,20 @@ wait_until_answering() {
   return 1
 }
 
+# install-deps.sh has just installed the server package on a machine without
+# Firebird: nobody else's password is in its security database.
+fresh_installation() {
+  as_root test -e "$FB_FRESH_INSTALL_MARKER"
+}
+
+forget_fresh_installation() {
+  as_root rm -f "$FB_FRESH_INSTALL_MARKER"
+}
+
 # Gives SYSDBA the configured password in the security database, opened
-# directly while our server is stopped: for a machine whose Firebird was
-# installed with another password.  The password goes in through a pipe.
+# directly while our server is stopped: only for an installation that
+# install-deps.sh has just made, whose preseeded password did not take.  The
+# password goes in through a pipe.
 reset_sysdba_password() {
   local secdb=/var/lib/firebird/3.0/system/security3.fdb
   local quoted=${FIREBIRD_SYSDBA_PASSWORD//\'/\'\'}
@@ -92,12 +103,11 @@ prepare_data_dir() {
   as_root chmod 2770 "$FB_DATA_DIR"
 }
 
-refuse_foreign_server() {
+# $1: what refuses the password, and why it is not changed.
+refuse_password() {
   cat >&2 <<MSG
-A Firebird server is running on $FB_HOST:$FB_PORT that these scripts did not start
-(it is not the one in $FB_PIDFILE), and it refuses the SYSDBA password of
-config/local-server.env.  It is left as it is: it may be the server of the
-billing product.  Either
+$1
+It is left as it is: it may be the server of the billing product.  Either
   - set FIREBIRD_SYSDBA_PASSWORD in config/local-server.env to that server's
     SYSDBA password (the tests then make their scratch databases in
     $FB_DATA_DIR on it), or
@@ -108,9 +118,21 @@ MSG
   exit 1
 }
 
+refuse_foreign_server() {
+  refuse_password "A Firebird server is running on $FB_HOST:$FB_PORT that these scripts did not start
+(it is not the one in $FB_PIDFILE), and it refuses the SYSDBA password of
+config/local-server.env."
+}
+
+refuse_installation() {
+  refuse_password "The Firebird installation on this machine refuses the SYSDBA password of
+config/local-server.env, and these scripts did not install it: its security
+database holds the password of every server started from it."
+}
+
 start() {
   if server_answers; then
-    uses_local_server && prepare_data_dir
+    uses_local_server && prepare_data_dir && forget_fresh_installation
     echo running
     return
   fi
@@ -129,13 +151,21 @@ start() {
   fi
   start_ours || { echo "The Firebird server did not come up on 127.0.0.1:3050." >&2; exit 1; }
   if ! wait_until_answering; then
-    echo "The Firebird server that was just started refuses the configured SYSDBA" \
-      "password; setting it." >&2
+    local state
+    state=$(server_state)
     stop_ours
+    if [ "$state" != refuses ]; then
+      echo "The Firebird server that was just started does not answer on 127.0.0.1:3050." >&2
+      exit 1
+    fi
+    fresh_installation || refuse_installation
+    echo "The Firebird server that install-deps.sh has just installed refuses the" \
+      "configured SYSDBA password; setting it." >&2
     reset_sysdba_password
     start_ours && wait_until_answering ||
       { echo "The Firebird server does not take the configured SYSDBA password." >&2; exit 1; }
   fi
+  forget_fresh_installation
   prepare_data_dir
   # Another server may have taken the port first (one that its package was
   # still starting): then ours has ended, and that one is only used.

@@ -20,9 +20,35 @@ for p in "${PACKAGES[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# No trace of a Firebird 3 installation: the server package was never
+# installed (or was purged) and there is no security database, whose SYSDBA
+# password a server of the billing product would share.
+no_firebird_installation() {
+  local status
+  status=$(dpkg-query -W -f='${db:Status-Status}' firebird3.0-server 2>/dev/null) ||
+    status=not-installed
+  [ "$status" = not-installed ] &&
+    ! as_root test -e /var/lib/firebird/3.0/system/security3.fdb
+}
+
+fresh_server=no
+if [[ " ${missing[*]} " == *" firebird3.0-server "* ]] && no_firebird_installation; then
+  fresh_server=yes
+fi
+
 echo "Installing: ${missing[*]}"
-# Preseed the SYSDBA password so the server package installs without asking.
-echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $FIREBIRD_SYSDBA_PASSWORD" | as_root debconf-set-selections
-echo "firebird3.0-server shared/firebird/enabled boolean true" | as_root debconf-set-selections
+if [ "$fresh_server" = yes ]; then
+  # The package sets SYSDBA's password as it installs: preseeded, it installs
+  # without asking and with the configured password.  An installation that
+  # was already there keeps its own.
+  echo "firebird3.0-server shared/firebird/sysdba_password/first_install password $FIREBIRD_SYSDBA_PASSWORD" |
+    as_root debconf-set-selections
+  echo "firebird3.0-server shared/firebird/enabled boolean true" | as_root debconf-set-selections
+fi
 as_root apt-get update -qq
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ "$fresh_server" = yes ]; then
+  # Tells firebird.sh that this installation is the scripts' own, so that it
+  # may still set the password should the preseeded one not have taken.
+  as_root touch "$FB_FRESH_INSTALL_MARKER"
+fi
