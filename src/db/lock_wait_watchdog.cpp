@@ -28,7 +28,19 @@ void LockWaitWatchdog::arm() {
 bool LockWaitWatchdog::disarm() {
   std::lock_guard lock(mutex_);
   deadline_.reset();
+  if (cancelled_) withdrawCancel();
   return cancelled_;
+}
+
+// A cancel sent as the statement was ending can reach the server after the
+// statement's last look for one: the server then keeps it and fails the
+// connection's next statement or commit with it.  Switching cancels off and
+// on again drops a kept one; both go out on the connection after the cancel.
+void LockWaitWatchdog::withdrawCancel() {
+  isc_db_handle handle = attachment_;
+  ISC_STATUS_ARRAY status;
+  fb_cancel_operation(status, &handle, fb_cancel_disable);
+  fb_cancel_operation(status, &handle, fb_cancel_enable);
 }
 
 // The cancel is sent with the mutex held, so that disarm() cannot return

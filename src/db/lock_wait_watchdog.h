@@ -23,12 +23,14 @@ class LockWaitWatchdog {
   LockWaitWatchdog& operator=(const LockWaitWatchdog&) = delete;
 
   // Around each statement.  disarm() tells whether the limit passed and the
-  // operation was cancelled; once it returns no cancel is on its way.
+  // operation was cancelled; once it returns no cancel is on its way, and
+  // none is left for the connection's next statement.
   void arm();
   bool disarm();
 
  private:
   void watch();
+  void withdrawCancel();
 
   const std::uint32_t attachment_;
   const std::chrono::milliseconds limit_;

@@ -56,15 +56,18 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
   model_->setCell(index.row(), index.column(), value);
 }
 
-void CellDelegate::refuse(QWidget* editor) const {
-  auto* line = qobject_cast<QLineEdit*>(editor);
+QString CellDelegate::refusalHint(QWidget* editor) const {
   const ColumnSpec& spec = model_->column(editor->property(kColumnProperty).toInt());
-  QApplication::beep();
-  if (line) line->selectAll();
   const QString hint = spec.wholeYen ? "%1 から %2 までの金額を円単位で入力してください。"
                                      : "%1 から %2 までの金額を入力してください。";
-  QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
-                     hint.arg(FormatMoneyForDisplay(-spec.limit), FormatMoneyForDisplay(spec.limit)),
+  return hint.arg(FormatMoneyForDisplay(-spec.limit), FormatMoneyForDisplay(spec.limit));
+}
+
+void CellDelegate::refuse(QWidget* editor) const {
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  QApplication::beep();
+  if (line) line->selectAll();
+  QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), refusalHint(editor),
                      editor);
 }
 

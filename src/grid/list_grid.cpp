@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include "grid/cell_delegate.h"
@@ -243,6 +244,16 @@ bool ListGrid::commitOpenEditor() {
   if (editor_ && delegate_->refuseIfUnacceptable(editor_)) return false;
   finishOpenEditor();
   return true;
+}
+
+QString ListGrid::openEditorText() const {
+  const auto* line = qobject_cast<const QLineEdit*>(editor_.data());
+  return line ? line->text() : QString();
+}
+
+QString ListGrid::openEditorRefusal() const {
+  if (!editor_ || delegate_->acceptable(editor_)) return {};
+  return delegate_->refusalHint(editor_);
 }
 
 void ListGrid::finishOpenEditor() {

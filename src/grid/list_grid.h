@@ -130,6 +130,10 @@ class ListGrid : public QTableView {
   // An amount the cell cannot take is refused instead: the editor stays open
   // with the user's text and says why, and the result is false.
   bool commitOpenEditor();
+  // The open cell editor's text and, when the cell cannot take it, why (the
+  // tip a refusal shows); both empty without an open editor.
+  QString openEditorText() const;
+  QString openEditorRefusal() const;
   // Typing on a cell that cannot be edited does not jump to another row.
   void keyboardSearch(const QString& search) override;
   // Note: QTableView::isRowHidden() shows what the view hides; while redraw

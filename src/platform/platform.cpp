@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include "app_info.h"
+#include "platform/quit_signals.h"
 
 namespace {
 
@@ -118,6 +119,18 @@ Platform& platform() {
 
 void setPlatform(Platform* replacement) { g_replacement = replacement; }
 
+// The answer of Escape or the close box.
+static MsgAnswer SafeAnswer(MsgButtons buttons) {
+  if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
+  return buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Cancel;
+}
+
 MsgAnswer ShowMessage(MsgIcon icon, MsgButtons buttons, const QString& text, QWidget* parent) {
+  // While the windows close on a quit signal nobody may be there to answer:
+  // what a close path would have said reports something it did not store.
+  if (QuittingOnSignal()) {
+    ReportNotStoredOnQuit(text);
+    return SafeAnswer(buttons);
+  }
   return platform().messageBox(parent, QString::fromUtf8(app::kTitle), icon, buttons, text);
 }

@@ -2,7 +2,6 @@
 // two filters, the patient columns and what a failed load leaves behind.
 
 #include <QCheckBox>
-#include <QLocale>
 #include <functional>
 
 #include "balance_list_fixture.h"
@@ -188,52 +187,59 @@ TEST_F(BalanceListTest, AFailedLoadKeepsThePreviousListAndNamesTheFailedMonth) {
   EXPECT_TRUE(platform_.messages.isEmpty());
 }
 
-// A zandaka whose kurikoshi cannot be read for one patient: that patient's two
-// lookups fail and say so, every other row still gets its amounts.
-TEST(BalanceListRowErrors, EachFailedLookupIsReportedAndTheLoadGoesOn) {
+// A zandaka whose kurikoshi cannot be read for two patients: their lookups
+// fail, one message names how many rows failed, and every other row still
+// gets its amounts.
+TEST(BalanceListRowErrors, FailedLookupsAreReportedOnceAndTheLoadGoesOn) {
   ScratchDatabase scratch;
+  const auto patient = [](int id, const char* code, const char* kana) {
+    return QString("INSERT INTO PATIENT (PATIENT_ID, PATIENT_CODE, PATIENT_FAMILY_KANA,"
+                   " PATIENT_FIRST_KANA, SHOW_FLAG) VALUES (%1, '%2', '%3', '', 1);\n")
+        .arg(id)
+        .arg(code, kana);
+  };
   scratch.runSql(
       "DROP TABLE ZANDAKA;\n"
       "CREATE TABLE ZANDAKA (CLAIM_DATE DATE NOT NULL, PATIENT_ID INTEGER NOT NULL,"
       " ZENZAN NUMERIC(18,4), SEIKYU NUMERIC(18,4), NYUKIN NUMERIC(18,4),"
-      " STORED NUMERIC(18,4), KURIKOSHI COMPUTED BY (STORED + 0 / (PATIENT_ID - 7)),"
-      " CONSTRAINT PK_ZANDAKA PRIMARY KEY (PATIENT_ID, CLAIM_DATE));\n"
-      "INSERT INTO PATIENT (PATIENT_ID, PATIENT_CODE, PATIENT_FAMILY_KANA, PATIENT_FIRST_KANA,"
-      " SHOW_FLAG) VALUES (5, 'X5', 'あ', '', 1);\n"
-      "INSERT INTO PATIENT (PATIENT_ID, PATIENT_CODE, PATIENT_FAMILY_KANA, PATIENT_FIRST_KANA,"
-      " SHOW_FLAG) VALUES (7, '007', 'い', '', 1);\n"
-      "INSERT INTO PATIENT (PATIENT_ID, PATIENT_CODE, PATIENT_FAMILY_KANA, PATIENT_FIRST_KANA,"
-      " SHOW_FLAG) VALUES (8, '008', 'う', '', 1);\n"
+      " STORED NUMERIC(18,4),"
+      " KURIKOSHI COMPUTED BY (STORED + 0 / ((PATIENT_ID - 7) * (PATIENT_ID - 9))),"
+      " CONSTRAINT PK_ZANDAKA PRIMARY KEY (PATIENT_ID, CLAIM_DATE));\n" +
+      patient(5, "X5", "あ") + patient(7, "007", "い") + patient(8, "008", "う") +
+      patient(9, "009", "え") +
       "INSERT INTO ZANDAKA VALUES ('2007/11/01', 7, 0, 100, 0, 100);\n"
       "INSERT INTO ZANDAKA VALUES ('2007/11/01', 8, 0, 300, 0, 300);\n"
       "INSERT INTO ZANDAKA VALUES ('2007/12/01', 8, 300, 50, 20, 330);\n"
+      "INSERT INTO ZANDAKA VALUES ('2007/11/01', 9, 0, 400, 0, 400);\n"
       "COMMIT;\n");
   scratch.useForProgram();
   ScriptedPlatform platform;
-  FrmZandaka window;  // loads the current month: patient 7 fails there too
+  FrmZandaka window;  // loads the current month: patients 7 and 9 fail there too
   platform.messages.clear();
   window.Text1(3)->setText("平成19年12月");
   window.Text1(0)->setText("0");  // removes X5, so patient 7 is in row 1
   window.cmdJob(1)->click();
 
-  const QString day = QLocale::system().toString(QDate(2007, 12, 1), QLocale::ShortFormat);
-  EXPECT_EQ(platform.messageTexts(),
-            QStringList({"残高情報検索中にエラーが発生しました。\r\nPatID=7, ClaimDate=" + day +
-                             ", Row=1",
-                         "前月繰越情報検索中にエラーが発生しました。\r\nPatID=7, Row=1"}));
-  for (const ShownMessage& message : platform.messages) {
-    EXPECT_EQ(message.icon, MsgIcon::None);
-    EXPECT_EQ(message.buttons, MsgButtons::Ok);
-    EXPECT_EQ(message.caption, app::kTitle);
-  }
+  ASSERT_EQ(platform.messages.size(), 1);
+  const ShownMessage& message = platform.messages[0];
+  EXPECT_TRUE(message.text.startsWith(
+      "残高情報検索中にエラーが発生しました。\r\n残高を表示できなかった行: 2件\r\n"))
+      << message.text.toStdString();
+  EXPECT_TRUE(message.text.contains("divide by zero", Qt::CaseInsensitive))
+      << "the database's reason: " << message.text.toStdString();
+  EXPECT_EQ(message.icon, MsgIcon::None);
+  EXPECT_EQ(message.buttons, MsgButtons::Ok);
+  EXPECT_EQ(message.caption, app::kTitle);
   ListGrid& grid = *window.fpsList();
-  ASSERT_EQ(grid.maxRows(), 2);
+  ASSERT_EQ(grid.maxRows(), 3);
   EXPECT_EQ(GetCellTextByID(grid, "PAT_ID", 1), "7");
   EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 1), "");
   EXPECT_EQ(GetCellTextByID(grid, "PAT_ID", 2), "8");
   EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 2), "300");
   EXPECT_EQ(GetCellTextByID(grid, "SEIKYU", 2), "50");
   EXPECT_EQ(GetCellTextByID(grid, "NYUKIN", 2), "20");
+  EXPECT_EQ(GetCellTextByID(grid, "PAT_ID", 3), "9");
+  EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 3), "");
   EXPECT_EQ(window.windowTitle(),
-            CaptionBase("平成19年12月") + " - 2件中 1件表示");
+            CaptionBase("平成19年12月") + " - 3件中 1件表示");
 }

@@ -7,17 +7,15 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QToolTip>
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <future>
 #include <thread>
-#include <unistd.h>
 
 #include "balance_list_fixture.h"
 #include "other_desk.h"
 #include "db/settings.h"
-#include "platform/quit_signals.h"
 
 namespace {
 
@@ -385,18 +383,14 @@ TEST_F(PaymentEntryTest, ASearchWhileEditingStoresThePaymentBeforeReloading) {
   EXPECT_EQ(amounts(rowOfPatient(1)), QStringList({"1000", "0", "600", "400"}));
 }
 
-// Ending the program while a payment is still being typed stores it first,
-// whether by the close button, the window's close box or a signal of logout,
-// shutdown or the terminal; the event loop then ends with status 0.
-TEST_F(PaymentEntryTest, EndingTheProgramWhileTypingStoresThePayment) {
-  CloseWindowsOnQuitSignals();
-  const auto sendSignal = [](int signal) { return [signal] { ::kill(::getpid(), signal); }; };
+// Closing the list while a payment is still being typed stores it first,
+// whether by the close button or the window's close box; the event loop then
+// ends with status 0.  (Quit signals: test_quit_signals.cpp, with the
+// program in a process of its own.)
+TEST_F(PaymentEntryTest, ClosingTheWindowWhileTypingStoresThePayment) {
   const QList<std::pair<const char*, std::function<void()>>> endings = {
       {"close button", [this] { window_->cmdClose()->click(); }},
       {"close box", [this] { window_->close(); }},
-      {"SIGTERM", sendSignal(SIGTERM)},
-      {"SIGINT", sendSignal(SIGINT)},
-      {"SIGHUP", sendSignal(SIGHUP)},
   };
   for (int i = 0; i < endings.size(); ++i) {
     SCOPED_TRACE(endings[i].first);
@@ -422,6 +416,45 @@ TEST_F(PaymentEntryTest, EndingTheProgramWhileTypingStoresThePayment) {
                                    kToday, "NULL", amount, ""}}));
     EXPECT_EQ(balances(patientId),
               QList<QStringList>({{"2007/12/01", "0", "0", amount, "-" + amount}}));
+  }
+  EXPECT_TRUE(platform_.messages.isEmpty());
+}
+
+// An amount the cell refuses keeps the window open when it is closed, as it
+// keeps the cursor in the cell: the editor stays on the amount with the
+// refusal's tip, nothing is stored, and Escape then lets the window close.
+TEST_F(PaymentEntryTest, ClosingWithARefusedAmountKeepsTheWindowOpenOnIt) {
+  const QList<std::pair<const char*, std::function<void()>>> endings = {
+      {"close button", [this] { window_->cmdClose()->click(); }},
+      {"close box", [this] { window_->close(); }},
+  };
+  for (const auto& [what, close] : endings) {
+    SCOPED_TRACE(what);
+    SetUp();
+    addPatient({.id = 1});
+    addBalance(1, "2007/12/01", "1000", "5000", "0", "6000");
+    openShownList();
+    const QModelIndex index = nyukinIndex(rowOfPatient(1));
+    grid().setActiveCell(index.column() + 1, index.row() + 1);
+    QTest::keyClick(&grid(), '7');
+    auto* editor = qobject_cast<QLineEdit*>(grid().indexWidget(index));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "00000000");
+
+    close();
+
+    EXPECT_TRUE(window_->isVisible()) << "the window stays open";
+    EXPECT_EQ(grid().indexWidget(index), editor) << "the refused amount stays in its editor";
+    EXPECT_EQ(editor->text(), "700000000");
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }));
+    EXPECT_EQ(QToolTip::text(), "-99,999,999 から 99,999,999 までの金額を円単位で入力してください。");
+    EXPECT_TRUE(payments(1).isEmpty());
+    EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "5000", "0", "6000"}}));
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid().indexWidget(index) == nullptr; }));
+    EXPECT_TRUE(window_->close());
+    EXPECT_TRUE(payments(1).isEmpty());
   }
   EXPECT_TRUE(platform_.messages.isEmpty());
 }

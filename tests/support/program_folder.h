@@ -10,9 +10,8 @@
 #include <stdexcept>
 
 #include "db/settings.h"
+#include "qstring_printer.h"
 
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 class TempProgramFolder {
  public:

@@ -4,6 +4,7 @@
 #include "screens/balance_list/frm_zandaka.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +12,10 @@
 #include <QResizeEvent>
 
 #include "grid/excel_export.h"
+#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
+#include "platform/quit_signals.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"
@@ -149,6 +152,34 @@ void FrmZandaka::followAreaSize(const QSize& area) {
   cmdJob_[1]->move(width - LayoutToPixels(kMargin, dpiX) - cmdJob_[1]->width(), cmdJob_[1]->y());
   cmdJob_[4]->move(width - 2 * step, cmdJob_[4]->y());
   cmdJob_[3]->move(width - 3 * step, cmdJob_[3]->y());
+}
+
+// Closing stores the payment being typed, as leaving its cell does.
+void FrmZandaka::closeEvent(QCloseEvent* event) {
+  if (QuittingOnSignal()) {
+    storeTypedPaymentOnQuit();
+  } else if (!fpsList_->commitOpenEditor()) {
+    // An amount the cell cannot take keeps the window open as it keeps the
+    // cursor in the cell: the editor stays on the amount and says why.
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+// A quit signal closes the window all the same: an amount the cell cannot
+// take is reported instead of stored.
+void FrmZandaka::storeTypedPaymentOnQuit() {
+  const QString refusal = fpsList_->openEditorRefusal();
+  if (refusal.isEmpty()) {
+    fpsList_->commitOpenEditor();
+    return;
+  }
+  const int row = fpsList_->activeRow();
+  ReportNotStoredOnQuit("入金額「" + fpsList_->openEditorText() + "」(利用者コード " +
+                        GetCellTextByID(*fpsList_, "PAT_CD", row) + " " +
+                        GetCellTextByID(*fpsList_, "PAT_NAME", row) +
+                        ") は保存していません。" + refusal);
 }
 
 void FrmZandaka::ClearScreen() { ClearListScreen(*fpsList_, Text1_, Text1(3)); }

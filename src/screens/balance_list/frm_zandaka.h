@@ -51,6 +51,8 @@ class FrmZandaka : public QMainWindow {
 
   // The list: loads the month of the month field with the filters applied.
   void LoadZandakaList();
+  // A row's amounts and its previous balance; DbError when they cannot be
+  // read.
   void LoadRowBalance(Db& db, int row, std::int32_t patientId);
   void FillPrevCarryOver(Db& db, int row, std::int32_t patientId);
   bool IsZeroRow(int row) const;
@@ -63,6 +65,7 @@ class FrmZandaka : public QMainWindow {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // frm_zandaka.cpp
@@ -71,10 +74,16 @@ class FrmZandaka : public QMainWindow {
   void placeRestoredWindow();
   void followAreaSize(const QSize& area);
   void onJobClicked(int index);
+  void storeTypedPaymentOnQuit();
 
   // frm_zandaka_list.cpp
+  struct RowLookupFailures {
+    int rows = 0;          // shown rows whose amounts could not be read
+    QString firstReason;   // the database's description of the first failure
+  };
   void setupListColumns();
-  void fillListRows(Db& db);
+  void fillListRows(Db& db, RowLookupFailures& failures);
+  void reportRowLookupFailures(const RowLookupFailures& failures);
   bool rowIsFilteredOut(int row, const QString& kana) const;
   void onShowZeroToggled();
   void applyZeroRowFilter();

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QSqlQuery>
 
 #include "app_info.h"
@@ -85,6 +84,7 @@ void FrmZandaka::setupListColumns() {
 void FrmZandaka::LoadZandakaList() {
   const QDate month = ToMonthStart(Text1(3)->text());
   std::optional<ErrorInfo> failure;
+  RowLookupFailures rowFailures;
   {
     BusyCursor busy;
     try {
@@ -104,7 +104,7 @@ void FrmZandaka::LoadZandakaList() {
       listMonth_ = month;
       LoadRecordsetToGrid(*fpsList_, &patients, "", true);
       CheckQuery(patients);
-      fillListRows(*db);
+      fillListRows(*db, rowFailures);
     } catch (const std::exception& error) {
       failure = errorInfo(error);
     }
@@ -114,11 +114,21 @@ void FrmZandaka::LoadZandakaList() {
     UpdateCaption(month, failure->number, failure->description);
   else
     UpdateCaption(month, 0, "");
+  if (rowFailures.rows > 0) reportRowLookupFailures(rowFailures);
+}
+
+// One message for the whole load, however many rows failed: the rows keep
+// what could be read, the others stay empty.
+void FrmZandaka::reportRowLookupFailures(const RowLookupFailures& failures) {
+  ShowMessage(MsgIcon::None, MsgButtons::Ok,
+              "残高情報検索中にエラーが発生しました。" + kCrLf + "残高を表示できなかった行: " +
+                  QString::number(failures.rows) + "件" + kCrLf + failures.firstReason,
+              this);
 }
 
 // Names, sex and kana of every loaded row, the filters, the amounts and the
 // zero-row filter.  Filtered rows are removed, so the next patient moves up.
-void FrmZandaka::fillListRows(Db& db) {
+void FrmZandaka::fillListRows(Db& db, RowLookupFailures& failures) {
   ListGrid& grid = *fpsList_;
   const PatientRowCompleter patients(grid, Text1(0)->text(), Text1(1)->text());
   const bool hideZeroRows = chkShow0_->isChecked();
@@ -128,13 +138,23 @@ void FrmZandaka::fillListRows(Db& db) {
     const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
     const bool passesFilters = patients.completeRow(row);
 
-    LoadRowBalance(db, row, patientId);
-    if (GetCellTextByID(grid, "ZENZAN", row).isEmpty()) FillPrevCarryOver(db, row, patientId);
+    bool lookupFailed = false;
+    const auto lookUp = [&](void (FrmZandaka::*lookup)(Db&, int, std::int32_t)) {
+      try {
+        (this->*lookup)(db, row, patientId);
+      } catch (const DbError& error) {
+        if (failures.firstReason.isEmpty()) failures.firstReason = error.description();
+        lookupFailed = true;
+      }
+    };
+    lookUp(&FrmZandaka::LoadRowBalance);
+    if (GetCellTextByID(grid, "ZENZAN", row).isEmpty()) lookUp(&FrmZandaka::FillPrevCarryOver);
 
     if (!passesFilters) {
       RemoveGridRow(grid, row);
       continue;
     }
+    if (lookupFailed) ++failures.rows;
     if (hideZeroRows && IsZeroRow(row)) {
       grid.setRow(row);
       grid.setRowHidden(true);
@@ -145,50 +165,34 @@ void FrmZandaka::fillListRows(Db& db) {
 
 void FrmZandaka::LoadRowBalance(Db& db, int row, std::int32_t patientId) {
   const QDate month = listMonth_;
-  try {
-    std::optional<BalanceRow> latest;
-    if (loadBalances_) {
-      if (const BalanceRow* found = loadBalances_->find(patientId)) latest = *found;
-    } else {
-      latest = queryLatestBalance(db, patientId, month);
-    }
-    if (!latest) return;
-    if (latest->claimDate == month) {
-      SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(latest->zenzan));
-      SetCellTextByID(*fpsList_, "SEIKYU", row, moneyText(latest->seikyu));
-      SetCellTextByID(*fpsList_, "NYUKIN", row, moneyText(latest->nyukin));
-    } else {
-      SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(latest->kurikoshi));
-    }
-  } catch (const DbError&) {
-    ShowMessage(MsgIcon::None, MsgButtons::Ok,
-                "残高情報検索中にエラーが発生しました。" + kCrLf + "PatID=" +
-                    QString::number(patientId) + ", ClaimDate=" +
-                    QLocale::system().toString(month, QLocale::ShortFormat) +
-                    ", Row=" + QString::number(row),
-                this);
+  std::optional<BalanceRow> latest;
+  if (loadBalances_) {
+    if (const BalanceRow* found = loadBalances_->find(patientId)) latest = *found;
+  } else {
+    latest = queryLatestBalance(db, patientId, month);
+  }
+  if (!latest) return;
+  if (latest->claimDate == month) {
+    SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(latest->zenzan));
+    SetCellTextByID(*fpsList_, "SEIKYU", row, moneyText(latest->seikyu));
+    SetCellTextByID(*fpsList_, "NYUKIN", row, moneyText(latest->nyukin));
+  } else {
+    SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(latest->kurikoshi));
   }
 }
 
 void FrmZandaka::FillPrevCarryOver(Db& db, int row, std::int32_t patientId) {
   const QDate month = listMonth_;
-  try {
-    std::optional<Money> carry;
-    const BalanceRow* latest = loadBalances_ ? loadBalances_->find(patientId) : nullptr;
-    if (loadBalances_ && (!latest || latest->claimDate < month)) {
-      // The latest row up to the month is already known: it is the previous
-      // month's carry, or there is none.
-      if (latest) carry = latest->kurikoshi;
-    } else {
-      carry = GetPrevCarryOver(db, patientId, month);
-    }
-    SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(carry));
-  } catch (const DbError&) {
-    ShowMessage(MsgIcon::None, MsgButtons::Ok,
-                "前月繰越情報検索中にエラーが発生しました。" + kCrLf + "PatID=" +
-                    QString::number(patientId) + ", Row=" + QString::number(row),
-                this);
+  std::optional<Money> carry;
+  const BalanceRow* latest = loadBalances_ ? loadBalances_->find(patientId) : nullptr;
+  if (loadBalances_ && (!latest || latest->claimDate < month)) {
+    // The latest row up to the month is already known: it is the previous
+    // month's carry, or there is none.
+    if (latest) carry = latest->kurikoshi;
+  } else {
+    carry = GetPrevCarryOver(db, patientId, month);
   }
+  SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(carry));
 }
 
 bool FrmZandaka::IsZeroRow(int row) const {

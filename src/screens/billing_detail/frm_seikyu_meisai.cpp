@@ -9,6 +9,7 @@
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
 #include "platform/platform.h"
+#include "platform/quit_signals.h"
 #include "screens/common/layout_units.h"
 
 namespace {
@@ -160,6 +161,14 @@ void FrmSeikyuMeisai::reject() {
 }
 
 bool FrmSeikyuMeisai::MayClose() {
+  if (QuittingOnSignal()) {
+    // Nobody confirmed the changes with 登録, and nobody is there to ask.
+    const bool typingRefused = !fpsList_->commitOpenEditor();
+    if (unsaved_ || typingRefused)
+      ReportNotStoredOnQuit("請求明細の変更 (利用者ID " + QString::number(patientId_) + "、" +
+                            EraMonthText(month_) + ") は登録されていないため保存していません。");
+    return true;
+  }
   if (!fpsList_->commitOpenEditor()) return false;
   if (!unsaved_) return true;
   const MsgAnswer answer = ShowMessage(MsgIcon::Question, MsgButtons::YesNoCancel,
