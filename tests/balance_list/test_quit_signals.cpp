@@ -89,7 +89,7 @@ TEST_F(QuitSignalTest, APaymentBeingTypedIsStoredAndTheProgramEndsWithZero) {
     SCOPED_TRACE(quitSignals[i].first);
     const int patientId = i + 1;
     addBilledPatient(patientId);
-    const QString amount = QString("7%10").arg(patientId);
+    const QString amount = QString("7%1").arg(patientId) + "0";
 
     const DeskEnd end = runDesk({"payment", QString::number(patientId), amount}, quitSignals[i].second);
 

@@ -67,10 +67,10 @@ TEST(DemoDatabaseScript, MakesItsOwnDatabaseAnewAndLeavesAnyOtherDatabase) {
   const QString demo = connectName(path);
 
   ScriptRun run = runDemoScript(path);
-  ASSERT_EQ(run.exitCode, 0) << run.output;
+  ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
   RunIsql(demo, "CREATE TABLE LEFT_BEHIND (X INTEGER);\nCOMMIT;\n");
   run = runDemoScript(path);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
   EXPECT_TRUE(RunIsql(demo, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME="
                             "'LEFT_BEHIND';\n")
                   .contains(QRegularExpression("\\b0\\b")))
@@ -81,7 +81,7 @@ TEST(DemoDatabaseScript, MakesItsOwnDatabaseAnewAndLeavesAnyOtherDatabase) {
   other.runSql("CREATE TABLE KEEP_ME (X INTEGER);\nINSERT INTO KEEP_ME VALUES (7);\nCOMMIT;\n");
   run = runDemoScript(other.path());
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_TRUE(run.output.contains("is a database that this script did not make")) << run.output;
+  EXPECT_TRUE(run.output.contains("is a database that this script did not make")) << run.output.toStdString();
   EXPECT_TRUE(other.runSql("SELECT X FROM KEEP_ME;\n").contains(QRegularExpression("\\b7\\b")))
       << "the other database is whole";
 
@@ -99,7 +99,7 @@ TEST(DemoDatabaseScript, LeavesAFileThatIsNoDatabase) {
   const ScriptRun run = runDemoScript(path);
 
   EXPECT_NE(run.exitCode, 0);
-  EXPECT_TRUE(run.output.contains("is left as it is")) << run.output;
+  EXPECT_TRUE(run.output.contains("is left as it is")) << run.output.toStdString();
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the file is still there";
   EXPECT_EQ(file.readAll(), "a letter, not a database\n");
   file.close();
