@@ -56,16 +56,19 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
   model_->setCell(index.row(), index.column(), value);
 }
 
-void CellDelegate::refuse(QWidget* editor) const {
-  auto* line = qobject_cast<QLineEdit*>(editor);
+QString CellDelegate::refusal(QWidget* editor) const {
+  if (acceptable(editor)) return {};
   const ColumnSpec& spec = model_->column(editor->property(kColumnProperty).toInt());
-  QApplication::beep();
-  if (line) line->selectAll();
   const QString hint = spec.wholeYen ? "%1 から %2 までの金額を円単位で入力してください。"
                                      : "%1 から %2 までの金額を入力してください。";
-  QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())),
-                     hint.arg(FormatMoneyForDisplay(-spec.limit), FormatMoneyForDisplay(spec.limit)),
-                     editor);
+  return hint.arg(FormatMoneyForDisplay(-spec.limit), FormatMoneyForDisplay(spec.limit));
+}
+
+void CellDelegate::refuse(QWidget* editor) const {
+  auto* line = qobject_cast<QLineEdit*>(editor);
+  QApplication::beep();
+  if (line) line->selectAll();
+  QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), refusal(editor), editor);
 }
 
 bool CellDelegate::refuseIfUnacceptable(QWidget* editor) const {

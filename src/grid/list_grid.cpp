@@ -122,6 +122,9 @@ double ListGrid::cellFloat(int col, int row) const { return model_->cellNumber(r
 
 void ListGrid::setRowData(int row, std::int32_t data) { model_->setRowData(row - 1, data); }
 std::int32_t ListGrid::rowData(int row) const { return model_->rowData(row - 1); }
+void ListGrid::setCellLocked(int col, int row, bool locked) {
+  model_->setCellLocked(row - 1, col - 1, locked);
+}
 
 void ListGrid::deleteRows(int firstRow, int count) {
   model_->deleteRows(firstRow - 1, count);
@@ -243,6 +246,10 @@ bool ListGrid::commitOpenEditor() {
   if (editor_ && delegate_->refuseIfUnacceptable(editor_)) return false;
   finishOpenEditor();
   return true;
+}
+
+QString ListGrid::openEditorRefusal() const {
+  return editor_ ? delegate_->refusal(editor_) : QString();
 }
 
 void ListGrid::finishOpenEditor() {
