@@ -54,7 +54,9 @@ QStringList UnstorableCharacters(Db& db, const QStringList& texts) {
   QStringList refused;
   for (const QString& character : distinctNonAsciiCharacters(texts)) {
     probe.bindValue(0, character);
-    if (!probe.exec()) {
+    // The server converts the value when the row is fetched.
+    const bool converted = probe.exec() && probe.next();
+    if (!converted) {
       if (!probe.lastError().databaseText().contains("transliterate", Qt::CaseInsensitive))
         CheckQuery(probe);
       refused << character;

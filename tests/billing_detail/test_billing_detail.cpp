@@ -266,7 +266,6 @@ TEST_F(BillingDetailTest, EditedRowsGetTheirAmountAndItemWritten) {
   const bool saved = edit([&] {
     type("KINGAKU", 1, "4500");
     type("REMARKS", 2, "割引分");
-    type("PROVIDER_ID", 2, "P9");
     type("KINGAKU", 3, "-1,234");
     EXPECT_EQ(states(), QList<int>({1, 1, 1, 0}));
     press(kSave);

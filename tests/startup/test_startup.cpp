@@ -166,18 +166,28 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
   EXPECT_EQ(patient.value(1).toString(), "山田");
 }
 
-TEST_F(Startup, IsqlIsGivenThePortWhenTheSettingsNameAnotherOne) {
+// Before it drops anything, creation checks on the program's own connection
+// that the tables are empty; where that connection fails (no server on
+// port 3051 here), it stops with the reason and runs nothing.
+TEST_F(Startup, IsqlGetsTheSettingsServerAndAnUnreachablePortRunsNothing) {
   scripted.toolStandIn = [](const ToolCall&) { return ToolResult{}; };
   const QString host = scratch.settings().Server;
   for (const auto& [port, server] : {std::pair{"3050", host + ":"}, std::pair{"", host + ":"},
-                                     std::pair{"3051", host + "/3051:"}}) {
+                                     std::pair{"3051", QString()}}) {
     DbSettings s = scratch.settings();
     s.Port = port;
     folder.writeSettings(s);
     settingsLoaded() = false;
     LoadDbSettings();
     scripted.toolCalls.clear();
+    scripted.messages.clear();
     EXPECT_FALSE(CreateTables());
+    if (server.isEmpty()) {
+      EXPECT_TRUE(scripted.toolCalls.isEmpty());
+      ASSERT_EQ(scripted.messages.size(), 1);
+      EXPECT_TRUE(scripted.messages[0].text.startsWith(kNotCreated + "\r\n"));
+      continue;
+    }
     ASSERT_EQ(scripted.toolCalls.size(), 1);
     EXPECT_EQ(scripted.toolCalls[0].arguments.value(0), server + scratch.path()) << port;
   }
@@ -250,7 +260,8 @@ TEST_F(StartupWithLedger, CreationStopsAtATableThatHoldsRowsAndNamesIt) {
                       "データを残したまま、データベースの状態を確認してください。")
                   .arg(table));
     EXPECT_TRUE(scripted.toolCalls.isEmpty());
-    QSqlQuery rows = scratch.open()->query(QString("SELECT COUNT(*) FROM %1").arg(table));
+    auto db = scratch.open();
+    QSqlQuery rows = db->query(QString("SELECT COUNT(*) FROM %1").arg(table));
     ASSERT_TRUE(rows.next());
     EXPECT_EQ(rows.value(0).toInt(), 1);
   }
