@@ -52,10 +52,14 @@ void FrmZandaka::onEditModeChanged(int /*col*/, int row, int mode, bool changed)
 void FrmZandaka::StorePayment(int row) {
   try {
     BusyCursor busy;
+    MonthBalance stored;
     RunWrite([&](Db& db) {
       SaveNyukin(db, row);
-      UpdateRowBalance(db, row);
+      stored = StoreMonthBalance(db, patientIdOfRow(*fpsList_, row), listMonth_);
     });
+    // Shown once committed, so that a failed commit leaves no amount on the
+    // screen that the database does not hold.
+    ShowMonthBalance(row, stored);
   } catch (const DbError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "入金額を保存できませんでした。\r\n" + FailureReason(error), this);
