@@ -131,12 +131,12 @@ bool Db::watched(const std::function<bool()>& step, bool& cancelled) {
   return succeeded;
 }
 
-void Db::execPrepared(const QString& sql, const QVariantList& values) {
+int Db::execPrepared(const QString& sql, const QVariantList& values) {
   if (!inTransaction_) {
     Transaction own(*this);
-    execPrepared(sql, values);
+    const int changed = execPrepared(sql, values);
     own.commit();
-    return;
+    return changed;
   }
   std::unique_ptr<QSqlQuery>& statement = prepared_[sql];
   if (!statement) {
@@ -149,6 +149,7 @@ void Db::execPrepared(const QString& sql, const QVariantList& values) {
   }
   for (int i = 0; i < values.size(); ++i) statement->bindValue(i, values[i]);
   exec(*statement);
+  return statement->numRowsAffected();
 }
 
 void Db::beginTrans() {

@@ -73,8 +73,9 @@ class Db {
   // ids, dates and texts, never amounts (the driver passes a bound NUMERIC
   // through a double).  Inside a transaction the statement is prepared once
   // and reused until the transaction ends; outside one it runs in a
-  // transaction of its own.  Throws DbError when it fails.
-  void execPrepared(const QString& sql, const QVariantList& values);
+  // transaction of its own.  Returns how many rows it changed.  Throws
+  // DbError when it fails.
+  int execPrepared(const QString& sql, const QVariantList& values);
 
   // Executes a statement prepared on connection() with its values bound.
   void exec(QSqlQuery& prepared);

@@ -56,7 +56,8 @@ void CellDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
   model_->setCell(index.row(), index.column(), value);
 }
 
-QString CellDelegate::refusalHint(QWidget* editor) const {
+QString CellDelegate::refusal(QWidget* editor) const {
+  if (acceptable(editor)) return {};
   const ColumnSpec& spec = model_->column(editor->property(kColumnProperty).toInt());
   const QString hint = spec.wholeYen ? "%1 から %2 までの金額を円単位で入力してください。"
                                      : "%1 から %2 までの金額を入力してください。";
@@ -67,8 +68,7 @@ void CellDelegate::refuse(QWidget* editor) const {
   auto* line = qobject_cast<QLineEdit*>(editor);
   QApplication::beep();
   if (line) line->selectAll();
-  QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), refusalHint(editor),
-                     editor);
+  QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), refusal(editor), editor);
 }
 
 bool CellDelegate::refuseIfUnacceptable(QWidget* editor) const {

@@ -28,8 +28,9 @@ class CellDelegate : public QStyledItemDelegate {
   // When the editor holds what the cell cannot take: says so (a beep and a
   // tip under the editor) and returns true.
   bool refuseIfUnacceptable(QWidget* editor) const;
-  // What the tip says when the editor's text is refused.
-  QString refusalHint(QWidget* editor) const;
+  // What the cell asks for when the editor holds what it cannot take;
+  // empty when the editor's text is acceptable.
+  QString refusal(QWidget* editor) const;
 
  signals:
   void editorOpened(QWidget* editor, const QModelIndex& index) const;

@@ -123,6 +123,9 @@ double ListGrid::cellFloat(int col, int row) const { return model_->cellNumber(r
 
 void ListGrid::setRowData(int row, std::int32_t data) { model_->setRowData(row - 1, data); }
 std::int32_t ListGrid::rowData(int row) const { return model_->rowData(row - 1); }
+void ListGrid::setCellLocked(int col, int row, bool locked) {
+  model_->setCellLocked(row - 1, col - 1, locked);
+}
 
 void ListGrid::deleteRows(int firstRow, int count) {
   model_->deleteRows(firstRow - 1, count);
@@ -252,8 +255,7 @@ QString ListGrid::openEditorText() const {
 }
 
 QString ListGrid::openEditorRefusal() const {
-  if (!editor_ || delegate_->acceptable(editor_)) return {};
-  return delegate_->refusalHint(editor_);
+  return editor_ ? delegate_->refusal(editor_) : QString();
 }
 
 void ListGrid::finishOpenEditor() {

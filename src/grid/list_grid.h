@@ -95,6 +95,8 @@ class ListGrid : public QTableView {
 
   void setRowData(int row, std::int32_t data);
   std::int32_t rowData(int row) const;
+  // Locks one cell of an editable column: it shows its text, takes no typing.
+  void setCellLocked(int col, int row, bool locked);
 
   // Removes the rows' contents and moves the rows below up; the row count
   // stays, empty rows appear at the end.
@@ -130,9 +132,11 @@ class ListGrid : public QTableView {
   // An amount the cell cannot take is refused instead: the editor stays open
   // with the user's text and says why, and the result is false.
   bool commitOpenEditor();
-  // The open cell editor's text and, when the cell cannot take it, why (the
-  // tip a refusal shows); both empty without an open editor.
+  // The open cell editor's text; empty without an open editor.
   QString openEditorText() const;
+  // What an open editor's cell asks for when it holds an amount the cell
+  // refuses, for a message; empty when no editor is open or it holds an
+  // acceptable text.
   QString openEditorRefusal() const;
   // Typing on a cell that cannot be edited does not jump to another row.
   void keyboardSearch(const QString& search) override;

@@ -318,6 +318,13 @@ void ListGridModel::setRowData(int row, std::int32_t data) {
   if (row >= 0 && row < rowCountTotal()) rows_[row].data = data;
 }
 
+void ListGridModel::setCellLocked(int row, int col, bool locked) {
+  if (!inRange(row, col)) return;
+  QList<int>& lockedCols = rows_[row].lockedCols;
+  lockedCols.removeAll(col);
+  if (locked) lockedCols.append(col);
+}
+
 void ListGridModel::beginBatch() {
   batching_ = true;
   resetOpen_ = false;
@@ -392,7 +399,8 @@ bool ListGridModel::setData(const QModelIndex& index, const QVariant& value, int
 Qt::ItemFlags ListGridModel::flags(const QModelIndex& index) const {
   if (!inRange(index.row(), index.column())) return Qt::NoItemFlags;
   Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-  if (!isEditable(index.column())) return result;
+  if (!isEditable(index.column()) || rows_[index.row()].lockedCols.contains(index.column()))
+    return result;
   if (columns_[index.column()].kind == CellKind::Check) return result | Qt::ItemIsUserCheckable;
   return result | Qt::ItemIsEditable;
 }

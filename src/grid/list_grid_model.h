@@ -49,6 +49,8 @@ class ListGridModel : public QAbstractTableModel {
   void setRowHidden(int row, bool hidden);
   std::int32_t rowData(int row) const;
   void setRowData(int row, std::int32_t data);
+  // One cell of an editable column locked (or unlocked again) in one row.
+  void setCellLocked(int row, int col, bool locked);
 
   void beginBatch();
   // Ends the batch; true when the rows were reset (views lose their state).
@@ -68,6 +70,7 @@ class ListGridModel : public QAbstractTableModel {
     std::vector<Cell> cells;   // filled up to the last written column
     std::int32_t data = 0;
     bool hidden = false;
+    QList<int> lockedCols;     // editable columns that take no typing in this row
   };
   struct Term {
     int col;

@@ -40,12 +40,81 @@ BEGIN
   END
 END)";
 
+// " patient_id=7 AND claim_date<'2007/12/01'" with the comparison given.
+QString monthCondition(std::int32_t patientId, const char* comparison, const QDate& month) {
+  return " patient_id=" + QString::number(patientId) + " AND claim_date" + comparison +
+         SqlDate(month);
+}
+
+// The one exact amount in the first column of the statement's one row;
+// nothing when it is NULL or there is no row.
+std::optional<Money> singleAmount(Db& db, const QString& sql) {
+  QSqlQuery q = db.query(sql);
+  std::optional<Money> amount;
+  if (q.next()) amount = MoneyFromField(q.value(0));
+  CheckQuery(q);
+  return amount;
+}
+
+std::optional<Money> monthSum(Db& db, const char* table, std::int32_t patientId,
+                              const QDate& month) {
+  return singleAmount(db, "SELECT " + ExactMoneySql("SUM(kingaku)") + " FROM " + table +
+                              " WHERE" + monthCondition(patientId, "=", month));
+}
+
+bool balanceRowExists(Db& db, std::int32_t patientId, const QDate& month) {
+  QSqlQuery q = db.query("SELECT 1 FROM zandaka WHERE" + monthCondition(patientId, "=", month));
+  const bool exists = q.next();
+  CheckQuery(q);
+  return exists;
+}
+
 }  // namespace
 
+Money PreviousBalance(Db& db, std::int32_t patientId, const QDate& month) {
+  const QString sql =
+      "SELECT " +
+      ExactMoneySql("COALESCE((SELECT zenzan FROM zandaka WHERE" +
+                    monthCondition(patientId, "=", month) +
+                    "), (SELECT FIRST 1 kurikoshi FROM zandaka WHERE" +
+                    monthCondition(patientId, "<", month) +
+                    " ORDER BY patient_id DESC, claim_date DESC), 0)") +
+      " FROM RDB$DATABASE";
+  return singleAmount(db, sql).value_or(Money());
+}
+
+MonthBalance StoreMonthBalance(Db& db, std::int32_t patientId, const QDate& month) {
+  MonthBalance balance;
+  balance.zenzan = PreviousBalance(db, patientId, month);
+  balance.billed = monthSum(db, "seikyu", patientId, month).value_or(Money());
+  balance.paid = monthSum(db, "nyukin", patientId, month).value_or(Money());
+  try {
+    balance.kurikoshi = balance.zenzan + balance.billed - balance.paid;
+  } catch (const MoneyOverflow&) {
+    throw DbError(0, "残高が扱える金額の範囲を超えます。");
+  }
+  const QString zenzan = balance.zenzan.toPlainText();
+  const QString billed = balance.billed.toPlainText();
+  const QString paid = balance.paid.toPlainText();
+  const QString kurikoshi = balance.kurikoshi.toPlainText();
+  if (balanceRowExists(db, patientId, month)) {
+    // Firebird evaluates every assignment against the row as it was, so the
+    // new balance is written out rather than computed from the zenzan column.
+    db.exec("UPDATE zandaka SET zenzan=" + zenzan + ", seikyu=" + billed + ", nyukin=" + paid +
+            ", kurikoshi=" + kurikoshi + " WHERE" + monthCondition(patientId, "=", month));
+  } else {
+    db.exec("INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi) VALUES (" +
+            SqlDate(month) + "," + QString::number(patientId) + "," + zenzan + "," + billed +
+            "," + paid + "," + kurikoshi + ")");
+  }
+  PropagateBalances(db, patientId, month);
+  return balance;
+}
+
 std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDate& month) {
-  QSqlQuery q = db.query("SELECT kurikoshi , patient_id FROM zandaka WHERE patient_id=" +
-                         QString::number(patientId) + " AND claim_date<" + SqlDate(month) +
-                         " ORDER BY claim_date DESC");
+  QSqlQuery q = db.query("SELECT FIRST 1 " + ExactMoneySql("kurikoshi") +
+                         " FROM zandaka WHERE" + monthCondition(patientId, "<", month) +
+                         " ORDER BY patient_id DESC, claim_date DESC");
   std::optional<Money> carry;
   if (q.next()) carry = MoneyFromField(q.value(0)).value_or(Money());
   CheckQuery(q);

@@ -12,6 +12,28 @@
 
 class Db;
 
+// The balance the patient's `month` starts from, as the balance list shows
+// it when loaded now: the month's own stored zenzan when its row holds one
+// (so an opening balance in a first row stays), otherwise kurikoshi of the
+// latest earlier row, otherwise 0.  Writers read it inside their
+// transaction, never from a screen that another workstation may have made
+// stale.
+Money PreviousBalance(Db& db, std::int32_t patientId, const QDate& month);
+
+// A month's balance row as StoreMonthBalance wrote it.
+struct MonthBalance {
+  Money zenzan;
+  Money billed;
+  Money paid;
+  Money kurikoshi;
+};
+
+// Writes the patient's balance row of `month` (inserting it when missing)
+// from PreviousBalance and the month's seikyu and nyukin sums, then
+// re-derives every later month.  An amount beyond the range of money fails
+// as DbError, like any other failed write.
+MonthBalance StoreMonthBalance(Db& db, std::int32_t patientId, const QDate& month);
+
 // kurikoshi of the patient's latest row before `month`; nothing when none.
 std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDate& month);
 

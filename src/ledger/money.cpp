@@ -5,22 +5,28 @@
 
 namespace {
 
-constexpr int kMaxWholeDigits = 14;  // keeps units well inside int64
+// NUMERIC(18,4) and Money both end at ±922,337,203,685,477.5807 (the
+// negative end one unit further): 15 whole digits.
+constexpr int kMaxWholeDigits = 15;
+// The magnitude of the most negative amount.
+constexpr std::uint64_t kLargestMagnitude =
+    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
 
 enum class Grouping { None, Commas };             // "12,345,678" allowed or not
 enum class ExtraDecimals { Drop, Round, Reject };  // digits past the fourth
 
-// Reads "digits[.digits]" (or ".digits") from `text` at `pos`.  With
+// Reads "digits[.digits]" (or ".digits") from `text` at `pos` as the
+// magnitude in 1/10000 yen.  With
 // Grouping::Commas the whole part may be grouped by commas in threes
 // ("1,234,567"); a comma that does not fit that stops the number.  Returns
-// false when no digit was read, the whole part is too long, or (Reject) a
-// decimal past the fourth is not zero.
+// false when no digit was read, the magnitude passes what Money holds, or
+// (Reject) a decimal past the fourth is not zero.
 bool readDecimal(const QString& text, int& pos, Grouping grouping, ExtraDecimals extra,
-                 std::int64_t& units) {
+                 std::uint64_t& units) {
   auto isAsciiDigit = [&](int i) {
     return i < text.size() && text[i].unicode() >= '0' && text[i].unicode() <= '9';
   };
-  std::int64_t whole = 0;
+  std::uint64_t whole = 0;
   int wholeDigits = 0;
   int groupDigits = 0;   // digits since the last comma (or the start)
   bool grouped = false;  // a comma was read
@@ -40,7 +46,7 @@ bool readDecimal(const QString& text, int& pos, Grouping grouping, ExtraDecimals
       break;
     }
   }
-  std::int64_t fraction = 0;
+  std::uint64_t fraction = 0;
   int fractionDigits = 0;
   bool roundUp = false;
   if (pos < text.size() && text[pos] == '.') {
@@ -60,8 +66,20 @@ bool readDecimal(const QString& text, int& pos, Grouping grouping, ExtraDecimals
   }
   if (wholeDigits == 0 && fractionDigits == 0) return false;
   for (int i = fractionDigits; i < 4; ++i) fraction *= 10;
-  units = whole * Money::kScale + fraction;
+  units = whole * Money::kScale + fraction;  // 15 digits and 4 decimals fit 64 bits unsigned
   if (roundUp && extra == ExtraDecimals::Round) ++units;
+  return units <= kLargestMagnitude;
+}
+
+// The signed amount of a magnitude; false when it is one past the positive end.
+bool signedUnits(std::uint64_t magnitude, bool negative, std::int64_t& units) {
+  if (negative) {
+    units = magnitude == kLargestMagnitude ? std::numeric_limits<std::int64_t>::min()
+                                           : -static_cast<std::int64_t>(magnitude);
+    return true;
+  }
+  if (magnitude >= kLargestMagnitude) return false;
+  units = static_cast<std::int64_t>(magnitude);
   return true;
 }
 
@@ -70,7 +88,11 @@ bool isBlank(QChar c) { return c.isSpace(); }
 }  // namespace
 
 Money Money::fromDouble(double value) {
-  return Money(static_cast<std::int64_t>(std::llround(value * kScale)));
+  const double scaled = std::round(value * kScale);
+  // 2^63 itself is already outside; every double below it converts.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (!(scaled >= -kTwoTo63 && scaled < kTwoTo63)) throw MoneyOverflow();
+  return Money(static_cast<std::int64_t>(scaled));
 }
 
 std::optional<Money> Money::fromPlainText(const QString& text) {
@@ -80,10 +102,12 @@ std::optional<Money> Money::fromPlainText(const QString& text) {
     negative = text[pos] == '-';
     ++pos;
   }
+  std::uint64_t magnitude = 0;
   std::int64_t units = 0;
-  if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Round, units) || pos != text.size())
+  if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Round, magnitude) ||
+      pos != text.size() || !signedUnits(magnitude, negative, units))
     return std::nullopt;
-  return Money(negative ? -units : units);
+  return Money(units);
 }
 
 QString Money::toPlainText() const {
@@ -132,13 +156,14 @@ TypedMoney ParseTypedMoney(const QString& typed, Money limit) {
     ++pos;
     skipBlanks();
   }
+  std::uint64_t magnitude = 0;
   std::int64_t units = 0;
-  if (!readDecimal(text, pos, Grouping::Commas, ExtraDecimals::Reject, units)) return result;
+  if (!readDecimal(text, pos, Grouping::Commas, ExtraDecimals::Reject, magnitude)) return result;
   skipBlanks();
   if (pos < text.size() && text[pos] == QChar(0x5186)) ++pos;  // 円
-  if (pos != text.size()) return result;
+  if (pos != text.size() || !signedUnits(magnitude, negative, units)) return result;
   result.isNumber = true;
-  result.value = Money::fromUnits(negative ? -units : units);
+  result.value = Money::fromUnits(units);
   result.inRange = result.value <= limit && result.value >= -limit;
   return result;
 }
@@ -151,15 +176,24 @@ Money LeadingNumber(const QString& text) {
     negative = text[pos] == '-';
     ++pos;
   }
+  std::uint64_t magnitude = 0;
   std::int64_t units = 0;
-  if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Drop, units)) return Money();
-  return Money::fromUnits(negative ? -units : units);
+  if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Drop, magnitude) ||
+      !signedUnits(magnitude, negative, units))
+    return Money();
+  return Money::fromUnits(units);
 }
 
 std::optional<Money> MoneyFromField(const QVariant& value) {
   if (value.isNull() || !value.isValid()) return std::nullopt;
-  bool ok = false;
-  const double number = value.toDouble(&ok);
-  if (!ok) return Money::fromPlainText(value.toString());
-  return Money::fromDouble(number);
+  if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+    // The driver may pad a CHAR; a VARCHAR comes as it is.
+    const QString text = value.toString().trimmed();
+    return Money::fromPlainText(text);
+  }
+  return Money::fromDouble(value.toDouble());
+}
+
+QString ExactMoneySql(const QString& expression) {
+  return "CAST(" + expression + " AS VARCHAR(32))";
 }

@@ -8,6 +8,13 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
+
+// A sum or difference of amounts outside what Money holds.
+class MoneyOverflow : public std::overflow_error {
+ public:
+  MoneyOverflow() : std::overflow_error("amount out of range") {}
+};
 
 class Money {
  public:
@@ -15,9 +22,11 @@ class Money {
 
   constexpr Money() = default;
   static constexpr Money fromUnits(std::int64_t units) { return Money(units); }
-  static constexpr Money fromYen(std::int64_t yen) { return Money(yen * kScale); }
+  static constexpr Money fromYen(std::int64_t yen) { return Money(checkedMul(yen, kScale)); }
   // The Firebird driver hands NUMERIC(18,4) over as a double: round it back
-  // to the nearest 1/10000.
+  // to the nearest 1/10000.  Exact only while the amount fits a double's 53
+  // bits (about ±900,000,000,000 in 1/10000 yen); read larger ones as text.
+  // Throws MoneyOverflow for a value outside the range.
   static Money fromDouble(double value);
   // Plain decimal text as the database or SQL writes it: "-8450", "12.5".
   static std::optional<Money> fromPlainText(const QString& text);
@@ -32,15 +41,32 @@ class Money {
   // is a fraction.  "-8450", "12.5", "0".
   QString toPlainText() const;
 
-  friend constexpr Money operator+(Money a, Money b) { return Money(a.units_ + b.units_); }
-  friend constexpr Money operator-(Money a, Money b) { return Money(a.units_ - b.units_); }
-  friend constexpr Money operator-(Money a) { return Money(-a.units_); }
-  Money& operator+=(Money other) { units_ += other.units_; return *this; }
-  Money& operator-=(Money other) { units_ -= other.units_; return *this; }
+  // Arithmetic that would leave the range throws MoneyOverflow rather than
+  // wrap round to an amount of the other sign.
+  friend constexpr Money operator+(Money a, Money b) { return Money(checkedAdd(a.units_, b.units_)); }
+  friend constexpr Money operator-(Money a, Money b) { return Money(checkedSub(a.units_, b.units_)); }
+  friend constexpr Money operator-(Money a) { return Money(checkedSub(0, a.units_)); }
+  Money& operator+=(Money other) { return *this = *this + other; }
+  Money& operator-=(Money other) { return *this = *this - other; }
   friend constexpr auto operator<=>(Money, Money) = default;
 
  private:
   constexpr explicit Money(std::int64_t units) : units_(units) {}
+  static constexpr std::int64_t checkedAdd(std::int64_t a, std::int64_t b) {
+    std::int64_t result = 0;
+    if (__builtin_add_overflow(a, b, &result)) throw MoneyOverflow();
+    return result;
+  }
+  static constexpr std::int64_t checkedSub(std::int64_t a, std::int64_t b) {
+    std::int64_t result = 0;
+    if (__builtin_sub_overflow(a, b, &result)) throw MoneyOverflow();
+    return result;
+  }
+  static constexpr std::int64_t checkedMul(std::int64_t a, std::int64_t b) {
+    std::int64_t result = 0;
+    if (__builtin_mul_overflow(a, b, &result)) throw MoneyOverflow();
+    return result;
+  }
   std::int64_t units_ = 0;
 };
 
@@ -64,5 +90,11 @@ inline constexpr Money kCellMoneyLimit = Money::fromYen(99'999'999);
 Money LeadingNumber(const QString& text);
 
 // A NUMERIC value as the database driver returns it, as money; NULL gives
-// nothing.
+// nothing.  The one place a field becomes money: a statement that reads an
+// amount as CAST(x AS VARCHAR(32)) gets it exactly, whatever its size; a
+// plain NUMERIC arrives through the driver's double and is rounded back.
 std::optional<Money> MoneyFromField(const QVariant& value);
+
+// `expression` read as exact text: "CAST(expression AS VARCHAR(32))".  For
+// every statement that reads an amount which can outgrow a double.
+QString ExactMoneySql(const QString& expression);

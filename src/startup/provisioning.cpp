@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QSqlQuery>
+#include <optional>
 
 #include "app_info.h"
 #include "platform/platform.h"
@@ -12,21 +14,45 @@ namespace {
 
 const char kCrLf[] = "\r\n";
 
-bool hasSeikyuTable(Db& db) {
-  // tables() answers an empty list when the catalogue cannot be read, which
-  // counts as the table being absent.
-  for (const QString& table : db.connection().tables())
-    if (table.compare("seikyu", Qt::CaseInsensitive) == 0) return true;
-  return false;
-}
-
 bool seikyuTableExistsNow() {
   try {
     Db db(dbSettings());
-    return hasSeikyuTable(db);
+    return ExistingLedgerTables(db).contains("SEIKYU");
   } catch (const DbError&) {
     return false;
   }
+}
+
+// The first ledger table that holds a row; nothing when all are empty or
+// absent.  Throws DbError.
+std::optional<QString> ledgerTableWithRows(Db& db) {
+  for (const QString& table : ExistingLedgerTables(db)) {
+    // The name comes from the fixed list in ExistingLedgerTables.
+    QSqlQuery rows = db.query("SELECT FIRST 1 1 FROM " + table);
+    const bool hasRows = rows.next();
+    CheckQuery(rows);
+    if (hasRows) return table;
+  }
+  return std::nullopt;
+}
+
+// Creation replaces empty tables only.  False, after telling the user, when
+// a table holds rows or the tables cannot be read.
+bool ledgerTablesMayBeReplaced() {
+  std::optional<QString> tableWithRows;
+  try {
+    Db db(dbSettings());
+    tableWithRows = ledgerTableWithRows(db);
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                QString("テーブルを作成できませんでした。") + kCrLf + error.description());
+    return false;
+  }
+  if (!tableWithRows) return true;
+  ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+              "テーブル " + *tableWithRows + " にはデータがあるため、テーブルを作成できません。" +
+                  kCrLf + "データを残したまま、データベースの状態を確認してください。");
+  return false;
 }
 
 // A tarball install has bin/isql below the Firebird folder; Debian's package
@@ -87,11 +113,29 @@ void reportCreationFailure(const QString& toolOutput) {
 
 }  // namespace
 
+QStringList ExistingLedgerTables(Db& db) {
+  QSqlQuery q = db.query(
+      "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"
+      " WHERE RDB$RELATION_NAME IN ('SEIKYU', 'NYUKIN', 'ZANDAKA') ORDER BY RDB$RELATION_NAME");
+  QStringList tables;
+  while (q.next()) tables << q.value(0).toString();
+  CheckQuery(q);
+  return tables;
+}
+
 bool EnsureTables() {
   {
     std::unique_ptr<Db> db = OpenDatabaseChecked();
     if (!db) return false;
-    if (hasSeikyuTable(*db)) return true;
+    // A catalogue that cannot be read says nothing about the tables: never
+    // take that as their absence, which would lead to the drop script.
+    try {
+      if (ExistingLedgerTables(*db).contains("SEIKYU")) return true;
+    } catch (const DbError& error) {
+      ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                  QString("テーブルの有無を確認できませんでした。") + kCrLf + error.description());
+      return false;
+    }
   }
   // The connection is closed before isql runs, so that it holds nothing the
   // drop script might need.
@@ -99,6 +143,7 @@ bool EnsureTables() {
 }
 
 bool CreateTables() {
+  if (!ledgerTablesMayBeReplaced()) return false;
   if (!userConfirmsCreation()) return false;
 
   const QStringList scripts{JoinPath(ProgramFolder(), "hoseikyu_drop.sql"),

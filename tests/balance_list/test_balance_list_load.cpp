@@ -40,6 +40,12 @@ TEST_F(BalanceListTest, AmountsComeFromTheLatestRowUpToTheMonth) {
       {"a negative carry",
        {{"2007/11/01", "0", "0", "800", "-800"}},
        {"-800", "", "", "-800"}},
+      {"amounts no double holds, up to the column's end, exactly",
+       {{"2007/12/01", "987654321098.7654", "-922337203685477.5808", "-1", "0"}},
+       {"987654321098.7654", "-922337203685477.5808", "-1", "-921349549364377.8154"}},
+      {"a carry no double holds, exactly",
+       {{"2007/11/01", "0", "0", "0", "-987654321098.7654"}},
+       {"-987654321098.7654", "", "", "-987654321098.7654"}},
   };
   for (int i = 0; i < cases.size(); ++i) {
     Patient patient;

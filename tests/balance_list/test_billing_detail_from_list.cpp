@@ -188,10 +188,10 @@ TEST_F(DetailFromListTest, ASaveRecomputesTheRowAndTheLaterMonths) {
   }
 }
 
-// The billed amounts are saved but the balances cannot follow: the user is
-// told why, the recompute leaves nothing half done, and the row keeps
-// showing the stored balance.
-TEST_F(DetailFromListTest, AFailedRecomputeIsReportedAndLeavesTheBalancesAsStored) {
+// The balances cannot follow the billed amounts: the rows and the balances
+// are one write, so nothing of it is stored, the user is told why, and the
+// row keeps showing the stored balance.
+TEST_F(DetailFromListTest, AFailedRecomputeFailsTheWholeSave) {
   exec("CREATE EXCEPTION LEDGER_LOCKED 'ledger locked for the test'");
   auto dropException = qScopeGuard([this] { exec("DROP EXCEPTION LEDGER_LOCKED"); });
   exec("CREATE TRIGGER REFUSE FOR ZANDAKA BEFORE UPDATE AS"
@@ -203,25 +203,26 @@ TEST_F(DetailFromListTest, AFailedRecomputeIsReportedAndLeavesTheBalancesAsStore
   addSeikyu(1, 1, "2007/12/01", "5000");
   const QList<QStringList> storedBalances = balances(1);
   openShownList();
+  platform_.answers = {MsgAnswer::No};  // 保存しますか？ after the failed 登録
 
   pick([&] { doubleClick("SEIKYU", 1); }, [&](FrmSeikyuMeisai& editor) {
     typeAmount(editor, 1, "4500");
     editor.cmdJob(0)->click();
   });
 
-  EXPECT_EQ(rows("SELECT kingaku FROM seikyu WHERE seikyu_id=1"), QList<QStringList>({{"4500"}}));
+  EXPECT_EQ(rows("SELECT kingaku FROM seikyu WHERE seikyu_id=1"), QList<QStringList>({{"5000"}}));
   EXPECT_EQ(balances(1), storedBalances);
   EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "2000", "4000"}));
-  ASSERT_EQ(platform_.messages.size(), 1);
+  ASSERT_EQ(platform_.messages.size(), 2);
   const ShownMessage& message = platform_.messages.first();
   EXPECT_EQ(message.icon, MsgIcon::Error);
-  EXPECT_TRUE(message.text.startsWith("請求明細は保存しましたが、残高を更新できませんでした。\r\n"));
+  EXPECT_TRUE(message.text.startsWith("保存に失敗しました。\r\n")) << message.text.toStdString();
   EXPECT_TRUE(message.text.contains("ledger locked for the test")) << message.text.toStdString();
 }
 
-// Another workstation holds a later month's balance: the recompute gives up
+// Another workstation holds a later month's balance: the save gives up
 // after the limit and says that another workstation is updating the data;
-// the billed amounts stay saved, the balances and the row as stored.
+// the billed amounts, the balances and the row stay as stored.
 TEST_F(DetailFromListTest, ARecomputeBlockedByAnotherWorkstationGivesUpWithTheReason) {
   using namespace std::chrono_literals;
   lockWaitLimitSetting() = 1s;
@@ -235,6 +236,7 @@ TEST_F(DetailFromListTest, ARecomputeBlockedByAnotherWorkstationGivesUpWithTheRe
   auto otherDesk = scratch_->open();
   Transaction held(*otherDesk);
   otherDesk->exec("UPDATE zandaka SET nyukin=0 WHERE claim_date='2008/01/01'");
+  platform_.answers = {MsgAnswer::No};  // 保存しますか？ after the failed 登録
 
   QElapsedTimer timer;
   pick([&] { doubleClick("SEIKYU", 1); }, [&](FrmSeikyuMeisai& editor) {
@@ -245,11 +247,45 @@ TEST_F(DetailFromListTest, ARecomputeBlockedByAnotherWorkstationGivesUpWithTheRe
 
   EXPECT_GE(timer.elapsed(), 1000);
   EXPECT_LT(timer.elapsed(), 5000) << "longer than the limit and a generous margin";
-  EXPECT_EQ(rows("SELECT kingaku FROM seikyu WHERE seikyu_id=1"), QList<QStringList>({{"4500"}}));
+  EXPECT_EQ(rows("SELECT kingaku FROM seikyu WHERE seikyu_id=1"), QList<QStringList>({{"5000"}}));
   EXPECT_EQ(balances(1), storedBalances);
   EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "2000", "4000"}));
-  ASSERT_EQ(platform_.messages.size(), 1);
+  ASSERT_EQ(platform_.messages.size(), 2);
   EXPECT_EQ(platform_.messages.first().text,
-            "請求明細は保存しましたが、残高を更新できませんでした。\r\n"
+            "保存に失敗しました。\r\n"
             "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。");
+}
+
+// Another workstation raised November after the list was loaded, and
+// December's opening balance with it: the save starts December from the
+// balance stored when it is written, not from the list, and the row shows it.
+TEST_F(DetailFromListTest, ASaveStartsFromThePreviousBalanceAsStoredWhenItIsWritten) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/11/01", "0", "1000", "0", "1000");
+  addBalance(1, "2007/12/01", "1000", "5000", "2000", "4000");
+  addBalance(1, "2008/01/01", "4000", "3000", "0", "7000");
+  addSeikyu(1, 1, "2007/12/01", "5000");
+  addSeikyu(2, 1, "2008/01/01", "3000");
+  addNyukin(1, 1, "2007/12/01", "2000");
+  openShownList();
+  ASSERT_EQ(amounts(1), QStringList({"1000", "5000", "2000", "4000"}));
+  {
+    auto otherDesk = scratch_->open();
+    Transaction transaction(*otherDesk);
+    otherDesk->exec("UPDATE zandaka SET kurikoshi=1500 WHERE claim_date='2007/11/01'");
+    otherDesk->exec("UPDATE zandaka SET zenzan=1500, kurikoshi=4500 WHERE claim_date='2007/12/01'");
+    otherDesk->exec("UPDATE zandaka SET zenzan=4500, kurikoshi=7500 WHERE claim_date='2008/01/01'");
+    transaction.commit();
+  }
+
+  pick([&] { doubleClick("SEIKYU", 1); }, [&](FrmSeikyuMeisai& editor) {
+    typeAmount(editor, 1, "5200");
+    editor.cmdJob(0)->click();
+  });
+
+  EXPECT_EQ(balances(1), QList<QStringList>({{"2007/11/01", "0", "1000", "0", "1500"},
+                                             {"2007/12/01", "1500", "5200", "2000", "4700"},
+                                             {"2008/01/01", "4700", "3000", "0", "7700"}}));
+  EXPECT_EQ(amounts(1), QStringList({"1500", "5200", "2000", "4700"}));
+  EXPECT_TRUE(platform_.messages.isEmpty());
 }

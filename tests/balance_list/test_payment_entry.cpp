@@ -540,3 +540,70 @@ TEST_F(PaymentEntryTest, APaymentWhoseIdIsTakenWhileItWaitsIsStoredWithTheNextId
   EXPECT_EQ(payments(2).size(), 2);
   EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "0", "0", "3000", "-3000"}}));
 }
+
+// Another workstation changes the balance this month starts from after the
+// list was loaded: the payment starts from the balance as stored when it is
+// written (the month's own zenzan when its row has one, else the latest
+// earlier month's carry, else 0), never from the stale screen, and the row
+// shows it.
+TEST_F(PaymentEntryTest, APaymentStartsFromThePreviousBalanceAsStoredWhenItIsWritten) {
+  struct Case {
+    const char* what;
+    QList<QStringList> storedBalances;   // month, zenzan, seikyu, nyukin, kurikoshi
+    QString shownZenzan;                 // at load
+    QString otherDesk;                   // run and committed on a second connection
+    QStringList december;                // the month's row after the payment of 3000
+    QString zenzanAfter;                 // shown after the payment
+  };
+  const QList<Case> cases = {
+      {"the month's row, its zenzan raised with November",
+       {{"2007/11/01", "0", "1000", "0", "1000"}, {"2007/12/01", "1000", "5000", "0", "6000"}},
+       "1000",
+       "UPDATE zandaka SET kurikoshi=1500 WHERE claim_date='2007/11/01';"
+       " UPDATE zandaka SET zenzan=1500, kurikoshi=6500 WHERE claim_date='2007/12/01'",
+       {"2007/12/01", "1500", "5000", "3000", "3500"}, "1500"},
+      {"no row for the month, November raised",
+       {{"2007/11/01", "0", "1000", "0", "1000"}},
+       "1000",
+       "UPDATE zandaka SET kurikoshi=1200 WHERE claim_date='2007/11/01'",
+       {"2007/12/01", "1200", "0", "3000", "-1800"}, "1200"},
+      {"an opening balance in the patient's first row stays",
+       {{"2007/12/01", "800", "5000", "0", "5800"}},
+       "800",
+       "",
+       {"2007/12/01", "800", "5000", "3000", "2800"}, "800"},
+      {"no earlier row until another desk stores one",
+       {},
+       "",
+       "INSERT INTO zandaka VALUES ('2007/10/01', 1, 0, 700, 0, 700)",
+       {"2007/12/01", "700", "0", "3000", "-2300"}, "700"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* table : {"nyukin", "seikyu", "zandaka", "PATIENT"})
+      exec(QString("DELETE FROM ") + table);
+    addPatient({.id = 1});
+    for (const QStringList& b : c.storedBalances) addBalance(1, b[0], b[1], b[2], b[3], b[4]);
+    // The month's billed amount as its seikyu rows hold it.
+    const QString billed = c.december.value(2);
+    if (billed != "0") addSeikyu(1, 1, "2007/12/01", billed);
+    openShownList();
+    ASSERT_EQ(amounts(1).value(0), c.shownZenzan);
+
+    if (!c.otherDesk.isEmpty()) {
+      auto otherDesk = scratch_->open();
+      Transaction transaction(*otherDesk);
+      for (const QString& statement : c.otherDesk.split("; ")) otherDesk->exec(statement);
+      transaction.commit();
+    }
+    typePayment(1, "3000");
+
+    const QList<QStringList> stored = balances(1);
+    QStringList december;
+    for (const QStringList& b : stored)
+      if (b.value(0) == "2007/12/01") december = b;
+    EXPECT_EQ(december, c.december);
+    EXPECT_EQ(amounts(1).value(0), c.zenzanAfter);
+    EXPECT_TRUE(platform_.messages.isEmpty());
+  }
+}

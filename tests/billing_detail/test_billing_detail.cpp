@@ -136,6 +136,16 @@ class BillingDetailTest : public LedgerTest {
     EXPECT_EQ(message.caption, app::kTitle);
   }
 
+  // 保存に失敗しました。 with the reason on its next line.
+  void expectSaveFailed(int index, const QString& reasonPart) {
+    ASSERT_GT(platform_.messages.size(), index);
+    const ShownMessage& message = platform_.messages[index];
+    EXPECT_EQ(message.icon, MsgIcon::Error);
+    EXPECT_EQ(message.buttons, MsgButtons::Ok);
+    EXPECT_TRUE(message.text.startsWith(kSaveFailed + "\r\n")) << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains(reasonPart)) << message.text.toStdString();
+  }
+
   std::unique_ptr<FrmSeikyuMeisai> form_;
   bool shownModally_ = false;
   bool leftOpen_ = false;
@@ -256,7 +266,6 @@ TEST_F(BillingDetailTest, EditedRowsGetTheirAmountAndItemWritten) {
   const bool saved = edit([&] {
     type("KINGAKU", 1, "4500");
     type("REMARKS", 2, "割引分");
-    type("PROVIDER_ID", 2, "P9");
     type("KINGAKU", 3, "-1,234");
     EXPECT_EQ(states(), QList<int>({1, 1, 1, 0}));
     press(kSave);
@@ -443,11 +452,11 @@ TEST_F(BillingDetailTest, AFailedSaveKeepsEveryRowAndAsksBeforeClosing) {
   EXPECT_EQ(stored(), before);
   ASSERT_EQ(platform_.messages.size(), 7);
   expectMessage(0, MsgIcon::Question, MsgButtons::YesNoCancel, kSaveQuestion);
-  expectMessage(1, MsgIcon::Error, MsgButtons::Ok, kSaveFailed);
+  expectSaveFailed(1, "ledger locked for the test");
   expectMessage(2, MsgIcon::Warning, MsgButtons::YesNo, kCloseAnyway);
-  expectMessage(3, MsgIcon::Error, MsgButtons::Ok, kSaveFailed);   // 登録
+  expectSaveFailed(3, "ledger locked for the test");   // 登録
   expectMessage(4, MsgIcon::Question, MsgButtons::YesNoCancel, kSaveQuestion);
-  expectMessage(5, MsgIcon::Error, MsgButtons::Ok, kSaveFailed);
+  expectSaveFailed(5, "ledger locked for the test");
   expectMessage(6, MsgIcon::Warning, MsgButtons::YesNo, kCloseAnyway);
 }
 
@@ -561,8 +570,9 @@ TEST_F(BillingDetailTest, RowsThatCannotBeReadKeepTheEditorShut) {
 }
 
 // An amount the cell cannot take, still in its editor, stops 登録 and the
-// close box: the editor stays open with the text, nothing is written and no
-// question is asked about a save that cannot happen.
+// close box: each says in a message what the cell takes, the editor stays
+// open with the text, nothing is written and no question is asked about a
+// save that cannot happen.
 TEST_F(BillingDetailTest, ARefusedAmountInAnOpenEditorStopsTheSave) {
   addRow({.id = 3, .amount = "5000"});
   const QList<QStringList> before = stored();
@@ -579,5 +589,148 @@ TEST_F(BillingDetailTest, ARefusedAmountInAnOpenEditorStopsTheSave) {
   EXPECT_FALSE(saved);
   EXPECT_TRUE(leftOpen_);
   EXPECT_EQ(stored(), before);
+  ASSERT_EQ(platform_.messages.size(), 2);
+  for (const ShownMessage& message : platform_.messages) {
+    EXPECT_EQ(message.icon, MsgIcon::Warning);
+    EXPECT_EQ(message.buttons, MsgButtons::Ok);
+    EXPECT_EQ(message.text, "-99,999,999 から 99,999,999 までの金額を円単位で入力してください。");
+  }
+}
+
+// A stored row that another workstation removed after the editor read it
+// (as a new import of the month does): the whole save fails with a message
+// naming the row, nothing of it is kept, and the edits stay on the screen.
+TEST_F(BillingDetailTest, AnEditedRowThatAnotherWorkstationRemovedFailsTheWholeSave) {
+  addRow({.id = 3});
+  addRow({.id = 4, .target = "2007/11/02"});
+  // 登録 fails; the close that follows is cancelled.
+  platform_.answers = {MsgAnswer::Cancel};
+
+  const bool saved = edit([&] {
+    type("KINGAKU", 2, "4800");
+    press(kAdd);
+    type("KINGAKU", 3, "900");
+    scratch_->open()->exec("DELETE FROM seikyu WHERE seikyu_id=4");
+    press(kSave);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_EQ(column("KINGAKU"), QStringList({"5000", "4800", "900"}));
+  });
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(stored(), QList<QStringList>({{"3", "1", "2007/12/01", "2007/11/01", "1", "P1", "5000",
+                                           "平成19年11月提供分"}}));
+  ASSERT_GE(platform_.messages.size(), 1);
+  expectMessage(0, MsgIcon::Error, MsgButtons::Ok,
+                kSaveFailed + "\r\n2行目の明細は、他の端末で削除されています。\r\n"
+                              "画面を閉じて、明細を開き直してください。");
+}
+
+// The provider of a loaded row is never written back, so it takes no
+// typing; a new row's provider is stored and can be typed.
+TEST_F(BillingDetailTest, OnlyANewRowsProviderTakesTyping) {
+  addProvider("P1", "第一事業所");
+  addRow({.id = 3});
+  const auto editable = [&](int row) {
+    const QModelIndex index = grid().model()->index(row - 1, grid().colFromId("PROVIDER_ID") - 1);
+    return bool(grid().model()->flags(index) & Qt::ItemIsEditable);
+  };
+
+  const bool saved = edit([&] {
+    EXPECT_FALSE(editable(1));
+    press(kAdd);
+    EXPECT_FALSE(editable(1));
+    EXPECT_TRUE(editable(2));
+    type("PROVIDER_ID", 2, "P9");
+    type("KINGAKU", 2, "700");
+    press(kSave);
+  });
+
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(stored().value(1).value(5), "P9");
+  EXPECT_EQ(stored().value(0).value(5), "P1");
+}
+
+// A text longer than its column: the save is refused with a message naming
+// the row, the field and its limit, and nothing is written.  At the limit it
+// is stored whole.
+TEST_F(BillingDetailTest, ATextLongerThanItsColumnIsRefusedNamingTheFieldAndItsLimit) {
+  struct Case {
+    const char* what;
+    QString columnId;
+    QString text;
+    bool newRow;
+    QString reason;  // empty: saved
+  };
+  const QList<Case> cases = {
+      {"item of 201 characters", "REMARKS", QString(201, QChar(0x3042)), false,
+       "1行目の項目が201文字あります。項目は200文字までです。"},
+      {"item of 200 characters", "REMARKS", QString(200, QChar(0x3042)), false, ""},
+      {"provider of 21 characters", "PROVIDER_ID", QString(21, 'P'), true,
+       "2行目の事業所番号が21文字あります。事業所番号は20文字までです。"},
+      {"provider of 20 characters", "PROVIDER_ID", QString(20, 'P'), true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    exec("DELETE FROM seikyu");
+    addRow({.id = 3});
+    const QList<QStringList> before = stored();
+    platform_.messages.clear();
+    platform_.answers = {MsgAnswer::Cancel};
+
+    const bool saved = edit([&] {
+      const int row = c.newRow ? 2 : 1;
+      if (c.newRow) press(kAdd);
+      type(c.columnId, row, c.text);
+      press(kSave);
+    });
+
+    if (c.reason.isEmpty()) {
+      EXPECT_TRUE(saved);
+      EXPECT_TRUE(platform_.messages.isEmpty());
+      const QStringList last = stored().last();
+      EXPECT_EQ(last.value(c.columnId == "REMARKS" ? 7 : 5), c.text);
+    } else {
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(stored(), before);
+      expectMessage(0, MsgIcon::Error, MsgButtons::Ok, kSaveFailed + "\r\n" + c.reason);
+    }
+  }
+}
+
+// The scratch database's character set is SJIS_0208, which has no ① and no
+// 髙: the failed save names exactly those characters, and nothing is kept.
+TEST_F(BillingDetailTest, ACharacterTheDatabaseCannotStoreIsNamedInTheMessage) {
+  addRow({.id = 3});
+  const QList<QStringList> before = stored();
+  platform_.answers = {MsgAnswer::Cancel};
+
+  const bool saved = edit([&] {
+    type("REMARKS", 1, "丸数字①と髙橋さん①");
+    press(kSave);
+  });
+
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(stored(), before);
+  expectMessage(0, MsgIcon::Error, MsgButtons::Ok,
+                kSaveFailed + "\r\nデータベースの文字コードで保存できない文字があります：①　髙\r\n"
+                              "別の文字に置き換えてください。");
+}
+
+// Amounts that no double holds, up to the column's ends, are listed and
+// written back exactly when another field of their row is saved.
+TEST_F(BillingDetailTest, AmountsNoDoubleHoldsAreKeptExactlyWhenTheItemIsSaved) {
+  addRow({.id = 3, .amount = "987654321098.7654"});
+  addRow({.id = 4, .target = "2007/11/02", .amount = "-922337203685477.5808"});
+
+  const bool saved = edit([&] {
+    EXPECT_EQ(column("KINGAKU"), QStringList({"987654321098.7654", "-922337203685477.5808"}));
+    type("REMARKS", 1, "訂正");
+    type("REMARKS", 2, "訂正");
+    press(kSave);
+  });
+
+  EXPECT_TRUE(saved);
   EXPECT_TRUE(platform_.messages.isEmpty());
+  EXPECT_EQ(rows("SELECT CAST(kingaku AS VARCHAR(32)), remarks FROM seikyu ORDER BY seikyu_id"),
+            QList<QStringList>({{"987654321098.7654", "訂正"}, {"-922337203685477.5808", "訂正"}}));
 }

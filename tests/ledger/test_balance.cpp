@@ -428,3 +428,57 @@ TEST_F(Balance, RandomChains) {
   }
   for (std::int32_t patient : patients) EXPECT_EQ(chainViolations(rowsOf(model, patient)), "");
 }
+
+// The balance a month starts from, as the list shows it: the month's own
+// zenzan when its row holds one, else the latest earlier row's carry, else 0.
+TEST_F(Balance, PreviousBalanceIsTheMonthsZenzanElseTheLatestEarlierCarry) {
+  const std::int32_t p = 9900;
+  EXPECT_EQ(PreviousBalance(*db_, p, kDec), Money());
+  insertRaw(p, kOct, Money(), yen(100), Money(), yen(100));
+  EXPECT_EQ(PreviousBalance(*db_, p, kOct), Money());      // the first row starts at 0
+  EXPECT_EQ(PreviousBalance(*db_, p, kNov), yen(100));     // no row: October's carry
+  insertRaw(p, kNov, yen(700), yen(5), Money(), yen(705)); // an opening balance of its own
+  EXPECT_EQ(PreviousBalance(*db_, p, kNov), yen(700));
+  db_->exec("UPDATE zandaka SET zenzan=NULL WHERE patient_id=9900 AND claim_date=" + SqlDate(kNov));
+  EXPECT_EQ(PreviousBalance(*db_, p, kNov), yen(100));     // NULL zenzan: October's carry
+  EXPECT_EQ(PreviousBalance(*db_, p, kJan), yen(705));     // the latest earlier row, not October
+  db_->exec("UPDATE zandaka SET kurikoshi=NULL WHERE patient_id=9900 AND claim_date=" + SqlDate(kNov));
+  EXPECT_EQ(PreviousBalance(*db_, p, kJan), Money());      // a NULL carry counts as 0
+  insertRaw(p, QDate(2008, 2, 1), Money::fromPlainText("987654321098.7654").value(), Money(),
+            Money(), Money());
+  EXPECT_EQ(PreviousBalance(*db_, p, QDate(2008, 2, 1)).toPlainText(), "987654321098.7654");
+}
+
+// The month's row is written from the stored balance and the month's sums,
+// exactly at amounts no double holds; a balance past the range of money
+// fails as a database error and writes nothing.
+TEST_F(Balance, StoreMonthBalanceIsExactAndRefusesABalancePastTheRange) {
+  const std::int32_t p = 9901;
+  insertRaw(p, kNov, Money(), Money(), Money(), Money::fromPlainText("987654321098.7654").value());
+  db_->exec("INSERT INTO seikyu (seikyu_id, patient_id, claim_date, kingaku) VALUES (90101, 9901, " +
+            SqlDate(kDec) + ", 0.0001)");
+  MonthBalance stored;
+  {
+    Transaction transaction(*db_);
+    stored = StoreMonthBalance(*db_, p, kDec);
+    transaction.commit();
+  }
+  EXPECT_EQ(stored.kurikoshi.toPlainText(), "987654321098.7655");
+  QSqlQuery exact = db_->query("SELECT CAST(zenzan AS VARCHAR(32)), CAST(kurikoshi AS VARCHAR(32))"
+                               " FROM zandaka WHERE patient_id=9901 AND claim_date=" + SqlDate(kDec));
+  ASSERT_TRUE(exact.next());
+  EXPECT_EQ(exact.value(0).toString(), "987654321098.7654");
+  EXPECT_EQ(exact.value(1).toString(), "987654321098.7655");
+
+  db_->exec("UPDATE zandaka SET kurikoshi=922337203685477.5807 WHERE patient_id=9901 AND claim_date=" +
+            SqlDate(kNov));
+  db_->exec("DELETE FROM zandaka WHERE patient_id=9901 AND claim_date=" + SqlDate(kDec));
+  {
+    Transaction transaction(*db_);
+    EXPECT_THROW(StoreMonthBalance(*db_, p, kDec), DbError);
+  }
+  QSqlQuery none = db_->query("SELECT COUNT(*) FROM zandaka WHERE patient_id=9901 AND claim_date=" +
+                              SqlDate(kDec));
+  ASSERT_TRUE(none.next());
+  EXPECT_EQ(none.value(0).toInt(), 0);
+}

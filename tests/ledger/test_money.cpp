@@ -82,7 +82,9 @@ TEST(Money, TypedTexts) {
       {"円", NotNumber, 0},
       {"¥", NotNumber, 0},
       {"1e3", NotNumber, 0},
-      {"123456789012345", NotNumber, 0},  // more digits than money holds
+      {"123456789012345", OutOfRange, yen(123456789012345)},  // money, not a cell's
+      {"922337203685477.5808", NotNumber, 0},  // past what money holds
+      {"1234567890123456", NotNumber, 0},
   };
   for (const auto& c : cases) {
     const TypedMoney typed = ParseTypedMoney(u(c.text), kCellMoneyLimit);
@@ -178,4 +180,76 @@ TEST(Money, SqlTextRoundTripsThroughTheDatabase) {
   QSqlQuery none = db->query("SELECT SUM(amount) FROM money_probe WHERE id > 1000");
   ASSERT_TRUE(none.next());
   EXPECT_EQ(MoneyFromField(none.value(0)), std::nullopt);
+}
+
+// Amounts past what a double holds exactly, and the column's two ends, come
+// back unchanged when the statement reads them as text; the driver's double
+// cannot carry them.
+TEST(Money, LargeAmountsAndTheColumnsEndsRoundTripExactlyAsText) {
+  ScratchDatabase scratch(ScratchDatabase::Tables::None);
+  auto db = scratch.open();
+  db->exec("CREATE TABLE money_probe (id INTEGER NOT NULL, amount NUMERIC(18,4))");
+  const std::vector<QString> amounts = {
+      "987654321098.7654",  "-987654321098.7654", "922337203685477.5807",
+      "-922337203685477.5808", "900719925474.0993", "0.0001",
+  };
+  for (std::size_t i = 0; i < amounts.size(); ++i)
+    db->exec(QString("INSERT INTO money_probe (id, amount) VALUES (%1,%2)").arg(i).arg(amounts[i]));
+
+  QSqlQuery q = db->query("SELECT id, " + ExactMoneySql("amount") + " FROM money_probe ORDER BY id");
+  std::size_t rows = 0;
+  while (q.next()) {
+    const QString& expected = amounts.at(static_cast<std::size_t>(q.value(0).toInt()));
+    const std::optional<Money> read = MoneyFromField(q.value(1));
+    ASSERT_TRUE(read.has_value()) << expected.toStdString();
+    EXPECT_EQ(read->toPlainText(), expected);
+    ++rows;
+  }
+  CheckQuery(q);
+  EXPECT_EQ(rows, amounts.size());
+
+  // A sum across rows that no double holds, read the same way.
+  QSqlQuery sum = db->query("SELECT " + ExactMoneySql("SUM(amount)") +
+                            " FROM money_probe WHERE id IN (0, 4, 5)");
+  ASSERT_TRUE(sum.next());
+  EXPECT_EQ(MoneyFromField(sum.value(0)), Money::fromPlainText("1888374246572.8648"));
+}
+
+// Texts at and past the ends of the range: read exactly up to the ends,
+// refused past them, never wrapped round to the other sign.
+TEST(Money, TextsAtAndPastTheEndsOfTheRange) {
+  const auto largest = Money::fromUnits(std::numeric_limits<std::int64_t>::max());
+  const auto smallest = Money::fromUnits(std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(Money::fromPlainText("922337203685477.5807"), largest);
+  EXPECT_EQ(Money::fromPlainText("-922337203685477.5808"), smallest);
+  EXPECT_EQ(Money::fromPlainText("922337203685477.5808"), std::nullopt);
+  EXPECT_EQ(Money::fromPlainText("-922337203685477.5809"), std::nullopt);
+  EXPECT_EQ(Money::fromPlainText("1922337203685477"), std::nullopt);
+  EXPECT_EQ(Money::fromPlainText("987654321098.7654")->units(), 9876543210987654LL);
+
+  // Typed amounts keep their cell's range check; a number past Money's range
+  // is no number at all.
+  const TypedMoney big = ParseTypedMoney("987,654,321,098", kCellMoneyLimit);
+  EXPECT_TRUE(big.isNumber);
+  EXPECT_FALSE(big.inRange);
+  EXPECT_FALSE(ParseTypedMoney("922337203685477.5808", largest).isNumber);
+  EXPECT_TRUE(ParseTypedMoney("99,999,999", kCellMoneyLimit).inRange);
+  EXPECT_FALSE(ParseTypedMoney("100,000,000", kCellMoneyLimit).inRange);
+}
+
+// Sums and differences past the range throw instead of wrapping round.
+TEST(Money, ArithmeticPastTheRangeThrows) {
+  const auto largest = Money::fromUnits(std::numeric_limits<std::int64_t>::max());
+  const auto smallest = Money::fromUnits(std::numeric_limits<std::int64_t>::min());
+  const Money one = Money::fromUnits(1);
+  EXPECT_THROW(largest + one, MoneyOverflow);
+  EXPECT_THROW(smallest - one, MoneyOverflow);
+  EXPECT_THROW(-smallest, MoneyOverflow);
+  EXPECT_THROW(Money::fromYen(std::numeric_limits<std::int64_t>::max() / 1000), MoneyOverflow);
+  Money sum = largest;
+  EXPECT_THROW(sum += one, MoneyOverflow);
+  EXPECT_EQ(sum, largest);
+  EXPECT_THROW(Money::fromDouble(1e16), MoneyOverflow);
+  EXPECT_EQ(largest - one + one, largest);
+  EXPECT_EQ(smallest + one - one, smallest);
 }

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
 #include <QWidget>
 #include <memory>
 
@@ -164,18 +166,28 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
   EXPECT_EQ(patient.value(1).toString(), "山田");
 }
 
-TEST_F(Startup, IsqlIsGivenThePortWhenTheSettingsNameAnotherOne) {
+// Before it drops anything, creation checks on the program's own connection
+// that the tables are empty; where that connection fails (no server on
+// port 3051 here), it stops with the reason and runs nothing.
+TEST_F(Startup, IsqlGetsTheSettingsServerAndAnUnreachablePortRunsNothing) {
   scripted.toolStandIn = [](const ToolCall&) { return ToolResult{}; };
   const QString host = scratch.settings().Server;
   for (const auto& [port, server] : {std::pair{"3050", host + ":"}, std::pair{"", host + ":"},
-                                     std::pair{"3051", host + "/3051:"}}) {
+                                     std::pair{"3051", QString()}}) {
     DbSettings s = scratch.settings();
     s.Port = port;
     folder.writeSettings(s);
     settingsLoaded() = false;
     LoadDbSettings();
     scripted.toolCalls.clear();
+    scripted.messages.clear();
     EXPECT_FALSE(CreateTables());
+    if (server.isEmpty()) {
+      EXPECT_TRUE(scripted.toolCalls.isEmpty());
+      ASSERT_EQ(scripted.messages.size(), 1);
+      EXPECT_TRUE(scripted.messages[0].text.startsWith(kNotCreated + "\r\n"));
+      continue;
+    }
     ASSERT_EQ(scripted.toolCalls.size(), 1);
     EXPECT_EQ(scripted.toolCalls[0].arguments.value(0), server + scratch.path()) << port;
   }
@@ -219,16 +231,80 @@ TEST_F(Startup, AMissingScriptIsReported) {
   EXPECT_EQ(scripted.toolCalls.size(), 1);
 }
 
-TEST_F(StartupWithLedger, CreatingAgainReplacesExistingTablesWithEmptyOnes) {
-  scratch.runSql("INSERT INTO SEIKYU (SEIKYU_ID, PATIENT_ID, CLAIM_DATE) VALUES (1, 7, '2007/12/01');\n"
-                 "COMMIT;\n");
+TEST_F(StartupWithLedger, CreatingAgainReplacesExistingTablesWhenTheyAreEmpty) {
   LoadDbSettings();
   EXPECT_TRUE(CreateTables());
   EXPECT_EQ(scripted.messageTexts(), (QStringList{kPrompt, kCreated}));
-  auto db = scratch.open();
-  QSqlQuery rows = db->query("SELECT COUNT(*) FROM SEIKYU");
-  ASSERT_TRUE(rows.next());
-  EXPECT_EQ(rows.value(0).toInt(), 0);
+  EXPECT_TRUE(hasLedgerTables(scratch));
+}
+
+// A ledger table that holds rows is never dropped: creation stops before it
+// asks, with a message naming the table, and every row stays.
+TEST_F(StartupWithLedger, CreationStopsAtATableThatHoldsRowsAndNamesIt) {
+  for (const char* table : {"SEIKYU", "NYUKIN", "ZANDAKA"}) {
+    SCOPED_TRACE(table);
+    scratch.runSql(QString("DELETE FROM SEIKYU; DELETE FROM NYUKIN; DELETE FROM ZANDAKA;\n"
+                           "INSERT INTO %1 (PATIENT_ID, CLAIM_DATE%2) VALUES (7, '2007/12/01'%3);\n"
+                           "COMMIT;\n")
+                       .arg(table)
+                       .arg(QString(table) == "ZANDAKA" ? "" : QString(", %1_ID").arg(table))
+                       .arg(QString(table) == "ZANDAKA" ? "" : ", 1"));
+    scripted.messages.clear();
+    scripted.toolCalls.clear();
+    LoadDbSettings();
+    EXPECT_FALSE(CreateTables());
+    ASSERT_EQ(scripted.messages.size(), 1);
+    EXPECT_EQ(scripted.messages[0].icon, MsgIcon::Error);
+    EXPECT_EQ(scripted.messages[0].text,
+              QString("テーブル %1 にはデータがあるため、テーブルを作成できません。\r\n"
+                      "データを残したまま、データベースの状態を確認してください。")
+                  .arg(table));
+    EXPECT_TRUE(scripted.toolCalls.isEmpty());
+    auto db = scratch.open();
+    QSqlQuery rows = db->query(QString("SELECT COUNT(*) FROM %1").arg(table));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.value(0).toInt(), 1);
+  }
+}
+
+// The drop script itself keeps a table that holds rows, should one fill
+// between the check and the script: the create script then fails on it.
+TEST_F(StartupWithLedger, TheDropScriptDropsOnlyEmptyTables) {
+  scratch.runSql("INSERT INTO NYUKIN (NYUKIN_ID, PATIENT_ID, CLAIM_DATE) VALUES (1, 7, '2007/12/01');\n"
+                 "COMMIT;\n");
+  QFile script(folder.filePath("hoseikyu_drop.sql"));
+  ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+  scratch.runSql(QString::fromUtf8(script.readAll()));
+  EXPECT_EQ(tablesOf(scratch).filter(QRegularExpression("^(SEIKYU|NYUKIN|ZANDAKA)$")),
+            QStringList({"NYUKIN"}));
+}
+
+// The catalogue cannot be read when start-up looks for the tables (here a
+// database trigger refuses every transaction of this program, not isql's):
+// that is a failed start, not a database without tables, so nothing is
+// asked, run or dropped.
+TEST_F(StartupWithLedger, ACatalogueThatCannotBeReadEndsStartUpAndDropsNothing) {
+  scratch.runSql("INSERT INTO SEIKYU (SEIKYU_ID, PATIENT_ID, CLAIM_DATE) VALUES (1, 7, '2007/12/01');\n"
+                 "CREATE EXCEPTION CATALOGUE_UNREADABLE 'catalogue unreadable for the test';\n"
+                 "SET TERM ^ ;\n"
+                 "CREATE TRIGGER REFUSE_PROGRAM ON TRANSACTION START AS BEGIN\n"
+                 "  IF (RDB$GET_CONTEXT('SYSTEM', 'CLIENT_PROCESS') NOT CONTAINING 'isql') THEN\n"
+                 "    EXCEPTION CATALOGUE_UNREADABLE;\n"
+                 "END^\n"
+                 "SET TERM ; ^\n"
+                 "COMMIT;\n");
+
+  EXPECT_FALSE(Main());
+
+  ASSERT_EQ(scripted.messages.size(), 2);
+  EXPECT_EQ(scripted.messages[0].icon, MsgIcon::Error);
+  EXPECT_TRUE(scripted.messages[0].text.startsWith("テーブルの有無を確認できませんでした。\r\n"))
+      << scripted.messages[0].text.toStdString();
+  EXPECT_TRUE(scripted.messages[0].text.contains("catalogue unreadable for the test"));
+  EXPECT_EQ(scripted.messages[1].text, kStartupFailure);
+  EXPECT_TRUE(scripted.toolCalls.isEmpty());
+  EXPECT_TRUE(OpenedWindows::balanceLists().isEmpty());
+  EXPECT_TRUE(scratch.runSql("SELECT 'ROWS=' || COUNT(*) FROM SEIKYU;\n").contains("ROWS=1"));
 }
 
 // A Firebird folder with its own bin/isql (a tarball install) is preferred

@@ -19,6 +19,7 @@
 #include "screens/balance_list/latest_balances.h"
 
 class Db;
+struct MonthBalance;
 class ListGrid;
 class QCheckBox;
 class QLabel;
@@ -62,6 +63,7 @@ class FrmZandaka : public QMainWindow {
   // month's balance row and the later months follow.
   void SaveNyukin(Db& db, int row);
   void UpdateRowBalance(Db& db, int row);
+  void ShowMonthBalance(int row, const MonthBalance& balance);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,7 +97,6 @@ class FrmZandaka : public QMainWindow {
 
   // frm_zandaka_detail.cpp
   void onCellPicked(int col, int row);
-  void RecomputeRowAfterDetailSave(int row);
 
   QPushButton* cmdClose_ = nullptr;
   QMap<int, QPushButton*> cmdJob_;

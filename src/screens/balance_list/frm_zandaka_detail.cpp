@@ -1,5 +1,5 @@
 // The billing detail editor opened from a billed amount of the list, and the
-// patient's row recomputed after the editor saved.
+// patient's row showing the balances the editor's save stored.
 
 #include "db/database.h"
 #include "grid/grid_access.h"
@@ -21,25 +21,6 @@ void FrmZandaka::onCellPicked(int col, int row) {
 
   FrmSeikyuMeisai editor(this);
   editor.LoadSeikyuMeisai(patientId, providerId, month);
-  if (editor.EditMeisai()) RecomputeRowAfterDetailSave(row);
-}
-
-// The month's balance row and every later month follow the saved billed
-// amounts, all or nothing, waiting a few seconds at most for rows another
-// workstation holds.  When that fails the row keeps showing the stored
-// balance, which the failed attempt left as it was.
-void FrmZandaka::RecomputeRowAfterDetailSave(int row) {
-  const QString billedShown = GetCellTextByID(*fpsList_, "SEIKYU", row);
-  const QString paidShown = GetCellTextByID(*fpsList_, "NYUKIN", row);
-  try {
-    BusyCursor busy;
-    RunWrite([&](Db& db) { UpdateRowBalance(db, row); });
-  } catch (const DbError& error) {
-    SetCellTextByID(*fpsList_, "SEIKYU", row, billedShown);
-    SetCellTextByID(*fpsList_, "NYUKIN", row, paidShown);
-    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
-                "請求明細は保存しましたが、残高を更新できませんでした。\r\n" +
-                    FailureReason(error),
-                this);
-  }
+  // The editor stored the month's balances with its rows, in one transaction.
+  if (editor.EditMeisai() && editor.savedBalance()) ShowMonthBalance(row, *editor.savedBalance());
 }

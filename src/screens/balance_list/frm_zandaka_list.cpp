@@ -56,7 +56,7 @@ QString moneyText(const std::optional<Money>& amount) {
 // look the table's columns up in the system tables, for every query.
 std::optional<BalanceRow> queryLatestBalance(Db& db, std::int32_t patientId, const QDate& month) {
   QSqlQuery query = db.query(
-      "SELECT claim_date, zenzan, seikyu, nyukin, kurikoshi FROM zandaka WHERE PATIENT_ID=" +
+      "SELECT claim_date, " + BalanceAmountsSql() + " FROM zandaka WHERE PATIENT_ID=" +
       QString::number(patientId) + " AND claim_date<=" + SqlDate(month) +
       " ORDER BY claim_date DESC");
   std::optional<BalanceRow> latest;

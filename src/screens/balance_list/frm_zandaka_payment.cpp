@@ -27,18 +27,12 @@ QString monthCondition(std::int32_t patientId, const QDate& month) {
 std::optional<Money> monthSum(Db& db, const QString& table, std::int32_t patientId,
                               const QDate& month) {
   QSqlQuery query =
-      db.query("SELECT SUM(kingaku) FROM " + table + monthCondition(patientId, month));
+      db.query("SELECT " + ExactMoneySql("SUM(kingaku)") + " FROM " + table +
+               monthCondition(patientId, month));
   std::optional<Money> sum;
   if (query.next()) sum = MoneyFromField(query.value(0));
   CheckQuery(query);
   return sum;
-}
-
-bool anyRow(Db& db, const QString& sql) {
-  QSqlQuery query = db.query(sql);
-  const bool found = query.next();
-  CheckQuery(query);
-  return found;
 }
 
 }  // namespace
@@ -58,10 +52,14 @@ void FrmZandaka::onEditModeChanged(int /*col*/, int row, int mode, bool changed)
 void FrmZandaka::StorePayment(int row) {
   try {
     BusyCursor busy;
+    MonthBalance stored;
     RunWrite([&](Db& db) {
       SaveNyukin(db, row);
-      UpdateRowBalance(db, row);
+      stored = StoreMonthBalance(db, patientIdOfRow(*fpsList_, row), listMonth_);
     });
+    // Shown once committed, so that a failed commit leaves no amount on the
+    // screen that the database does not hold.
+    ShowMonthBalance(row, stored);
   } catch (const DbError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "入金額を保存できませんでした。\r\n" + FailureReason(error), this);
@@ -99,30 +97,13 @@ void FrmZandaka::SaveNyukin(Db& db, int row) {
 }
 
 void FrmZandaka::UpdateRowBalance(Db& db, int row) {
-  const QDate month = listMonth_;
-  const std::int32_t patientId = patientIdOfRow(*fpsList_, row);
-  const Money paid = monthSum(db, "nyukin", patientId, month).value_or(Money());
-  const Money billed = monthSum(db, "seikyu", patientId, month).value_or(Money());
-  std::optional<Money> previous = CellMoney(*fpsList_, "ZENZAN", row);
-  if (!previous) previous = GetPrevCarryOver(db, patientId, month);
-  const Money zenzan = previous.value_or(Money());
+  ShowMonthBalance(row, StoreMonthBalance(db, patientIdOfRow(*fpsList_, row), listMonth_));
+}
 
-  const QString condition = monthCondition(patientId, month);
-  if (!anyRow(db, "SELECT * FROM zandaka" + condition)) {
-    db.exec(QString("INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)") +
-            " VALUES (" + SqlDate(month) + "," + QString::number(patientId) + "," +
-            zenzan.toPlainText() + "," + billed.toPlainText() + "," + paid.toPlainText() + "," +
-            (zenzan + billed - paid).toPlainText() + ")");
-  } else {
-    // Firebird evaluates every assignment against the row as it was, so the
-    // new balance is written out rather than computed from the zenzan column.
-    db.exec(QString("UPDATE zandaka SET") + " zenzan=" + zenzan.toPlainText() + "," +
-            " seikyu=" + billed.toPlainText() + "," + " nyukin=" + paid.toPlainText() + "," +
-            " kurikoshi=" + (zenzan + billed - paid).toPlainText() +
-            condition);
-  }
-  PropagateBalances(db, patientId, month);
-
-  SetCellTextByID(*fpsList_, "SEIKYU", row, billed.toPlainText());
-  SetCellTextByID(*fpsList_, "NYUKIN", row, paid.toPlainText());
+// The row shows what was stored: the previous balance as read in the write,
+// which another workstation may have changed since the list was loaded.
+void FrmZandaka::ShowMonthBalance(int row, const MonthBalance& balance) {
+  SetCellTextByID(*fpsList_, "ZENZAN", row, balance.zenzan.toPlainText());
+  SetCellTextByID(*fpsList_, "SEIKYU", row, balance.billed.toPlainText());
+  SetCellTextByID(*fpsList_, "NYUKIN", row, balance.paid.toPlainText());
 }

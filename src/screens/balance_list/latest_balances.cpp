@@ -1,6 +1,7 @@
 #include "screens/balance_list/latest_balances.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 
 #include "db/database.h"
 
@@ -9,7 +10,7 @@ namespace {
 // The inner FIRST 1 walks the descending (patient, month) index from the
 // month down, so each patient costs one index probe.
 QString latestRowsQuery(const QDate& month) {
-  return "SELECT Z.PATIENT_ID, Z.CLAIM_DATE, Z.ZENZAN, Z.SEIKYU, Z.NYUKIN, Z.KURIKOSHI"
+  return "SELECT Z.PATIENT_ID, Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") +
          " FROM (SELECT P.PATIENT_ID,"
          " (SELECT FIRST 1 Y.CLAIM_DATE FROM ZANDAKA Y"
          " WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<=" +
@@ -20,6 +21,13 @@ QString latestRowsQuery(const QDate& month) {
 }
 
 }  // namespace
+
+QString BalanceAmountsSql(const QString& prefix) {
+  QStringList amounts;
+  for (const char* column : {"ZENZAN", "SEIKYU", "NYUKIN", "KURIKOSHI"})
+    amounts << ExactMoneySql(prefix + column);
+  return amounts.join(", ");
+}
 
 BalanceRow BalanceRowFromQuery(const QSqlQuery& query, int firstColumn) {
   BalanceRow row;

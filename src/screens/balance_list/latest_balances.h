@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QString>
 #include <cstdint>
 #include <optional>
 
@@ -19,6 +20,10 @@ struct BalanceRow {
   std::optional<Money> nyukin;
   std::optional<Money> kurikoshi;
 };
+
+// "ZENZAN, SEIKYU, NYUKIN, KURIKOSHI" of zandaka (each column after
+// `prefix`, such as "Z."), read as exact text: BalanceRowFromQuery reads them.
+QString BalanceAmountsSql(const QString& prefix = QString());
 
 // The row whose claim_date, zenzan, seikyu, nyukin and kurikoshi stand in the
 // query's columns from `firstColumn` on.

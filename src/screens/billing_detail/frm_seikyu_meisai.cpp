@@ -62,7 +62,9 @@ void FrmSeikyuMeisai::createControls() {
 
 void FrmSeikyuMeisai::setupListColumns() {
   // The provider's name and the month are shown, never saved: typing into
-  // them would be lost without a word, so they take no typing.
+  // them would be lost without a word, so they take no typing.  The same
+  // holds for the provider of a loaded row (locked when it is loaded); a new
+  // row's provider is stored.
   const ColumnSpec providerName = TextColumn("PROVIDER_NAME", "事業所名", 18.75);
   const ColumnSpec month = TextColumn("CLAIMDATE", "請求月", 10.33);
   const ColumnSpec amount = MoneyColumn("KINGAKU", "金額", false);
@@ -81,6 +83,7 @@ void FrmSeikyuMeisai::ClearMeisai() { fpsList_->setMaxRows(0); }
 
 bool FrmSeikyuMeisai::EditMeisai() {
   saved_ = false;
+  savedBalance_.reset();
   unsaved_ = false;
   if (!loaded_) return false;
   if (fpsList_->maxRows() > 0) fpsList_->setActiveCell(fpsList_->colFromId("KINGAKU"), 1);
@@ -92,7 +95,7 @@ bool FrmSeikyuMeisai::EditMeisai() {
 void FrmSeikyuMeisai::onJobClicked(int index) {
   // A cell still being edited is kept before any button acts on the rows; an
   // amount the cell cannot take stops the button.
-  if (!fpsList_->commitOpenEditor()) return;
+  if (!KeepOpenEdit()) return;
   switch (index) {
     case 0:
       SaveMeisai();
@@ -126,6 +129,7 @@ void FrmSeikyuMeisai::AddRow() {
   SetCellTextByID(grid, "PROVIDER_ID", newRow, providerId);
   SetCellTextByID(grid, "PROVIDER_NAME", newRow, providerName);
   grid.setRowData(newRow, kAdded);
+  grid.setCellLocked(grid.colFromId("PROVIDER_ID"), newRow, false);
   grid.setFocus();
   unsaved_ = true;
 }
@@ -160,6 +164,14 @@ void FrmSeikyuMeisai::reject() {
   if (MayClose()) QDialog::reject();
 }
 
+// Keeps what an open cell editor holds; an amount the cell refuses stays in
+// the editor and the user is told what the cell takes.
+bool FrmSeikyuMeisai::KeepOpenEdit() {
+  if (fpsList_->commitOpenEditor()) return true;
+  ShowMessage(MsgIcon::Warning, MsgButtons::Ok, fpsList_->openEditorRefusal(), this);
+  return false;
+}
+
 bool FrmSeikyuMeisai::MayClose() {
   if (QuittingOnSignal()) {
     // Nobody confirmed the changes with 登録, and nobody is there to ask.
@@ -169,7 +181,7 @@ bool FrmSeikyuMeisai::MayClose() {
                             EraMonthText(month_) + ") は登録されていないため保存していません。");
     return true;
   }
-  if (!fpsList_->commitOpenEditor()) return false;
+  if (!KeepOpenEdit()) return false;
   if (!unsaved_) return true;
   const MsgAnswer answer = ShowMessage(MsgIcon::Question, MsgButtons::YesNoCancel,
                                        "変更が保存されていません。\r\n保存しますか？", this);

@@ -1,7 +1,8 @@
 #pragma once
 // The billing detail editor: one patient's seikyu rows of one billing month.
 // The user changes amounts and item texts, adds rows and removes rows; all of
-// it is written together, in one transaction, when the user saves.
+// it is written together, in one transaction, when the user saves, and the
+// month's balance row and the later months follow in the same transaction.
 //
 // The window, its buttons, the row states and the close check live in
 // frm_seikyu_meisai.cpp, loading and saving the rows in
@@ -12,10 +13,13 @@
 #include <QMap>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
+#include "ledger/balance.h"
 #include "ledger/money.h"
 
 class Db;
+class DbError;
 class ListGrid;
 class QPushButton;
 
@@ -45,8 +49,12 @@ class FrmSeikyuMeisai : public QDialog {
   bool EditMeisai();
 
   void ClearMeisai();
-  // Writes every changed, added and removed row in one transaction.
+  // Writes every changed, added and removed row and the balances that follow
+  // them in one transaction.  A stored row that another workstation has
+  // removed meanwhile fails the whole save.
   bool SaveMeisai();
+  // The month's balance row as the last successful save left it.
+  const std::optional<MonthBalance>& savedBalance() const { return savedBalance_; }
 
  public slots:
   // The close box, Escape and 登録 all end here: the close check decides.
@@ -61,9 +69,12 @@ class FrmSeikyuMeisai : public QDialog {
   void RemoveRow();
   void onEditModeChanged(int col, int row, int mode, bool changed);
   bool MayClose();
+  bool KeepOpenEdit();
 
   // frm_seikyu_meisai_rows.cpp
   void SaveRow(Db& db, int row);
+  QString TextTooLong() const;
+  QString SaveFailureReason(const DbError& error) const;
   static void InsertMeisaiRow(Db& db, std::int32_t patientId, const QDate& month,
                               const QDate& targetDate, std::int32_t claimType,
                               const QString& providerId, Money amount, const QString& item);
@@ -77,4 +88,5 @@ class FrmSeikyuMeisai : public QDialog {
   bool loaded_ = false;
   bool saved_ = false;
   bool unsaved_ = false;
+  std::optional<MonthBalance> savedBalance_;
 };

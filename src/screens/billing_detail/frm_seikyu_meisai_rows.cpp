@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <optional>
 
+#include "db/character_set.h"
 #include "db/database.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
@@ -25,6 +26,18 @@ QString textValue(const QString& text) { return text.isNull() ? QString("") : te
 // binary float ever stands between the cell and the column.
 const char kAmountParameter[] = "CAST(? AS VARCHAR(40))";
 
+// The texts a save writes, with the length of their seikyu columns.
+struct TextField {
+  const char* columnId;
+  const char* label;
+  int limit;  // characters
+};
+constexpr TextField kProviderField{"PROVIDER_ID", "事業所番号", 20};
+constexpr TextField kItemField{"REMARKS", "項目", 200};
+
+// Characters as the database counts them: a surrogate pair is one.
+int characterCount(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
+
 }  // namespace
 
 void FrmSeikyuMeisai::LoadSeikyuMeisai(std::int32_t patientId, const QString& providerId,
@@ -36,7 +49,7 @@ void FrmSeikyuMeisai::LoadSeikyuMeisai(std::int32_t patientId, const QString& pr
   const QString sql =
       QString("SELECT S.seikyu_id AS ID, S.target_date,"
               " (CAST (S.claim_date AS VARCHAR(16))) AS CLAIMDATE, S.claim_type AS DATATYPE") +
-      ", S.provider_id, S.kingaku, S.remarks, 0 AS FLG" + ",P.PROVIDER_NAME" + " FROM seikyu S" +
+      ", S.provider_id, " + ExactMoneySql("S.kingaku") + " AS KINGAKU, S.remarks, 0 AS FLG" + ",P.PROVIDER_NAME" + " FROM seikyu S" +
       " LEFT JOIN PROVIDER P" + " ON S.PROVIDER_ID=P.PROVIDER_ID" +
       " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month) +
       " ORDER BY target_date, claim_type,seikyu_id";
@@ -53,10 +66,13 @@ void FrmSeikyuMeisai::LoadSeikyuMeisai(std::int32_t patientId, const QString& pr
     } catch (const DbError& error) {
       failure = error;
     }
-    // The database's date text shown as the era month: "平成19年12月".
+    // The database's date text shown as the era month: "平成19年12月".  A
+    // stored row's provider is never written back, so it takes no typing.
+    const int providerCol = fpsList_->colFromId("PROVIDER_ID");
     for (int row = 1; row <= fpsList_->maxRows(); ++row) {
       SetCellTextByID(*fpsList_, "CLAIMDATE", row,
                       FormatEraMonth(GetCellTextByID(*fpsList_, "CLAIMDATE", row)));
+      fpsList_->setCellLocked(providerCol, row, true);
     }
   }
   if (failure) {
@@ -67,24 +83,32 @@ void FrmSeikyuMeisai::LoadSeikyuMeisai(std::int32_t patientId, const QString& pr
   loaded_ = true;
 }
 
-// All rows in one write: a new id that another workstation stores meanwhile
-// is taken again once; rows that another workstation holds are waited for a
-// few seconds under the wait pointer, then the save gives up.  The rows and
-// their states change only after a save went through.
+// All rows and the month's balances in one write: a new id that another
+// workstation stores meanwhile is taken again once; rows that another
+// workstation holds are waited for a few seconds under the wait pointer, then
+// the save gives up.  The rows and their states change only after a save
+// went through.
 bool FrmSeikyuMeisai::SaveMeisai() {
   fpsList_->commitOpenEditor();
+  const QString failedFirstLine = "保存に失敗しました。";
+  if (const QString tooLong = TextTooLong(); !tooLong.isEmpty()) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok, failedFirstLine + "\r\n" + tooLong, this);
+    return false;
+  }
+  std::optional<MonthBalance> balance;
   try {
     BusyCursor busy;
     RunWrite([&](Db& db) {
       const int rowCount = fpsList_->maxRows();
       for (int row = 1; row <= rowCount; ++row) SaveRow(db, row);
+      balance = StoreMonthBalance(db, patientId_, month_);
     });
   } catch (const DbError& error) {
-    QString message = "保存に失敗しました。";
-    if (error.isLockConflict()) message += "\r\n" + FailureReason(error);
-    ShowMessage(MsgIcon::Error, MsgButtons::Ok, message, this);
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                failedFirstLine + "\r\n" + SaveFailureReason(error), this);
     return false;
   }
+  savedBalance_ = balance;
   saved_ = true;
   unsaved_ = false;
   return true;
@@ -104,9 +128,15 @@ void FrmSeikyuMeisai::SaveRow(Db& db, int row) {
 
   switch (grid.rowData(row)) {
     case kChanged:
-      db.execPrepared(QString("UPDATE seikyu SET kingaku=") + kAmountParameter +
-                          ", remarks=? WHERE seikyu_id=?",
-                      {amount.toPlainText(), textValue(SqlText(item)), id});
+      // No row changed: another workstation removed it, as a new import of
+      // the month does.  Saving the rest would leave the user's edit lost.
+      if (db.execPrepared(QString("UPDATE seikyu SET kingaku=") + kAmountParameter +
+                              ", remarks=? WHERE seikyu_id=?",
+                          {amount.toPlainText(), textValue(SqlText(item)), id}) == 0) {
+        throw DbError(0, QString("%1行目の明細は、他の端末で削除されています。\r\n"
+                                 "画面を閉じて、明細を開き直してください。")
+                             .arg(row));
+      }
       break;
     case kAdded:
       InsertMeisaiRow(db, patientId_, month_, QDate::currentDate(), kClaimTypeByHand, providerId,
@@ -133,4 +163,47 @@ void FrmSeikyuMeisai::InsertMeisaiRow(Db& db, std::int32_t patientId, const QDat
           ") VALUES (?,?,?,?,?,?," + kAmountParameter + ",?)",
       {newId, patientId, month, targetDate, claimType, textValue(providerId),
            amount.toPlainText(), textValue(SqlText(item))});
+}
+
+// The first text a save would write that is longer than its column, as a
+// sentence naming the field and its limit; empty when every text fits.
+QString FrmSeikyuMeisai::TextTooLong() const {
+  const ListGrid& grid = *fpsList_;
+  for (int row = 1; row <= grid.maxRows(); ++row) {
+    const std::int32_t state = grid.rowData(row);
+    if (state != kChanged && state != kAdded) continue;
+    // An edited row gets only its amount and item written.
+    const QList<TextField> written = state == kAdded ? QList<TextField>{kProviderField, kItemField}
+                                                     : QList<TextField>{kItemField};
+    for (const TextField& field : written) {
+      const int length = characterCount(GetCellTextByID(grid, field.columnId, row));
+      if (length > field.limit)
+        return QString("%1行目の%2が%3文字あります。%2は%4文字までです。")
+            .arg(row)
+            .arg(QString::fromUtf8(field.label))
+            .arg(length)
+            .arg(field.limit);
+    }
+  }
+  return {};
+}
+
+// Why a save failed, in Japanese where the cause is known.
+QString FrmSeikyuMeisai::SaveFailureReason(const DbError& error) const {
+  if (!IsUnstorableCharacterError(error)) return FailureReason(error);
+  QStringList texts;
+  const ListGrid& grid = *fpsList_;
+  for (int row = 1; row <= grid.maxRows(); ++row) {
+    const std::int32_t state = grid.rowData(row);
+    if (state == kAdded) texts << GetCellTextByID(grid, "PROVIDER_ID", row);
+    if (state == kAdded || state == kChanged) texts << GetCellTextByID(grid, "REMARKS", row);
+  }
+  QStringList refused;
+  try {
+    refused = UnstorableCharacters(*OpenWorkDatabase(), texts);
+  } catch (const DbError&) {
+  }
+  const QString reason = "データベースの文字コードで保存できない文字があります";
+  if (refused.isEmpty()) return reason + "。";
+  return reason + "：" + refused.join("　") + "\r\n別の文字に置き換えてください。";
 }
