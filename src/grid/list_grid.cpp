@@ -6,8 +6,10 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QHash>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "grid/cell_delegate.h"
 #include "grid/list_grid_model.h"
@@ -60,6 +62,89 @@ int ListGrid::columnWidthPixels(const ColumnSpec& spec) const {
   const int headerText =
       horizontalHeader()->fontMetrics().horizontalAdvance(spec.header) + kHeaderPadding;
   return std::max(byCharacters, headerText);
+}
+
+// Space a cell keeps beside its text: the delegate's margins on both sides
+// and the grid line.
+int ListGrid::cellTextPadding() const {
+  return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+}
+
+// The widest text of the column's shown rows, in pixels of the grid's font.
+// A long list costs little more than one pass over its cells: amounts are
+// formatted only at the extremes, and a text is measured only when it could
+// be wider than the widest found so far.
+int ListGrid::widestTextPixels(int c) const {
+  if (model_->column(c).kind == CellKind::Money || model_->isFormula(c)) return widestAmountPixels(c);
+  const QFontMetrics metrics = fontMetrics();
+  // Longest texts first: a text is no wider than its length in the font's
+  // widest character, and no wider (give or take kerning) than the sum of
+  // its characters' advances, each measured once.
+  QList<std::pair<qsizetype, int>> texts;  // length, row
+  for (int r = 0; r < model_->rowCountTotal(); ++r) {
+    if (model_->isRowHidden(r)) continue;
+    const qsizetype length = model_->cellText(r, c).size();
+    if (length > 0) texts.append({length, r});
+  }
+  std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  QHash<char16_t, int> advances;
+  const auto sumOfAdvances = [&](const QString& text) {
+    int width = 0;
+    for (const QChar ch : text) {
+      auto it = advances.constFind(ch.unicode());
+      if (it == advances.cend()) it = advances.insert(ch.unicode(), metrics.horizontalAdvance(ch));
+      width += it.value();
+    }
+    return width;
+  };
+  const int widestCharacter = metrics.maxWidth();
+  const int kerning = metrics.averageCharWidth();
+  int widest = 0;
+  for (const auto& [length, r] : std::as_const(texts)) {
+    if (length * widestCharacter <= widest) break;  // nor any shorter one
+    const QString text = model_->cellText(r, c);
+    if (sumOfAdvances(text) <= widest - kerning) continue;
+    widest = std::max(widest, metrics.horizontalAdvance(text));
+  }
+  return widest;
+}
+
+// The widest amount has the most digits: the largest or, with its sign, the
+// most negative; amounts with a fraction of a yen (rare) are measured each.
+int ListGrid::widestAmountPixels(int c) const {
+  const QFontMetrics metrics = fontMetrics();
+  std::optional<Money> largest, smallest;
+  int widest = 0;
+  for (int r = 0; r < model_->rowCountTotal(); ++r) {
+    if (model_->isRowHidden(r)) continue;
+    const std::optional<Money> amount = model_->cellMoney(r, c);
+    if (!amount) continue;
+    if (!amount->isWholeYen()) {
+      widest = std::max(widest, metrics.horizontalAdvance(FormatMoneyForDisplay(*amount)));
+      continue;
+    }
+    if (!largest || amount->units() > largest->units()) largest = amount;
+    if (!smallest || amount->units() < smallest->units()) smallest = amount;
+  }
+  for (const std::optional<Money>& extreme : {largest, smallest})
+    if (extreme) widest = std::max(widest, metrics.horizontalAdvance(FormatMoneyForDisplay(*extreme)));
+  return widest;
+}
+
+int ListGrid::sizeHintForColumn(int column) const {
+  if (column < 0 || column >= model_->columnCountTotal()) return -1;
+  if (model_->column(column).kind == CellKind::Check) return QTableView::sizeHintForColumn(column);
+  const int widest = widestTextPixels(column);
+  return widest > 0 ? widest + cellTextPadding() : 0;
+}
+
+void ListGrid::fitColumnsToTexts() {
+  for (int c = 0; c < model_->columnCountTotal(); ++c) {
+    const ColumnSpec& spec = model_->column(c);
+    if (spec.hidden || spec.kind == CellKind::Check) continue;
+    const int width = std::max(columnWidthPixels(spec), sizeHintForColumn(c));
+    if (columnWidth(c) != width) setColumnWidth(c, width);
+  }
 }
 
 void ListGrid::applyRowHeight() {
@@ -170,6 +255,8 @@ void ListGrid::setRedraw(bool on) {
   redraw_ = true;
   const bool wasReset = model_->endBatch();
   syncHiddenRows();
+  // A reset batch is a load: the columns widen to show their whole texts.
+  if (wasReset) fitColumnsToTexts();
   const QModelIndex active = model_->index(activeWhileOff_.row - 1, activeWhileOff_.col - 1);
   if (active.isValid() && active != currentIndex()) setCurrentIndex(active);
   keepCursorOnShownRow();

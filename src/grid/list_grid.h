@@ -140,6 +140,14 @@ class ListGrid : public QTableView {
   QString openEditorRefusal() const;
   // Typing on a cell that cannot be edited does not jump to another row.
   void keyboardSearch(const QString& search) override;
+  // Every shown column whose texts do not fit widens to its widest text of
+  // the shown rows; none becomes narrower than its set width.  Done after
+  // every load (a batch of changes that reset the rows); a double-click on
+  // a header's edge fits that one column to its texts and header.
+  void fitColumnsToTexts();
+  // The width that shows every text of the column's shown rows whole (all
+  // rows, not only those on screen).
+  int sizeHintForColumn(int column) const override;
   // Note: QTableView::isRowHidden() shows what the view hides; while redraw
   // is off it lags behind the rows' own flags.  Code reads rowHidden().
   //
@@ -174,6 +182,9 @@ class ListGrid : public QTableView {
   int nearestShownRow(int row) const;
   void keepCursorOnShownRow();
   int columnWidthPixels(const ColumnSpec& spec) const;
+  int cellTextPadding() const;
+  int widestTextPixels(int c) const;
+  int widestAmountPixels(int c) const;
 
   ListGridModel* model_;
   CellDelegate* delegate_;

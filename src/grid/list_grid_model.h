@@ -42,6 +42,8 @@ class ListGridModel : public QAbstractTableModel {
   // Money and formula cells: the amount; empty when the cell is empty.
   std::optional<Money> cellMoney(int row, int col) const;
   double cellNumber(int row, int col) const;
+  // The cell as the grid shows it: money with digit grouping, "" for a tick.
+  QString displayText(int row, int col) const;
   // Converts the value to the column's kind; false when it cannot be stored.
   bool setCell(int row, int col, const QVariant& value);
 
@@ -81,7 +83,6 @@ class ListGridModel : public QAbstractTableModel {
   const Cell* cellAt(int row, int col) const;
   Money formulaValue(int row, int col, int depth = 0) const;
   Money termValue(int row, int col, int depth) const;
-  QString displayText(int row, int col) const;
   void cellsChanged(int row, int col);
   void structureChanging();
 

@@ -11,6 +11,7 @@
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <utility>
 #include <limits>
 #include <memory>
 
@@ -172,6 +173,23 @@ QString EraMonthText(const QDate& date) {
   icu::UnicodeString out;
   f.monthOut->format(toUDate(date), out);
   return toQString(out);
+}
+
+// The era in force at the fiscal year's end names it, the year counted for
+// its April; when that era began after April (its year 0), April's era does.
+QString EraFiscalYearText(int firstYear) {
+  const auto eraYearOf = [](const QDate& month) {
+    const QString text = EraMonthText(month);  // "令和2年3月"
+    qsizetype digits = text.indexOf(QChar(u'年'));
+    qsizetype start = digits;
+    while (start > 0 && text[start - 1].isDigit()) --start;
+    return std::make_pair(text.left(start), text.mid(start, digits - start).toInt());
+  };
+  const auto [endEra, endYear] = eraYearOf(QDate(firstYear + 1, 3, 1));
+  if (endEra.isEmpty()) return QString();
+  if (endYear - 1 >= 1) return endEra + QString::number(endYear - 1) + "年度";
+  const auto [aprilEra, aprilYear] = eraYearOf(QDate(firstYear, 4, 1));
+  return aprilEra + QString::number(aprilYear) + "年度";
 }
 
 QDate ToMonthStart(const QString& text) {

@@ -19,6 +19,12 @@ std::optional<QDate> ParseDateText(const QString& text);
 // is 1), the month.
 QString EraMonthText(const QDate& date);
 
+// The fiscal year (April to March) that begins in April of `firstYear`, in
+// era years: "平成22年度".  A fiscal year in which the era changes takes the
+// new era's name ("令和1年度" for April 2019 to March 2020), as offices and
+// the authorities call it.
+QString EraFiscalYearText(int firstYear);
+
 // The first day of the month of the text's date; the current month when the
 // text is not a date.
 QDate ToMonthStart(const QString& text);

@@ -1,6 +1,7 @@
 #include "ledger/pattern.h"
 
 #include <QList>
+#include <QString>
 #include <utility>
 #include <vector>
 
@@ -43,7 +44,6 @@ struct Token {
 // Reads the list after a "[" at `pos`; leaves `pos` after the closing "]".
 // Returns false for "[]", which stands for no character at all.
 bool readSet(const QList<uint>& p, qsizetype& pos, Token& token) {
-  const qsizetype open = pos;
   ++pos;  // "["
   token.kind = Token::Kind::Set;
   if (pos < p.size() && p[pos] == U'!' && pos + 1 < p.size() && p[pos + 1] != U']') {
@@ -58,8 +58,11 @@ bool readSet(const QList<uint>& p, qsizetype& pos, Token& token) {
     if (pos + 2 < p.size() && p[pos + 1] == U'-' && p[pos + 2] != U']') {
       const uint high = p[pos + 2];
       if (high < low)
-        throw PatternError("descending range in pattern at position " +
-                           std::to_string(pos - open));
+        throw PatternError(QString("検索文字列の範囲「%1-%2」は大きい文字から始まっています。"
+                                   "「%2-%1」のように小さい文字から書いてください。")
+                               .arg(QString::fromUcs4(reinterpret_cast<const char32_t*>(&low), 1),
+                                    QString::fromUcs4(reinterpret_cast<const char32_t*>(&high), 1))
+                               .toStdString());
       token.ranges.emplace_back(low, high);
       pos += 3;
     } else {
@@ -67,7 +70,8 @@ bool readSet(const QList<uint>& p, qsizetype& pos, Token& token) {
       ++pos;
     }
   }
-  if (pos >= p.size()) throw PatternError("unclosed '[' in pattern");
+  if (pos >= p.size())
+    throw PatternError("検索文字列の「[」に対応する「]」がありません。");
   ++pos;  // "]"
   return pos - 1 > listStart || token.negated;
 }
@@ -100,6 +104,8 @@ std::vector<Token> compile(const QList<uint>& p) {
 }
 
 }  // namespace
+
+void CheckPattern(const QString& pattern) { compile(pattern.toUcs4()); }
 
 bool MatchesPattern(const QString& text, const QString& pattern) {
   const std::vector<Token> tokens = compile(pattern.toUcs4());

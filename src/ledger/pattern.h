@@ -6,10 +6,17 @@
 #include <QString>
 #include <stdexcept>
 
+// A malformed pattern; what() says in Japanese, for the user, what is wrong
+// with it (UTF-8).
 class PatternError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  QString message() const { return QString::fromStdString(what()); }
 };
 
-// Throws PatternError for a malformed pattern (an unclosed "[").
+// Throws PatternError for a malformed pattern (an unclosed "[", a range
+// such as "[z-a]" that runs backwards).
 bool MatchesPattern(const QString& text, const QString& pattern);
+// The same check without a text: throws PatternError when MatchesPattern
+// would.
+void CheckPattern(const QString& pattern);

@@ -108,18 +108,21 @@ TEST_F(BalanceListTest, FiltersMatchAnywhereWithWildcards) {
   }
 }
 
-TEST_F(BalanceListTest, AnUnclosedBracketStopsTheLoadWithTheErrorCaption) {
+// The caption says in Japanese what is wrong with the filter, and no row of
+// the list is left half-completed behind it.
+TEST_F(BalanceListTest, AnUnclosedBracketStopsTheLoadWithTheErrorCaptionAndAnEmptyList) {
   addPatient({.id = 1});
   for (int field : {0, 1}) {
     SCOPED_TRACE(field);
     openList();
+    ASSERT_EQ(grid().maxRows(), 1);
     window_->Text1(field)->setText("[");
     window_->cmdJob(1)->click();
     const QString caption = window_->windowTitle();
-    EXPECT_TRUE(caption.startsWith(CaptionBase("平成19年12月") +
-                                   " - 読み込み中にエラーが発生しました (エラー番号:93:"))
-        << caption.toStdString();
-    EXPECT_TRUE(caption.endsWith(")"));
+    EXPECT_EQ(caption, CaptionBase("平成19年12月") +
+                           " - 読み込み中にエラーが発生しました (エラー番号:93:"
+                           "検索文字列の「[」に対応する「]」がありません。)");
+    EXPECT_EQ(grid().maxRows(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(grid().redraw());
   }

@@ -146,17 +146,91 @@ TEST_F(BilledAmountSearchTest, SexTextAndFilters) {
   EXPECT_TRUE(platform_.messages.isEmpty());
 }
 
-TEST_F(BilledAmountSearchTest, ASearchThatCannotReadSaysSo) {
+// A read that fails half-way (a detail value the sum cannot convert) says
+// why, and leaves an empty list that 取込 will not import.
+TEST_F(BilledAmountSearchTest, ASearchThatCannotReadSaysSoAndLeavesAnEmptyList) {
   addPatient({.id = 1});
   addBilling(1, "P1", "2007/12/01", "2007/11/01", "100");
+  exec("RECREATE TABLE CLAIM_DETAIL_TEXT_2009 (CLAIM_ID INTEGER, SYSTEM_BIND_PATH INTEGER,"
+       " DETAIL_VALUE VARCHAR(20))");
+  const int claimId = addClaim(1, "P1", "2009/05/01", "2009/04/01");
+  addDetail(claimId, "CLAIM_DETAIL_TEXT_2009", kCareItem1, "'12x'");
   openScreen();
   ASSERT_EQ(grid().maxRows(), 1);
 
-  search("平成22年5月");  // CLAIM_DETAIL_TEXT_2010 does not exist
+  search("平成21年5月");
+  exec("DROP TABLE CLAIM_DETAIL_TEXT_2009");
   EXPECT_EQ(grid().maxRows(), 0);
   ASSERT_EQ(platform_.messages.size(), 1);
   EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Error);
-  EXPECT_TRUE(platform_.messages[0].text.startsWith("請求額を読み込めませんでした。\r\n"));
-  EXPECT_TRUE(platform_.messages[0].text.contains("CLAIM_DETAIL_TEXT_2010"));
+  EXPECT_TRUE(platform_.messages[0].text.startsWith("請求額を読み込めませんでした。\r\n"))
+      << platform_.messages[0].text.toStdString();
   EXPECT_TRUE(grid().redraw());
+  EXPECT_EQ(window_->searchedMonth(), std::nullopt);
+}
+
+// A malformed filter: the list is empty (not every claim of the month,
+// half-completed), the message is Japanese throughout, and 取込 asks for a
+// new search instead of offering to import.
+TEST_F(BilledAmountSearchTest, AMalformedFilterLeavesAnEmptyListAndAJapaneseMessage) {
+  addPatient({.id = 1, .code = QString("A1")});
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "100");
+  const struct {
+    int field;
+    const char* filter;
+    const char* reason;
+  } cases[] = {
+      {0, "[", "検索文字列の「[」に対応する「]」がありません。"},
+      {1, "や[まだ", "検索文字列の「[」に対応する「]」がありません。"},
+      {0, "[9-0]", "検索文字列の範囲「9-0」は大きい文字から始まっています。"
+                   "「0-9」のように小さい文字から書いてください。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.filter);
+    platform_.messages.clear();
+    openScreen();
+    ASSERT_EQ(grid().maxRows(), 1);
+    window_->Text1(c.field)->setText(QString::fromUtf8(c.filter));
+    window_->cmdJob(1)->click();
+    EXPECT_EQ(grid().maxRows(), 0);
+    ASSERT_EQ(platform_.messages.size(), 1);
+    EXPECT_EQ(platform_.messages[0].text,
+              "請求額を読み込めませんでした。\r\n" + QString::fromUtf8(c.reason));
+    EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Error);
+
+    window_->cmdJob(0)->click();
+    ASSERT_EQ(platform_.messages.size(), 2);
+    EXPECT_EQ(platform_.messages[1].text,
+              "請求年月が一覧の月と違います。\r\n一覧は検索されていません。"
+              "取り込む月で検索し直してください。");
+    EXPECT_TRUE(seikyuRows().isEmpty());
+  }
+}
+
+// A billing month of a fiscal year the billing product has no detail table
+// for: the user is told which fiscal year has no claim details, the list is
+// empty, and it is the searched month's list.
+TEST_F(BilledAmountSearchTest, AFiscalYearWithoutDetailsIsNamedInsteadOfTheDatabaseError) {
+  addPatient({.id = 1});
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "100");
+  const struct {
+    const char* month;
+    const char* message;
+  } cases[] = {
+      {"平成22年5月", "ホロネアに平成22年度（2010年4月～2011年3月）の請求明細がありません。"},
+      {"平成22年3月", "ホロネアに平成21年度（2009年4月～2010年3月）の請求明細がありません。"},
+      {"令和2年1月", "ホロネアに令和1年度（2019年4月～2020年3月）の請求明細がありません。"},
+  };
+  openScreen();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.month);
+    platform_.messages.clear();
+    search(QString::fromUtf8(c.month));
+    EXPECT_EQ(grid().maxRows(), 0);
+    ASSERT_EQ(platform_.messages.size(), 1);
+    EXPECT_EQ(platform_.messages[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Warning);
+    EXPECT_FALSE(platform_.messages[0].text.contains("CLAIM_DETAIL_TEXT"));
+    EXPECT_TRUE(window_->searchedMonth().has_value());
+  }
 }

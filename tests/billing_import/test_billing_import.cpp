@@ -5,7 +5,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProgressDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QScopeGuard>
 #include <QThread>
 #include <chrono>
@@ -15,6 +19,8 @@
 #include "billing_import_fixture.h"
 #include "other_desk.h"
 #include "db/settings.h"
+#include "screens/common/up_down_arrows.h"
+#include "screens/common/work_progress_dialog.h"
 
 namespace {
 
@@ -165,16 +171,43 @@ TEST_F(BillingImportRowsTest, PaymentAndPreviousBalanceCarryIntoTheBalanceAndLat
                            }));
 }
 
-TEST_F(BillingImportRowsTest, StoredUnderTheMonthInTheFieldWithValuesAsTheyAre) {
+// The list holds the searched month's claims: they are stored under that
+// month.  When the field has moved on (an arrow, a text that is not a date
+// and became the current month) 取込 refuses and asks for a new search;
+// with the field back on the searched month the import goes through.
+TEST_F(BillingImportRowsTest, StoredUnderTheSearchedMonthAndRefusedWhenTheFieldShowsAnother) {
   addPatient({.id = 1});
   // A provider id that would end a quoted SQL text.
   addBilling(1, "P'1", "2007/12/01", "2007/11/01", "1000");
   openScreen();
-  window_->Text1(3)->setText("平成20年1月");
+  const QString refusal =
+      "請求年月が一覧の月と違います。\r\n一覧は平成19年12月の請求額です。"
+      "取り込む月で検索し直してください。";
+  const QList<std::pair<const char*, std::function<void()>>> moves = {
+      {"up arrow", [&] { window_->UpDown1()->upButton()->click(); }},
+      {"down arrow", [&] { window_->UpDown1()->downButton()->click(); }},
+      {"a text that is not a date", [&] { window_->Text1(3)->setText("あいう"); }},
+      {"another month typed", [&] { window_->Text1(3)->setText("2008/01"); }},
+  };
+  for (const auto& [what, move] : moves) {
+    SCOPED_TRACE(what);
+    window_->Text1(3)->setText("平成19年12月");
+    move();
+    platform_.messages.clear();
+    pressImport();
+    ASSERT_EQ(platform_.messages.size(), 1);
+    EXPECT_EQ(platform_.messages[0].text, refusal);
+    EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(seikyuRows().isEmpty());
+    EXPECT_TRUE(zandakaRows().isEmpty());
+    platform_.answers.clear();
+  }
+
+  window_->Text1(3)->setText("H19/12/05");
   pressImport();
-  EXPECT_EQ(seikyuRows(), QList<QStringList>({seikyu(0, 1, "2008/01/01", "2007/11/01", 1, "P'1",
+  EXPECT_EQ(seikyuRows(), QList<QStringList>({seikyu(0, 1, "2007/12/01", "2007/11/01", 1, "P'1",
                                                      "1000", "平成19年11月提供分")}));
-  EXPECT_EQ(zandakaRows()[0][1], "2008/01/01");
+  EXPECT_EQ(zandakaRows()[0][1], "2007/12/01");
 }
 
 TEST_F(BillingImportRowsTest, NoOrAnEmptyListStoresNothingAndSaysNothingMore) {
@@ -218,33 +251,52 @@ TEST_F(BillingImportRowsTest, FailureOnTheThirdOfFiveRowsStoresNothingAndKeepsEv
   EXPECT_EQ(column("CHECK"), QStringList({"1", "1", "1", "1", "1"}));
 }
 
+// キャンセル on the progress dialog while the import of the last ticked row
+// waits for a balance another workstation holds: the dialog (its own caption,
+// its count in step with its bar) answers meanwhile, and once the wait is
+// over the import rolls everything back without a word.
 TEST_F(BillingImportRowsTest, CancelOnTheProgressRollsBackQuietly) {
   for (int id = 1; id <= 5; ++id) {
     addPatient({.id = id, .firstKana = QString("たろう%1").arg(id)});
     addBilling(id, "P1", "2007/12/01", "2007/11/01", "100");
   }
+  addBalance(5, "2007/12/01", "0", "50", "0", "50");
+  const auto before = std::make_pair(seikyuRows(), zandakaRows());
   openScreen();
   window_->setProgressDelay(0);
   tick(2);
   tick(4);
   tick(5);
-  // Cancel once the second row is stored.
-  QString shownLabel;
+  auto otherDesk = scratch_->open();
+  auto held = std::make_unique<Transaction>(*otherDesk);
+  otherDesk->exec("UPDATE zandaka SET nyukin=0 WHERE patient_id=5");
+
+  QString caption, label;
+  int barValue = -1, barMaximum = -1;
   QTimer canceller;
   QObject::connect(&canceller, &QTimer::timeout, [&] {
-    auto* progress = window_->findChild<QProgressDialog*>();
-    if (!progress || !progress->isVisible() || progress->value() < 5) return;
-    shownLabel = progress->labelText();
-    progress->cancel();
+    auto* progress = window_->findChild<WorkProgressDialog*>();
+    if (!progress || !progress->isVisible()) return;
+    progress->showProgress();
+    if (progress->bar()->value() < 2) return;
+    caption = progress->windowTitle();
+    label = progress->label()->text();
+    barValue = progress->bar()->value();
+    barMaximum = progress->bar()->maximum();
+    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    held.reset();  // the other workstation gives way
+    canceller.stop();
   });
-  canceller.start(0);
+  canceller.start(10);
   pressImport();
   canceller.stop();
 
-  EXPECT_EQ(shownLabel, "請求情報を取り込んでいます。(2 / 3 件)");
+  EXPECT_EQ(caption, "取込中");
+  EXPECT_EQ(label, "請求情報を取り込んでいます。\n(2 / 3 件)");
+  EXPECT_EQ(barValue, 2);
+  EXPECT_EQ(barMaximum, 3);
   EXPECT_EQ(platform_.messages.size(), 1);  // the question only
-  EXPECT_TRUE(seikyuRows().isEmpty());
-  EXPECT_TRUE(zandakaRows().isEmpty());
+  EXPECT_EQ(std::make_pair(seikyuRows(), zandakaRows()), before);
   EXPECT_EQ(column("CHECK"), QStringList({"", "1", "", "1", "1"}));
 }
 
@@ -307,9 +359,9 @@ TEST_F(BillingImportRowsTest, AnImportBlockedByAnotherWorkstationGivesUpAndLater
 }
 
 // Another workstation stores a seikyu row with the id this import is about to
-// take.  The import waits for it under the wait pointer, then runs once more
+// take.  The import waits for it under the busy pointer, then runs once more
 // in a new transaction, from the ticks as they were, with the ids after it;
-// nobody is told.
+// nobody is told.  The pointer says the program is busy but answering.
 TEST_F(BillingImportRowsTest, AnIdTakenElsewhereWhileTheImportWaitsIsTakenAgainQuietly) {
   for (int id = 1; id <= 2; ++id) {
     addPatient({.id = id, .firstKana = QString("たろう%1").arg(id)});
@@ -327,7 +379,7 @@ TEST_F(BillingImportRowsTest, AnIdTakenElsewhereWhileTheImportWaitsIsTakenAgainQ
   otherDesk.join();
 
   EXPECT_TRUE(otherDesk.sawTheWait());
-  EXPECT_EQ(otherDesk.pointerWhileWaiting(), Qt::WaitCursor);
+  EXPECT_EQ(otherDesk.pointerWhileWaiting(), Qt::BusyCursor);
   EXPECT_EQ(platform_.messageTexts(),
             QStringList({"行が選択されていません。すべての行を取り込みますか？",
                          "2件の請求情報を取り込みました。"}));

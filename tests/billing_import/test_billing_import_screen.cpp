@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
 #include "billing_import_fixture.h"
+#include "grid/list_grid_model.h"
 #include "screens/common/up_down_arrows.h"
 
 class ImportScreenTest : public BillingImportTest {
@@ -204,4 +206,42 @@ TEST_F(ImportScreenTest, EnterInTheMonthFieldWritesTheEraMonthOrWarns) {
   ASSERT_EQ(platform_.messages.size(), 1);
   EXPECT_EQ(platform_.messages[0].text, "年月を正しく入力してください");
   EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Warning);
+}
+
+// At its opening size the list shows whole texts: two rows of one patient
+// for October and November are told apart by 対象年月, and a long provider
+// name is not cut.  With HOSEIKYU_SCREENSHOTS naming a folder the list is
+// saved there as import_list.png to be looked at.
+TEST_F(ImportScreenTest, AtItsOpeningSizeTheListShowsWholeServiceMonthsAndProviderNames) {
+  addPatient({.id = 1, .familyName = "長谷川", .firstName = QString("美津子")});
+  addProvider("1234567890", "通所リハビリテーション陽だまり");
+  addBilling(1, "1234567890", "2007/12/01", "2007/10/01", "12000", "1500");
+  addBilling(1, "1234567890", "2007/12/01", "2007/11/01", "987654321");
+  window_ = std::make_unique<FrmHoroSeikyu>();
+  const QSize openingSize = window_->size();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+  search("平成19年12月");
+  ASSERT_EQ(window_->size(), openingSize);
+  ASSERT_EQ(grid().maxRows(), 2);
+  QStringList serviceMonths = column("TARGETDATE");
+  serviceMonths.sort();
+  EXPECT_EQ(serviceMonths, QStringList({"平成19年10月", "平成19年11月"}));
+
+  ListGrid& list = grid();
+  const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+  for (const char* columnId : {"TARGETDATE", "PVD_NM", "PAT_NAME", "PAT_KANA", "SEIKYU", "GOUKEI"}) {
+    const int col = list.colFromId(columnId) - 1;
+    for (int row = 0; row < 2; ++row) {
+      const QString text = list.gridModel()->displayText(row, col);
+      const int room = list.columnWidth(col) - 2 * margin;
+      EXPECT_EQ(list.fontMetrics().elidedText(text, Qt::ElideRight, room), text)
+          << columnId << " row " << row + 1;
+    }
+  }
+  const QString folder = qEnvironmentVariable("HOSEIKYU_SCREENSHOTS");
+  if (folder.isEmpty()) return;
+  // Scrolled as far right as the user would to read the amounts.
+  list.scrollTo(list.gridModel()->index(0, list.colFromId("GOUKEI") - 1));
+  EXPECT_TRUE(window_->grab().save(folder + "/import_list.png"));
 }

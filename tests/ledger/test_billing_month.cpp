@@ -184,4 +184,17 @@ TEST(BillingMonth, AddMonthsClampsTheDay) {
   EXPECT_EQ(AddMonths(QDate(2008, 1, 1), -1), QDate(2007, 12, 1));
 }
 
+TEST(BillingMonth, FiscalYearsInEraYears) {
+  const struct {
+    int firstYear;
+    const char* text;
+  } cases[] = {
+      {2007, "平成19年度"}, {2010, "平成22年度"},
+      {2018, "平成30年度"}, {2019, "令和1年度"},  // the era changed in May 2019
+      {2020, "令和2年度"},  {1988, "昭和63年度"},  // 平成 began in January 1989
+      {1989, "平成1年度"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EraFiscalYearText(c.firstYear), u(c.text)) << c.firstYear;
+}
+
 TEST(BillingMonth, InvalidDateHasNoEraText) { EXPECT_EQ(EraMonthText(QDate()), QString()); }

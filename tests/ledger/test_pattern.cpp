@@ -118,6 +118,34 @@ TEST(Pattern, MalformedPatternsThrow) {
   EXPECT_THROW(MatchesPattern("", "x["), PatternError);
 }
 
+// The user reads the reason under a screen's message: it says in Japanese
+// what is wrong, and CheckPattern finds it without a text to match.
+TEST(Pattern, AMalformedPatternSaysWhatIsWrongInJapanese) {
+  const struct {
+    const char* pattern;
+    const char* message;
+  } cases[] = {
+      {"[", "検索文字列の「[」に対応する「]」がありません。"},
+      {"たな[か", "検索文字列の「[」に対応する「]」がありません。"},
+      {"*[z-a]*",
+       "検索文字列の範囲「z-a」は大きい文字から始まっています。「a-z」のように小さい文字から書いてください。"},
+      {"[ん-あ]",
+       "検索文字列の範囲「ん-あ」は大きい文字から始まっています。「あ-ん」のように小さい文字から書いてください。"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    try {
+      CheckPattern(u(c.pattern));
+      ADD_FAILURE() << "no PatternError";
+    } catch (const PatternError& error) {
+      EXPECT_EQ(error.message(), u(c.message));
+    }
+    EXPECT_THROW(MatchesPattern("abc", u(c.pattern)), PatternError);
+  }
+  for (const char* good : {"", "*", "[a-z]", "[!0-9]", "[]", "た?な#"})
+    EXPECT_NO_THROW(CheckPattern(u(good))) << good;
+}
+
 TEST(Pattern, ManyStarsStayFast) {
   const QString text = QString(2000, 'a');
   const QString pattern = QString("*a").repeated(40) + "b";

@@ -13,6 +13,7 @@
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/common/work_progress_dialog.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -21,6 +22,13 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
       {"balance list", [] { return new FrmZandaka(); }},
       {"billing detail editor", [] { return new FrmSeikyuMeisai(); }},
       {"billing import", [] { return new FrmHoroSeikyu(); }},
+      {"progress of long work",
+       [] {
+         static WorkProgress progress;
+         progress.setTotal(6);
+         progress.setDone(1);
+         return new WorkProgressDialog(nullptr, "取込中", progress);
+       }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

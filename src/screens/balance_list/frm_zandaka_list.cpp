@@ -42,8 +42,8 @@ struct ErrorInfo {
 ErrorInfo errorInfo(const std::exception& error) {
   if (const auto* dbError = dynamic_cast<const DbError*>(&error))
     return {dbError->number(), dbError->description()};
-  if (dynamic_cast<const PatternError*>(&error))
-    return {kBadPatternErrorNumber, QString::fromStdString(error.what())};
+  if (const auto* patternError = dynamic_cast<const PatternError*>(&error))
+    return {kBadPatternErrorNumber, patternError->message()};
   return {-1, QString::fromStdString(error.what())};
 }
 
@@ -85,6 +85,7 @@ void FrmZandaka::LoadZandakaList() {
   const QDate month = ToMonthStart(Text1(3)->text());
   std::optional<ErrorInfo> failure;
   RowLookupFailures rowFailures;
+  bool listReplaced = false;
   {
     BusyCursor busy;
     try {
@@ -101,11 +102,15 @@ void FrmZandaka::LoadZandakaList() {
         loadBalances_.reset();
       }
       fpsList_->setMaxRows(0);
+      listReplaced = true;
       listMonth_ = month;
       LoadRecordsetToGrid(*fpsList_, &patients, "", true);
       CheckQuery(patients);
       fillListRows(*db, rowFailures);
     } catch (const std::exception& error) {
+      // Once the old list is gone, no half-completed rows stay behind to be
+      // taken for the month's.
+      if (listReplaced) fpsList_->setMaxRows(0);
       failure = errorInfo(error);
     }
     loadBalances_.reset();

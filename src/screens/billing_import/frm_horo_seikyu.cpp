@@ -111,7 +111,10 @@ void FrmHoroSeikyu::resizeEvent(QResizeEvent* event) {
   cmdJob_[3]->move(width - 3 * (cmdJob_[3]->width() + margin), cmdJob_[3]->y());
 }
 
-void FrmHoroSeikyu::ClearScreen() { ClearListScreen(*fpsList_, Text1_, Text1(3)); }
+void FrmHoroSeikyu::ClearScreen() {
+  ClearListScreen(*fpsList_, Text1_, Text1(3));
+  searchedMonth_.reset();
+}
 
 bool FrmHoroSeikyu::ImportSeikyuInfo(const QDate& targetMonth) {
   imported_ = false;

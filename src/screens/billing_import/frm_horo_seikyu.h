@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <optional>
 
 #include "platform/save_file_dialog.h"
 
@@ -49,13 +50,19 @@ class FrmHoroSeikyu : public QDialog {
   void SearchSeikyuInfo();
 
   // The import command: asks, runs the import over the ticked rows and
-  // returns how many were imported (0 when declined or cancelled, -1 after a
-  // failure, which it has reported).
+  // returns how many were imported (0 when declined, cancelled or refused
+  // because the field no longer shows the searched month; -1 after a
+  // failure, which it has reported).  The rows are stored under the month
+  // that was searched.
   int ImportSeikyu();
 
   // An import that runs longer than this shows its progress with a Cancel
   // button.
   void setProgressDelay(int milliseconds) { progressDelayMs_ = milliseconds; }
+
+  // The billing month whose claims the list holds: nothing before a search
+  // and after a failed one.
+  std::optional<QDate> searchedMonth() const { return searchedMonth_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -72,6 +79,7 @@ class FrmHoroSeikyu : public QDialog {
   void completeRows();
 
   // frm_horo_seikyu_import.cpp
+  bool listShowsFieldMonth();
   int ImportSelectedRows();
   ImportRowValues readImportRow(int row, QHash<QString, QDate>& serviceMonths) const;
   bool isTicked(int row) const;
@@ -86,5 +94,6 @@ class FrmHoroSeikyu : public QDialog {
 
   // An import during the current showing stored rows.
   bool imported_ = false;
+  std::optional<QDate> searchedMonth_;
   int progressDelayMs_ = 500;
 };

@@ -1,10 +1,9 @@
-// The import of the ticked rows into the ledger: the question, the two
-// passes in one transaction, the ticks, and the progress of a long import.
+// The import of the ticked rows into the ledger: the question, the check that
+// the list is still the searched month's, and the two passes in one
+// transaction, run off the window's thread with their progress and Cancel.
 
 #include <QHash>
 #include <QLineEdit>
-#include <QProgressDialog>
-#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -12,68 +11,43 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
-#include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/billing_import/seikyu_import.h"
+#include "screens/common/background_work.h"
 
 namespace {
 
-// The user pressed Cancel on the progress dialog.
-struct ImportCancelled {};
-
+const QString kProgressCaption = "取込中";
 const QString kProgressLabel = "請求情報を取り込んでいます。";
 
-// Rows done out of rows ticked; the dialog appears only when the import
-// takes longer than the delay.  Its steps count both passes over the rows.
-class ImportProgress {
- public:
-  ImportProgress(QWidget* parent, int tickedRows, int delayMs)
-      : dialog_(kProgressLabel, "キャンセル", 0, std::max(1, 2 * tickedRows), parent),
-        tickedRows_(tickedRows) {
-    dialog_.setWindowTitle("請求額確認・取込");
-    dialog_.setWindowModality(Qt::WindowModal);
-    dialog_.setMinimumDuration(delayMs);
-    dialog_.setAutoClose(false);
-    dialog_.setAutoReset(false);
-    dialog_.setValue(0);
-  }
-
-  // Back to the start for a second run of the import.
-  void restart() {
-    steps_ = imported_ = percent_ = 0;
-    dialog_.setLabelText(kProgressLabel);
-    dialog_.setValue(0);
-  }
-
-  void rowPrepared() { advance(); }
-  void rowImported(int imported) {
-    imported_ = imported;
-    advance();
-  }
-
- private:
-  // The dialog is brought up to date (and given the chance to take a Cancel)
-  // at every whole percent, not after every row.
-  void advance() {
-    ++steps_;
-    const int percent = steps_ * 100 / dialog_.maximum();
-    if (percent == percent_) return;
-    percent_ = percent;
-    if (imported_ > 0)
-      dialog_.setLabelText(kProgressLabel + QString("(%1 / %2 件)")
-                               .arg(imported_)
-                               .arg(tickedRows_));
-    dialog_.setValue(steps_);
-    if (dialog_.wasCanceled()) throw ImportCancelled();
-  }
-
-  QProgressDialog dialog_;
-  int tickedRows_;
-  int steps_ = 0;
-  int imported_ = 0;
-  int percent_ = 0;
-};
+// The two passes over the rows read from the list, on the work's own
+// connection.  The bar counts the rows imported; the first pass deletes a
+// hundred rows per statement and is short beside the second.  A Cancel is
+// taken after every row and once more before the commit, so a cancelled
+// import leaves nothing behind.
+int importRows(const QList<ImportRowValues>& rows, const QDate& billingMonth,
+               WorkProgress& progress) {
+  progress.setText(kProgressLabel);
+  progress.setTotal(rows.size());
+  std::unique_ptr<Db> db = OpenWorkDatabase();
+  RunWrite(*db, [&](Db& db) {
+    progress.setDone(0);
+    SeikyuImportWriter writer(db, billingMonth);
+    for (const ImportRowValues& row : rows) {
+      writer.DeleteImportedSeikyu(row);
+      progress.throwIfCancelled();
+    }
+    writer.FinishDeletions();
+    int imported = 0;
+    for (const ImportRowValues& row : rows) {
+      writer.ImportRow(row);
+      progress.setDone(++imported);
+      progress.throwIfCancelled();
+    }
+  });
+  return rows.size();
+}
 
 }  // namespace
 
@@ -82,6 +56,7 @@ bool FrmHoroSeikyu::isTicked(int row) const {
 }
 
 int FrmHoroSeikyu::ImportSeikyu() {
+  if (!listShowsFieldMonth()) return 0;
   const int checkCol = fpsList_->colFromId("CHECK");
   bool anyTicked = false;
   for (int row = 1; row <= fpsList_->maxRows() && !anyTicked; ++row)
@@ -94,64 +69,60 @@ int FrmHoroSeikyu::ImportSeikyu() {
     for (int row = 1; row <= fpsList_->maxRows(); ++row)
       fpsList_->setCellValue(checkCol, row, "1");
   }
-  int result = 0;
-  {
-    BusyCursor busy;
-    result = ImportSelectedRows();
-  }
+  const int result = ImportSelectedRows();
   if (result > 0) imported_ = true;
   return result;
 }
 
+// The list holds the claims of the month that was searched; the rows are
+// stored under that month.  When the field shows another month (an arrow
+// pressed, a text that is not a date), importing would book one month's
+// claims under another.
+bool FrmHoroSeikyu::listShowsFieldMonth() {
+  const std::optional<QDate> fieldDate = ParseDateText(Text1(3)->text());
+  const bool same = searchedMonth_ && fieldDate &&
+                    QDate(fieldDate->year(), fieldDate->month(), 1) == *searchedMonth_;
+  if (same) return true;
+  const QString listed =
+      searchedMonth_ ? "一覧は" + EraMonthText(*searchedMonth_) + "の請求額です。"
+                     : QString("一覧は検索されていません。");
+  ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
+              "請求年月が一覧の月と違います。\r\n" + listed +
+                  "取り込む月で検索し直してください。",
+              this);
+  return false;
+}
+
 // Every deletion comes before any insertion: a deletion removes the rows of
 // every provider of the patient and service month, so two ticked rows that
-// differ only in provider both keep their amounts.  The import is one write:
-// when another workstation has meanwhile stored a seikyu id that it takes, it
-// runs once more in a new transaction, from the ticks as they were.
+// differ only in provider both keep their amounts.  The import is one write
+// (RunWrite runs it once more when another workstation has meanwhile stored
+// a seikyu id that it takes); the ticks change only after it has committed.
 int FrmHoroSeikyu::ImportSelectedRows() {
   const int checkCol = fpsList_->colFromId("CHECK");
   QList<int> tickedRows;
   for (int row = 1; row <= fpsList_->maxRows(); ++row)
     if (isTicked(row)) tickedRows << row;
-  // After a rollback nothing of the import is stored, so no row may look
-  // imported.
-  const auto restoreTicks = [&] {
-    for (int row : std::as_const(tickedRows)) fpsList_->setCellValue(checkCol, row, "1");
-  };
 
   QString reason;
   try {
-    ImportProgress progress(this, tickedRows.size(), progressDelayMs_);
-    const QDate billingMonth = ToMonthStart(Text1(3)->text());
-    std::unique_ptr<Db> db = OpenWorkDatabase();
+    QList<ImportRowValues> rows;
+    QHash<QString, QDate> serviceMonths;
+    for (int row : std::as_const(tickedRows)) rows << readImportRow(row, serviceMonths);
+    const QDate billingMonth = *searchedMonth_;
     int imported = 0;
-    RunWrite(*db, [&](Db& db) {
-      restoreTicks();
-      progress.restart();
-      imported = 0;
-      SeikyuImportWriter writer(db, billingMonth);
-      QHash<QString, QDate> serviceMonths;
-      for (int row : std::as_const(tickedRows)) {
-        writer.DeleteImportedSeikyu(readImportRow(row, serviceMonths));
-        progress.rowPrepared();
-      }
-      writer.FinishDeletions();
-      for (int row : std::as_const(tickedRows)) {
-        writer.ImportRow(readImportRow(row, serviceMonths));
-        ++imported;
-        fpsList_->setCellValue(checkCol, row, "0");
-        progress.rowImported(imported);
-      }
-    });
+    RunInBackground(
+        this, kProgressCaption,
+        [&](WorkProgress& progress) { imported = importRows(rows, billingMonth, progress); },
+        progressDelayMs_);
+    for (int row : std::as_const(tickedRows)) fpsList_->setCellValue(checkCol, row, "0");
     return imported;
-  } catch (const ImportCancelled&) {
-    restoreTicks();
+  } catch (const WorkCancelled&) {
     return 0;
   } catch (const DbError& error) {
     if (error.isLockConflict()) reason = "\r\n" + FailureReason(error);
   } catch (const std::exception&) {
   }
-  restoreTicks();
   ShowMessage(MsgIcon::Error, MsgButtons::Ok, "更新中にエラーが発生しました。" + reason, this);
   return -1;
 }

@@ -12,6 +12,7 @@
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
 #include "ledger/billing_month.h"
+#include "ledger/pattern.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
@@ -40,6 +41,8 @@ class EraMonthCache {
 
 QString reasonOf(const std::exception& error) {
   if (const auto* dbError = dynamic_cast<const DbError*>(&error)) return dbError->description();
+  if (const auto* patternError = dynamic_cast<const PatternError*>(&error))
+    return patternError->message();
   return QString::fromStdString(error.what());
 }
 
@@ -64,21 +67,30 @@ void FrmHoroSeikyu::setupListColumns() {
   fpsList_->setColumns(QList<ColumnSpec>{check} + PatientColumns() + claim);
 }
 
+// The list is the month's, whole, or empty: a search that fails half-way
+// leaves no rows that could be taken for the month's and imported.
 void FrmHoroSeikyu::SearchSeikyuInfo() {
   std::optional<QString> failure;
+  std::optional<QString> noDetails;
+  searchedMonth_.reset();
   {
     BusyCursor busy;
     try {
       const QDate month = ToMonthStart(Text1(3)->text());
-      const QString statement = SeikyuInfoQuery(month);
       RedrawOff redrawOff(*fpsList_);
       fpsList_->setMaxRows(0);
       std::unique_ptr<Db> db = OpenWorkDatabase();
-      QSqlQuery claims = db->query(statement);
-      LoadRecordsetToGrid(*fpsList_, &claims, "", true);
-      CheckQuery(claims);
-      completeRows();
+      if (DetailTableExists(*db, month)) {
+        QSqlQuery claims = db->query(SeikyuInfoQuery(month));
+        LoadRecordsetToGrid(*fpsList_, &claims, "", true);
+        CheckQuery(claims);
+        completeRows();
+      } else {
+        noDetails = NoDetailsMessage(month);
+      }
+      searchedMonth_ = month;
     } catch (const std::exception& error) {
+      fpsList_->setMaxRows(0);
       failure = reasonOf(error);
     }
   }
@@ -86,6 +98,8 @@ void FrmHoroSeikyu::SearchSeikyuInfo() {
   if (failure)
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "請求額を読み込めませんでした。\r\n" + *failure, this);
+  else if (noDetails)
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok, *noDetails, this);
 }
 
 // Names, sex, kana and service month of every loaded row, and the filters.

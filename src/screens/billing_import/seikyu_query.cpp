@@ -1,6 +1,9 @@
 #include "screens/billing_import/seikyu_query.h"
 
+#include <QSqlQuery>
+
 #include "db/database.h"
+#include "ledger/billing_month.h"
 
 namespace {
 
@@ -9,9 +12,37 @@ const QString kCareAmountItems = "201035, 201041, 201047, 201053";
 
 }  // namespace
 
+namespace {
+
+// The year the billing month's fiscal year (April to March) begins in.
+int fiscalYearOf(const QDate& billingMonth) {
+  return billingMonth.month() < 4 ? billingMonth.year() - 1 : billingMonth.year();
+}
+
+}  // namespace
+
 QString DetailTableName(const QDate& billingMonth) {
-  const int fiscalYear = billingMonth.month() < 4 ? billingMonth.year() - 1 : billingMonth.year();
-  return "CLAIM_DETAIL_TEXT_" + QString("%1").arg(fiscalYear, 4, 10, QChar('0'));
+  return "CLAIM_DETAIL_TEXT_" + QString("%1").arg(fiscalYearOf(billingMonth), 4, 10, QChar('0'));
+}
+
+bool DetailTableExists(Db& db, const QDate& billingMonth) {
+  QSqlQuery lookUp(db.connection());
+  lookUp.setForwardOnly(true);
+  if (!lookUp.prepare("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"))
+    CheckQuery(lookUp);
+  lookUp.bindValue(0, DetailTableName(billingMonth));
+  db.exec(lookUp);
+  const bool exists = lookUp.next() && lookUp.value(0).toInt() > 0;
+  CheckQuery(lookUp);
+  return exists;
+}
+
+QString NoDetailsMessage(const QDate& billingMonth) {
+  const int firstYear = fiscalYearOf(billingMonth);
+  return QString("ホロネアに%1（%2年4月～%3年3月）の請求明細がありません。")
+      .arg(EraFiscalYearText(firstYear))
+      .arg(firstYear)
+      .arg(firstYear + 1);
 }
 
 // Each claim's two amounts are summed on their own before the claims are

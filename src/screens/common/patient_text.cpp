@@ -42,7 +42,11 @@ PatientRowCompleter::PatientRowCompleter(ListGrid& grid, const QString& codeFilt
       sexCol_(grid.colFromId("PAT_SEX")),
       kanaCol_(grid.colFromId("PAT_KANA")),
       kanaPattern_("*" + kanaFilter + "*"),
-      codePattern_("*" + codeFilter + "*") {}
+      codePattern_("*" + codeFilter + "*") {
+  // A malformed filter stops the load before any row is completed.
+  CheckPattern(codePattern_);
+  CheckPattern(kanaPattern_);
+}
 
 bool PatientRowCompleter::completeRow(int row) const {
   grid_.setCellValue(nameCol_, row,
@@ -51,8 +55,6 @@ bool PatientRowCompleter::completeRow(int row) const {
   grid_.setCellValue(sexCol_, row, PatientSexText(grid_.cellText(sexCol_, row)));
   const QString kana = grid_.cellText(familyKanaCol_, row) + grid_.cellText(firstKanaCol_, row);
   grid_.setCellValue(kanaCol_, row, kana);
-  // Both filters are tested, so a malformed code filter is reported whatever
-  // the kana.
   const bool kanaMatches = MatchesPattern(kana, kanaPattern_);
   const bool codeMatches = MatchesPattern(grid_.cellText(codeCol_, row), codePattern_);
   return kanaMatches && codeMatches;

@@ -23,10 +23,11 @@ QList<ColumnSpec> PatientColumns();
 // patient code each contain the text typed for them (a pattern).
 class PatientRowCompleter {
  public:
+  // Throws PatternError when either filter is not a valid pattern.
   PatientRowCompleter(ListGrid& grid, const QString& codeFilter, const QString& kanaFilter);
 
   // Writes the row's full name, sex text and kana; true when its kana and its
-  // code pass both filters.  Throws PatternError for a malformed filter.
+  // code pass both filters.
   bool completeRow(int row) const;
 
  private:
