@@ -134,3 +134,14 @@ std::vector<LedgerBreak> FindLedgerBreaks(Db& db, std::optional<std::int32_t> pa
   });
   return breaks;
 }
+
+std::map<std::int32_t, PatientLabel> ReadPatientLabels(Db& db) {
+  std::map<std::int32_t, PatientLabel> labels;
+  QSqlQuery q = db.query(
+      "SELECT PATIENT_ID, PATIENT_CODE, PATIENT_FAMILY_NAME, PATIENT_FIRST_NAME FROM PATIENT");
+  while (q.next())
+    labels[q.value(0).toInt()] = {q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
+                                  q.value(3).toString().trimmed()};
+  CheckQuery(q);
+  return labels;
+}

@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -58,3 +59,12 @@ struct LedgerBreak {
 // as DbError.
 std::vector<LedgerBreak> FindLedgerBreaks(Db& db,
                                           std::optional<std::int32_t> patientId = std::nullopt);
+
+// How the billing product names a patient, for listing breaks.
+struct PatientLabel {
+  QString code;
+  QString familyName;
+  QString firstName;
+};
+// Every patient of the billing product by id, in one statement.
+std::map<std::int32_t, PatientLabel> ReadPatientLabels(Db& db);
