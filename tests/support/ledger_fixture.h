@@ -17,8 +17,7 @@
 #include "scratch_database.h"
 #include "scripted_platform.h"
 
-// Failure output shows texts, not their bytes.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+#include "print_qstring.h"
 
 struct Patient {
   int id = 0;

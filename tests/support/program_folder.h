@@ -11,8 +11,7 @@
 
 #include "db/settings.h"
 
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "print_qstring.h"
 
 class TempProgramFolder {
  public:
