@@ -195,3 +195,151 @@ TEST_F(LedgerRepair, RowsHeldByAnotherWorkstationMakeItGiveUpAfterTheLockWait) {
   otherDesk->rollback();
   EXPECT_EQ(zandaka(), before);
 }
+
+// A random ledger in step, broken at random (sums, balances, NULLs, rows
+// taken away, bills and payments added behind the ledger's back): the check
+// reports every month broken, and after the repair the balance rows are what
+// the month-by-month walk over the bills and payments gives, from each
+// patient's opening balance, with no break left.
+TEST_F(LedgerRepair, RandomBreaksRepairedAsTheMonthByMonthWalk) {
+  const unsigned seed = 20071215;
+  std::printf("RandomBreaksRepairedAsTheMonthByMonthWalk seed: %u\n", seed);
+  std::mt19937 rng(seed);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  auto amount = [&]() {
+    switch (pick(0, 7)) {
+      case 0: return Money::fromYen(-pick(1, 30000));
+      case 1: return Money::fromUnits(pick(1, 999999));
+      default: return Money::fromYen(pick(0, 90000));
+    }
+  };
+  const QDate firstMonth(2005, 1, 1);
+  const int months = 24;
+  using Key = std::pair<int, QDate>;
+  int nextSeikyu = 1, nextNyukin = 1;
+  auto addBill = [&](int patient, const QDate& month, Money m) {
+    addSeikyu(nextSeikyu++, patient, month.toString("yyyy/MM/dd"), m.toPlainText());
+  };
+  auto addPayment = [&](int patient, const QDate& month, Money m) {
+    addNyukin(nextNyukin++, patient, month.toString("yyyy/MM/dd"), m.toPlainText());
+  };
+
+  // A ledger in step.
+  std::map<Key, std::pair<Money, Money>> sums;  // billed, paid
+  std::map<int, Money> opening;
+  for (int patient = 1; patient <= 12; ++patient) {
+    opening[patient] = pick(0, 2) == 0 ? amount() : Money();
+    for (int m = 0; m < months; ++m) {
+      const QDate month = firstMonth.addMonths(m);
+      if (pick(0, 3) == 0) continue;
+      auto& [billed, paid] = sums[{patient, month}];
+      for (int bills = pick(0, 3); bills > 0; --bills) {
+        const Money bill = amount();
+        addBill(patient, month, bill);
+        billed += bill;
+      }
+      if (pick(0, 1) == 0) {
+        paid = amount();
+        addPayment(patient, month, paid);
+      }
+    }
+    Money carry = opening[patient];
+    for (auto& [key, s] : sums) {
+      if (key.first != patient) continue;
+      const Money balance = carry + s.first - s.second;
+      addBalance(patient, key.second.toString("yyyy/MM/dd"), carry.toPlainText(),
+                 s.first.toPlainText(), s.second.toPlainText(), balance.toPlainText());
+      carry = balance;
+    }
+  }
+  ASSERT_TRUE(FindLedgerBreaks(*db_).empty());
+
+  // Breaks at random; each made one is a month the check must report.
+  std::set<Key> broken;
+  std::vector<Key> keys;
+  for (const auto& [key, s] : sums) keys.push_back(key);
+  const char* columns[] = {"zenzan", "seikyu", "nyukin", "kurikoshi"};
+  for (int change = 0; change < 25; ++change) {
+    const Key key = keys[pick(0, static_cast<int>(keys.size()) - 1)];
+    const QString where = QString(" WHERE patient_id=%1 AND claim_date='%2'")
+                              .arg(key.first)
+                              .arg(key.second.toString("yyyy/MM/dd"));
+    const bool hasRow = !rows("SELECT 1 FROM zandaka" + where).isEmpty();
+    const bool earliest = rows(QString("SELECT 1 FROM zandaka WHERE patient_id=%1 AND claim_date<'%2'")
+                                   .arg(key.first)
+                                   .arg(key.second.toString("yyyy/MM/dd")))
+                              .isEmpty();
+    switch (pick(0, 4)) {
+      case 0:
+      case 1: {  // a stored value off by a little, or NULL
+        if (!hasRow) break;
+        const int column = pick(0, 3);
+        const bool toNull = pick(0, 3) == 0;
+        exec(QString("UPDATE zandaka SET %1=%2").arg(columns[column], toNull ? "NULL" : QString(columns[column]) + "+7") + where);
+        if (column != 0 || !earliest || toNull) broken.insert(key);
+        break;
+      }
+      case 2: {  // the balance row lost (a month with neither leaves no trace)
+        if (!hasRow || earliest) break;
+        exec("DELETE FROM zandaka" + where);
+        const bool billedOrPaid =
+            !rows("SELECT 1 FROM seikyu" + where + " UNION SELECT 1 FROM nyukin" + where).isEmpty();
+        if (billedOrPaid) broken.insert(key);
+        break;
+      }
+      case 3:  // a bill stored, its balance row not updated
+        addBill(key.first, key.second, Money::fromYen(pick(1, 5000)));
+        broken.insert(key);
+        break;
+      default:  // a payment stored, its balance row not updated
+        addPayment(key.first, key.second, Money::fromYen(pick(1, 5000)));
+        broken.insert(key);
+    }
+  }
+  std::set<Key> reported;
+  for (const LedgerBreak& b : FindLedgerBreaks(*db_)) reported.insert({b.patientId, b.claimDate});
+  for (const Key& key : broken)
+    EXPECT_TRUE(reported.count(key)) << key.first << " " << key.second.toString(Qt::ISODate).toStdString();
+
+  // The walk over what the repair must leave: every month with a balance
+  // row, a bill or a payment, from the zenzan of the earliest balance row.
+  const QList<QStringList> billsBefore = billsAndPayments();
+  std::map<Key, std::pair<Money, Money>> months_;
+  for (const QStringList& r : rows("SELECT patient_id, claim_date, CAST(SUM(kingaku) AS VARCHAR(32)), 0"
+                                   " FROM seikyu GROUP BY 1, 2 UNION ALL"
+                                   " SELECT patient_id, claim_date, 0, CAST(SUM(kingaku) AS VARCHAR(32))"
+                                   " FROM nyukin GROUP BY 1, 2 UNION ALL"
+                                   " SELECT patient_id, claim_date, 0, 0 FROM zandaka")) {
+    auto& s = months_[{r[0].toInt(), QDate::fromString(r[1], "yyyy/MM/dd")}];
+    s.first += *Money::fromPlainText(r[2].trimmed());
+    s.second += *Money::fromPlainText(r[3].trimmed());
+  }
+  std::map<int, Money> openingNow;
+  for (const QStringList& r : rows("SELECT z.patient_id, CAST(COALESCE(z.zenzan, 0) AS VARCHAR(32))"
+                                   " FROM zandaka z WHERE z.claim_date ="
+                                   " (SELECT MIN(e.claim_date) FROM zandaka e"
+                                   "  WHERE e.patient_id = z.patient_id)"))
+    openingNow[r[0].toInt()] = *Money::fromPlainText(r[1].trimmed());
+  QList<QStringList> expected;
+  int patient = 0;
+  Money carry;
+  for (const auto& [key, s] : months_) {
+    if (key.first != patient) carry = openingNow[key.first];
+    patient = key.first;
+    const Money balance = carry + s.first - s.second;
+    auto exact = [](Money m) {
+      QString text = m.toPlainText();
+      if (!text.contains('.')) return text + ".0000";
+      return text.leftJustified(text.indexOf('.') + 5, '0');
+    };
+    expected << QStringList{QString::number(key.first), key.second.toString("yyyy/MM/dd"),
+                            exact(carry), exact(s.first), exact(s.second), exact(balance)};
+    carry = balance;
+  }
+
+  const LedgerRepairResult result = RepairLedger(*db_, backupDir_.path(), kRepairTime);
+  EXPECT_TRUE(result.remaining.empty());
+  EXPECT_EQ(zandaka(), expected);
+  EXPECT_EQ(billsAndPayments(), billsBefore);
+  EXPECT_EQ(fileLines(result.backupPath).size(), result.repaired.rowCount() + 1);
+}
