@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
+#include <chrono>
 
 #include "db/database.h"
 #include "ledger/balance_chain_sql.h"
@@ -70,17 +72,46 @@ FROM chain)" + kChangedRows + R"(
 ORDER BY patient_id, claim_date)";
 }
 
-QString repairStatement() {
-  return "MERGE INTO zandaka t USING (\n" + derivedLedgerCtes() + R"(
-SELECT patient_id, claim_date, new_zenzan, seikyu, nyukin, new_kurikoshi FROM chain)" +
-         kChangedRows + R"() c
-ON t.patient_id = c.patient_id AND t.claim_date = c.claim_date
-WHEN MATCHED THEN
-  UPDATE SET zenzan = c.new_zenzan, seikyu = c.seikyu, nyukin = c.nyukin,
-    kurikoshi = c.new_kurikoshi
-WHEN NOT MATCHED THEN
-  INSERT (claim_date, patient_id, zenzan, seikyu, nyukin, kurikoshi)
-  VALUES (c.claim_date, c.patient_id, c.new_zenzan, c.seikyu, c.nyukin, c.new_kurikoshi))";
+// The planned rows are written by key, this many to a statement: each
+// statement is short, so the lock-wait limit measures only a wait for rows
+// another workstation holds.
+constexpr int kRowsPerWrite = 50;
+
+// Writes `rows` rows whose values come as bound parameters: patient, month,
+// then the four amounts as exact decimal text.
+QString writeBlock(int rows) {
+  QStringList parameters;
+  QString writes;
+  for (int i = 0; i < rows; ++i) {
+    parameters << QString("P%1 INTEGER = ?, M%1 DATE = ?, Z%1 VARCHAR(40) = ?, S%1 VARCHAR(40) = ?,"
+                          " N%1 VARCHAR(40) = ?, K%1 VARCHAR(40) = ?")
+                      .arg(i);
+    // Qt takes ":name" for a placeholder of its own; Firebird reads ": NAME" alike.
+    writes += QString("  UPDATE OR INSERT INTO zandaka (claim_date, patient_id, zenzan, seikyu, nyukin,"
+                      " kurikoshi) VALUES (: M%1, : P%1, CAST(: Z%1 AS NUMERIC(18,4)),"
+                      " CAST(: S%1 AS NUMERIC(18,4)), CAST(: N%1 AS NUMERIC(18,4)),"
+                      " CAST(: K%1 AS NUMERIC(18,4))) MATCHING (patient_id, claim_date);\n")
+                  .arg(i);
+  }
+  return "EXECUTE BLOCK (" + parameters.join(",\n    ") + ")\nAS\nBEGIN\n" + writes + "END";
+}
+
+QVariant amountParameter(const std::optional<Money>& amount) {
+  return amount ? QVariant(amount->toPlainText()) : QVariant(QMetaType::fromType<QString>());
+}
+
+void writePlannedRows(Db& db, const LedgerRepairPlan& plan) {
+  for (std::size_t first = 0; first < plan.rows.size(); first += kRowsPerWrite) {
+    const std::size_t end = std::min(plan.rows.size(), first + kRowsPerWrite);
+    QVariantList values;
+    for (std::size_t i = first; i < end; ++i) {
+      const LedgerRepairRow& row = plan.rows[i];
+      values << row.patientId << row.claimDate << amountParameter(row.after.zenzan)
+             << amountParameter(row.after.seikyu) << amountParameter(row.after.nyukin)
+             << amountParameter(row.after.kurikoshi);
+    }
+    db.execPrepared(writeBlock(static_cast<int>(end - first)), values);
+  }
 }
 
 std::optional<Money> exactMoney(const QVariant& value) {
@@ -157,13 +188,23 @@ void WriteRepairBackup(const QString& path, const LedgerRepairPlan& plan) {
 LedgerRepairResult RepairLedger(Db& db, const QString& backupFolder, const QDateTime& now) {
   LedgerRepairResult result;
   RunWrite(db, [&](Db& work) {
+    // The plan reads the transaction's snapshot, which never waits for rows
+    // another workstation holds, and may take long on a large ledger: no
+    // limit for it.  The writes that follow wait no longer than the setting.
+    const std::chrono::milliseconds writeLimit = work.lockWaitLimit();
+    work.setLockWaitLimit(std::chrono::milliseconds::zero());
     result.repaired = PlanLedgerRepair(work);
+    work.setLockWaitLimit(writeLimit);
     result.backupPath.clear();
     if (result.repaired.empty()) return;
     result.backupPath = QDir(backupFolder).filePath(RepairBackupFileName(now));
     WriteRepairBackup(result.backupPath, result.repaired);
-    work.exec(repairStatement());
+    writePlannedRows(work, result.repaired);
   });
+  // A check of a large ledger may take longer than any write would wait.
+  const std::chrono::milliseconds limit = db.lockWaitLimit();
+  db.setLockWaitLimit(std::chrono::milliseconds::zero());
   result.remaining = FindLedgerBreaks(db);
+  db.setLockWaitLimit(limit);
   return result;
 }

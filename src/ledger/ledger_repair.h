@@ -8,10 +8,13 @@
 // it, the added row takes the opening balance over).  Rows off a month's
 // first day are never rewritten nor added.
 //
-// The old values of every row it changes or adds go to a CSV file first: no
-// file, no repair.  Then one transaction writes the rows in one statement,
-// waiting for rows another workstation holds no longer than the lock-wait
-// setting, and the ledger is checked again.
+// In one transaction: the plan, every row that changes or is added, is read
+// in one statement from the transaction's snapshot; the old values of those
+// rows go to a CSV file (no file, no repair); the rows are written by key, fifty
+// to a statement, each waiting for rows another workstation holds no
+// longer than the lock-wait setting (a row another workstation changed since
+// the snapshot fails the repair as a lock conflict).  Then the ledger is
+// checked again.
 
 #include <QDate>
 #include <QDateTime>
