@@ -43,8 +43,10 @@ BEGIN
   END
 END)";
 
-// Firebird takes at most 1,500 values in an IN list.
-constexpr std::size_t kPatientsPerStatement = 1000;
+// Firebird takes at most 1,500 values in an IN list; and each statement must
+// end well inside the lock-wait limit, which cancels any statement running
+// longer as a wait for another workstation's rows.
+constexpr std::size_t kPatientsPerStatement = 200;
 
 // The carry-forward of the listed patients from the month on: the rows in
 // scope, the balance carried into each patient's first one, the chain, and a

@@ -23,7 +23,7 @@ void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month);
 // round trip to the server whatever the number of later months.
 void PropagateBalances(Db& db, std::int32_t patientId, const QDate& month);
 
-// Re-derives, set-based in one statement per thousand patients on the
+// Re-derives, set-based in one statement per 200 patients on the
 // caller's handle (and so in the caller's transaction), zenzan and kurikoshi
 // of every row of the given patients from `month` on, the month's own row
 // included, by the rules PropagateBalances follows after the month:
