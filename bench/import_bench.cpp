@@ -217,12 +217,17 @@ int main(int argc, char** argv) {
     db->exec("DELETE FROM zandaka");
   }
   int firstImported = 0;
-  timeImport(screen, kFirstMonth, &firstImported);
+  const double firstImport = timeImport(screen, kFirstMonth, &firstImported);
   addLaterMonths(scratch, kFirstMonth);
   int reimported = 0;
   const double reimport = timeImport(screen, kFirstMonth, &reimported);
+  PrintFigure("first_import_rows", firstImported);
+  PrintFigure("first_import_ms", firstImport, "ms");
   PrintFigure("reimport_12_later_months_rows", reimported);
   PrintFigure("reimport_12_later_months_ms", reimport, "ms");
+  // The re-import's time per row over the first import's, of the same month.
+  PrintFigure("reimport_12_later_months_per_row_ratio",
+              (reimport / reimported) / (firstImport / firstImported));
 
   PrintFigure("messages_shown", platform.shown);
   PrintFigure("peak_memory_mib", PeakMemoryMiB(), "MiB");

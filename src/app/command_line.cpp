@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/command_check.h"
+
 namespace {
 
 struct Command {
@@ -18,6 +20,8 @@ struct Command {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       // One entry a command, in the order --help lists them.
+      {"--check", kCheckUsage, RunCheckCommand},
+      {"--repair", kRepairUsage, RunRepairCommand},
   };
   return commands;
 }

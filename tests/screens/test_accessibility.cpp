@@ -14,6 +14,7 @@
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/common/work_progress_dialog.h"
+#include "screens/ledger_check/frm_chobo_tenken.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -29,6 +30,7 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
          progress.setDone(1);
          return new WorkProgressDialog(nullptr, "取込中", progress);
        }},
+      {"ledger check", [] { return new FrmChoboTenken(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

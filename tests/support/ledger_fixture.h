@@ -18,6 +18,7 @@
 #include "scratch_database.h"
 #include "scripted_platform.h"
 
+#include "qstring_printer.h"
 
 struct Patient {
   int id = 0;

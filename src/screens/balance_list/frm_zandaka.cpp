@@ -21,6 +21,7 @@
 #include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
+#include "screens/ledger_check/frm_chobo_tenken.h"
 
 namespace {
 
@@ -80,7 +81,10 @@ void FrmZandaka::createControls() {
   };
   // The additions, one line each: makeAdditionButton(slot, caption) and its
   // connection.
-  (void)makeAdditionButton;
+  connect(makeAdditionButton(0, "点検(&C)"), &QPushButton::clicked, this, [this] {
+    FrmChoboTenken check(this);
+    check.ShowChecked();
+  });
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
   cmdJob_[4] = makeButton("ホロネア取込(&I)", 0, kJobButtonWidth);

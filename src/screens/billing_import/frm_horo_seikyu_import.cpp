@@ -45,6 +45,7 @@ int importRows(const QList<ImportRowValues>& rows, const QDate& billingMonth,
       progress.setDone(++imported);
       progress.throwIfCancelled();
     }
+    writer.CarryForward();
   });
   return rows.size();
 }

@@ -1,0 +1,276 @@
+// The window of 帳簿の点検: its controls, the check and the repair.
+
+#include "screens/ledger_check/frm_chobo_tenken.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStringList>
+#include <memory>
+
+#include "db/database.h"
+#include "db/settings.h"
+#include "grid/excel_export.h"
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "grid/redraw_off.h"
+#include "ledger/billing_month.h"
+#include "ledger/ledger_repair.h"
+#include "platform/platform.h"
+#include "screens/common/background_work.h"
+#include "screens/common/layout_units.h"
+#include "screens/common/patient_text.h"
+
+namespace {
+
+// Positions and sizes are in layout units of 1/1440 inch from the top left
+// corner of the window's inner area.
+constexpr int kMargin = 60;
+constexpr int kButtonWidth = 1335;
+constexpr int kGridLeft = 60;
+constexpr int kGridTop = 2280;
+constexpr int kOpenWidth = 12705;
+constexpr int kOpenHeight = 8475;
+
+const QString kCrlf = "\r\n";
+
+// The month a break belongs to: era month text, or the whole date for a row
+// off a month's first day.
+QString MonthText(const QDate& date) {
+  if (date.day() != 1) return date.toString("yyyy/MM/dd");
+  return EraMonthText(date);
+}
+
+QString CountsPerRule(const std::vector<LedgerBreak>& breaks) {
+  if (breaks.empty()) return "食い違いはありません。";
+  QMap<int, int> perRule;
+  for (const LedgerBreak& b : breaks) ++perRule[static_cast<int>(b.rule)];
+  QStringList lines = {QString("食い違い %1 件").arg(breaks.size())};
+  for (auto it = perRule.cbegin(); it != perRule.cend(); ++it)
+    lines << QString("規則%1 %2: %3 件")
+                 .arg(it.key())
+                 .arg(LedgerRuleText(static_cast<LedgerRule>(it.key())))
+                 .arg(it.value());
+  return lines.join("\n");
+}
+
+QString AmountCell(const std::optional<Money>& amount) {
+  return amount ? amount->toPlainText() : QString();
+}
+
+}  // namespace
+
+FrmChoboTenken::FrmChoboTenken(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("帳簿の点検");
+  setModal(true);
+  QFont smallFont = font();
+  smallFont.setPointSize(9);
+  setFont(smallFont);
+  createControls();
+  setupListColumns();
+  CenterInnerArea(this, kOpenWidth, kOpenHeight);
+  cdlFile_.filter = "Excel ファイル (*.xls)|*.xls";
+  cdlFile_.defaultExt = "xls";
+}
+
+FrmChoboTenken::~FrmChoboTenken() = default;
+
+void FrmChoboTenken::createControls() {
+  auto makeButton = [&](const QString& caption, int left) {
+    auto* button = new QPushButton(caption, this);
+    button->setAutoDefault(false);
+    PlaceInUnits(button, left, kMargin, kButtonWidth, 615);
+    return button;
+  };
+  // 修復 takes R, so closing is Q (and Esc).
+  cmdClose_ = makeButton("戻る(&Q)", kMargin);
+  cmdJob_[3] = makeButton("Excel保存(&X)", 0);
+  cmdJob_[0] = makeButton("点検(&K)", 0);
+  cmdJob_[1] = makeButton("修復(&R)", 0);
+
+  Label1_[0] = new QLabel("修復前の値の保存先(&B)", this);
+  PlaceInUnits(Label1_[0], 120, 780, 2400, 255);
+  Text1_[0] = new QLineEdit(QDir::toNativeSeparators(ProgramFolder()), this);
+  PlaceInUnits(Text1_[0], 2580, 720, 7000, 315);
+  Label1_[0]->setBuddy(Text1_[0]);
+
+  Label1_[1] = new QLabel(this);
+  PlaceInUnits(Label1_[1], 120, 1140, 12000, 1080);
+  Label1_[1]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label1_[1]->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+  Label1_[1]->setFocusPolicy(Qt::StrongFocus);
+  Label1_[1]->setAccessibleName("規則ごとの件数");
+
+  fpsList_ = new ListGrid(this);
+  PlaceInUnits(fpsList_, kGridLeft, kGridTop, 12615, 6135);
+  fpsList_->setAccessibleName("食い違いの一覧");
+
+  QWidget* order[] = {cmdClose_, cmdJob_[3], cmdJob_[0], cmdJob_[1], Text1_[0], Label1_[1],
+                      fpsList_};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+  connect(cmdClose_, &QPushButton::clicked, this, &QDialog::accept);
+  for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {
+    const int index = it.key();
+    connect(it.value(), &QPushButton::clicked, this, [this, index] { onJobClicked(index); });
+  }
+}
+
+void FrmChoboTenken::setupListColumns() {
+  fpsList_->setColumns({
+      TextColumn("PAT_ID", "利用者ID", 0, true),
+      TextColumn("PAT_CODE", "利用者コード", 10),
+      TextColumn("PAT_NAME", "氏名", 14),
+      TextColumn("MONTH", "請求年月", 12),
+      TextColumn("RULE", "規則", 4),
+      TextColumn("RULE_TEXT", "内容", 30),
+      MoneyColumn("STORED", "記録値"),
+      MoneyColumn("EXPECTED", "正しい値"),
+  });
+}
+
+void FrmChoboTenken::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  FitGridToArea(fpsList_, event->size(), kGridLeft, kGridTop);
+  // Excel, check, repair from left to right at the right edge.
+  const int margin = LayoutToPixels(kMargin, logicalDpiX());
+  const int width = event->size().width();
+  int right = width - margin;
+  for (int index : {1, 0, 3}) {
+    QPushButton* button = cmdJob_[index];
+    button->move(right - button->width(), button->y());
+    right -= button->width() + margin;
+  }
+}
+
+void FrmChoboTenken::ShowChecked() {
+  show();
+  CheckLedger();
+  exec();
+}
+
+void FrmChoboTenken::onJobClicked(int index) {
+  cmdJob(index)->setFocus(Qt::ShortcutFocusReason);
+  switch (index) {
+    case 0: CheckLedger(); break;
+    case 1: RepairLedgerAfterAsking(); break;
+    case 3: ExportListToExcel(*fpsList_, cdlFile_, this); break;
+    default: break;
+  }
+}
+
+bool FrmChoboTenken::CheckLedger() {
+  std::vector<LedgerBreak> breaks;
+  std::map<std::int32_t, PatientLabel> patients;
+  try {
+    RunInBackground(
+        this, "帳簿の点検",
+        [&](WorkProgress& progress) {
+          progress.setText("帳簿を点検しています。");
+          std::unique_ptr<Db> db = OpenWorkDatabase();
+          breaks = FindLedgerBreaks(*db);
+          if (!breaks.empty()) patients = ReadPatientLabels(*db);
+        },
+        progressDelayMs_);
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "帳簿を点検できませんでした。" + kCrlf + FailureReason(error), this);
+    return false;
+  }
+  showBreaks(breaks, patients);
+  return true;
+}
+
+void FrmChoboTenken::showBreaks(const std::vector<LedgerBreak>& breaks,
+                                const std::map<std::int32_t, PatientLabel>& patients) {
+  RedrawOff redrawOff(*fpsList_);
+  fpsList_->setMaxRows(static_cast<int>(breaks.size()));
+  int row = 0;
+  for (const LedgerBreak& b : breaks) {
+    ++row;
+    const auto patient = patients.find(b.patientId);
+    SetCellTextByID(*fpsList_, "PAT_ID", row, QString::number(b.patientId));
+    if (patient != patients.end()) {
+      SetCellTextByID(*fpsList_, "PAT_CODE", row, patient->second.code);
+      SetCellTextByID(*fpsList_, "PAT_NAME", row,
+                      PatientFullName(patient->second.familyName, patient->second.firstName));
+    }
+    SetCellTextByID(*fpsList_, "MONTH", row, MonthText(b.claimDate));
+    SetCellTextByID(*fpsList_, "RULE", row, QString::number(static_cast<int>(b.rule)));
+    SetCellTextByID(*fpsList_, "RULE_TEXT", row, LedgerRuleText(b.rule));
+    SetCellTextByID(*fpsList_, "STORED", row, AmountCell(b.stored));
+    SetCellTextByID(*fpsList_, "EXPECTED", row, AmountCell(b.expected));
+  }
+  Label1_[1]->setText(CountsPerRule(breaks));
+}
+
+void FrmChoboTenken::RepairLedgerAfterAsking() {
+  const QString folder = Text1_[0]->text().trimmed();
+  LedgerRepairPlan plan;
+  try {
+    RunInBackground(
+        this, "帳簿の修復",
+        [&](WorkProgress& progress) {
+          progress.setText("修復する行を調べています。");
+          std::unique_ptr<Db> db = OpenWorkDatabase();
+          plan = PlanLedgerRepair(*db);
+        },
+        progressDelayMs_);
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "帳簿を調べられませんでした。" + kCrlf + FailureReason(error), this);
+    return;
+  }
+  if (plan.empty()) {
+    ShowMessage(MsgIcon::Information, MsgButtons::Ok, "修復する行はありません。", this);
+    return;
+  }
+  const QString question =
+      QString("%1人の利用者の残高の行 %2 行 (うち追加 %3 行) を請求と入金から作り直します。")
+          .arg(plan.patientCount())
+          .arg(plan.rowCount())
+          .arg(plan.addedRowCount()) +
+      kCrlf + "変える前の値を次のフォルダに保存します。" + kCrlf + folder + kCrlf +
+      "修復しますか？";
+  if (ShowMessage(MsgIcon::Question, MsgButtons::YesNo, question, this) != MsgAnswer::Yes) return;
+
+  LedgerRepairResult result;
+  std::map<std::int32_t, PatientLabel> patients;
+  try {
+    RunInBackground(
+        this, "帳簿の修復",
+        [&](WorkProgress& progress) {
+          progress.setText("帳簿を修復しています。");
+          std::unique_ptr<Db> db = OpenWorkDatabase();
+          result = RepairLedger(*db, folder);
+          if (!result.remaining.empty()) patients = ReadPatientLabels(*db);
+        },
+        progressDelayMs_);
+  } catch (const RepairBackupError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "修復前の値を保存できないため、修復しませんでした。" + kCrlf + error.path() +
+                    kCrlf + error.reason(),
+                this);
+    return;
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "更新中にエラーが発生しました。帳簿は変わっていません。" + kCrlf +
+                    FailureReason(error),
+                this);
+    return;
+  }
+  showBreaks(result.remaining, patients);
+  QString done = QString("%1人の利用者の %2 行を修復しました。")
+                     .arg(result.repaired.patientCount())
+                     .arg(result.repaired.rowCount());
+  if (!result.backupPath.isEmpty())
+    done += kCrlf + "修復前の値: " + QDir::toNativeSeparators(result.backupPath);
+  done += kCrlf + (result.remaining.empty()
+                       ? QString("食い違いは残っていません。")
+                       : QString("残った食い違い %1 件 (月の1日でない日付の行は修復しません)")
+                             .arg(result.remaining.size()));
+  ShowMessage(MsgIcon::Information, MsgButtons::Ok, done, this);
+}

@@ -1,0 +1,112 @@
+// hoseikyu --check and --repair run as a nightly job runs them: the program
+// itself, from a folder with its settings, with no display.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "broken_ledger.h"
+#include "program_folder.h"
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QStringList out;
+  QString err;
+};
+
+}  // namespace
+
+class CommandCheck : public BrokenLedgerTest {
+ protected:
+  void SetUp() override {
+    BrokenLedgerTest::SetUp();
+    folder_.writeSettings(scratch_->settings());
+    const QString program = folder_.filePath("hoseikyu");
+    ASSERT_TRUE(QFile::copy(HOSEIKYU_PROGRAM_DIR "/hoseikyu", program));
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    addPatient({.id = kBilledSum, .code = QString("B-2")});
+    ASSERT_TRUE(backupDir_.isValid());
+  }
+
+  Outcome run(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    process.setProcessEnvironment(env);
+    process.start(folder_.filePath("hoseikyu"), arguments);
+    Outcome result;
+    if (!process.waitForFinished(120000)) return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+  }
+
+  TempProgramFolder folder_;
+  QTemporaryDir backupDir_;
+};
+
+TEST_F(CommandCheck, CheckPrintsOneLinePerBreakAndExitsOneThenZeroWhenInStep) {
+  fillBrokenLedger();
+  const Outcome broken = run({"--check"});
+  EXPECT_EQ(broken.exitCode, 1) << broken.err.toStdString();
+  ASSERT_GE(broken.out.size(), 15);
+  EXPECT_EQ(broken.out[0], "B-2\t2007-10\t1\t1000\t1200");
+  EXPECT_EQ(broken.out[4], "[6]\t2007-11\t5\t-\t800");
+  EXPECT_EQ(broken.out[13], "[9]\t2007-10\t1\t922337203685477.5806\t922337203685477.5807");
+  EXPECT_EQ(broken.out[14], "食い違い 14 件");
+
+  exec("DELETE FROM zandaka");
+  exec("DELETE FROM seikyu");
+  exec("DELETE FROM nyukin");
+  const Outcome clean = run({"--check"});
+  EXPECT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+  EXPECT_EQ(clean.out, QStringList{"食い違いはありません。"});
+}
+
+TEST_F(CommandCheck, RepairWithoutYesWritesNothingWithYesRepairsAfterTheBackup) {
+  fillBrokenLedger();
+  const Outcome dryRun = run({"--repair", "--backup", backupDir_.path()});
+  EXPECT_EQ(dryRun.exitCode, 1) << dryRun.err.toStdString();
+  ASSERT_FALSE(dryRun.out.isEmpty());
+  EXPECT_TRUE(dryRun.out.last().startsWith("7 人の利用者の 11 行 (うち追加 2 行)"));
+  EXPECT_TRUE(QDir(backupDir_.path()).entryList(QDir::Files).isEmpty());
+  EXPECT_EQ(FindLedgerBreaks(*db_), brokenLedgerBreaks());
+
+  const Outcome repair = run({"--repair", "--backup", backupDir_.path(), "--yes"});
+  EXPECT_EQ(repair.exitCode, 0) << repair.err.toStdString();
+  EXPECT_EQ(QDir(backupDir_.path()).entryList(QDir::Files).size(), 1);
+  EXPECT_EQ(FindLedgerBreaks(*db_).size(), 2u);  // the two off the first day
+}
+
+TEST_F(CommandCheck, ErrorsExitTwoAndChangeNothing) {
+  fillBrokenLedger();
+  struct Case {
+    const char* what;
+    QStringList arguments;
+  };
+  const QList<Case> cases = {
+      {"no backup folder given", {"--repair", "--yes"}},
+      {"a backup folder that is not there",
+       {"--repair", "--backup", QDir(backupDir_.path()).filePath("missing"), "--yes"}},
+      {"an argument --check does not take", {"--check", "--yes"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_FALSE(result.err.isEmpty());
+  }
+  folder_.writeSettings([&] {
+    DbSettings wrong = scratch_->settings();
+    wrong.Path += ".missing";
+    return wrong;
+  }());
+  const Outcome noDatabase = run({"--check"});
+  EXPECT_EQ(noDatabase.exitCode, 2);
+  EXPECT_TRUE(noDatabase.err.startsWith("点検できませんでした")) << noDatabase.err.toStdString();
+  EXPECT_EQ(FindLedgerBreaks(*db_), brokenLedgerBreaks());
+}
