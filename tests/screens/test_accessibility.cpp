@@ -13,6 +13,8 @@
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/statements/frm_office_info.h"
+#include "screens/statements/frm_statements.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -21,6 +23,12 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
       {"balance list", [] { return new FrmZandaka(); }},
       {"billing detail editor", [] { return new FrmSeikyuMeisai(); }},
       {"billing import", [] { return new FrmHoroSeikyu(); }},
+      {"statements",
+       [] {
+         return new FrmStatements(QDate(2026, 11, 1), {.current = 1, .currentName = "山田　太郎", .shown = {1}},
+                                  false);
+       }},
+      {"office particulars", [] { return new FrmOfficeInfo(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {
