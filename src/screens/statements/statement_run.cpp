@@ -91,11 +91,13 @@ QList<std::int32_t> PatientIdsOfCodes(const QList<Statement>& all, const QString
   QHash<QString, std::int32_t> byCode;
   for (const Statement& s : all) byCode.insert(s.patientCode, s.patientId);
   QList<std::int32_t> ids;
+  QSet<std::int32_t> taken;
   for (const QString& code : codes) {
     const auto it = byCode.constFind(code.trimmed());
     if (it == byCode.cend()) {
       if (unknown) *unknown << code.trimmed();
-    } else if (!ids.contains(it.value())) {
+    } else if (!taken.contains(it.value())) {
+      taken.insert(it.value());
       ids << it.value();
     }
   }

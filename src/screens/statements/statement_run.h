@@ -45,7 +45,7 @@ StatementSelection ReadAndSelectStatements(Db& db, const StatementRequest& reque
 using StatementProgress = std::function<bool(int done, int total)>;
 
 // The pages of the selected statements, for document::WritePdf or
-// document::PrintWithPreview.
+// document::PrintWithPreview; `statements` must outlive the document.
 document::DrawDocument StatementsDocument(const QList<Statement>& statements,
                                           const OfficeInfo& office, const StatementRequest& request,
                                           const StatementProgress& progress);
