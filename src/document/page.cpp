@@ -1,10 +1,12 @@
 #include "document/document.h"
 
 #include <QFont>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextOption>
+#include <cmath>
 
 namespace document {
 
@@ -12,14 +14,24 @@ namespace {
 
 constexpr double kSmallestPoints = 5.0;
 
-QFont FontFor(const TextStyle& style, double points) {
-  QFont font(FontFamily(style.face));
+QFont MakeFont(Face face, double points, bool bold) {
+  QFont font(FontFamily(face));
   font.setPointSizeF(points);
-  font.setBold(style.bold);
+  font.setBold(bold);
   // Kerning and hinting make nothing better on paper and slow every text down.
   font.setKerning(false);
   font.setHintingPreference(QFont::PreferNoHinting);
   return font;
+}
+
+// A page draws the same few styles thousands of times: each font is made
+// once per thread.
+const QFont& FontFor(const TextStyle& style, double points) {
+  thread_local QHash<QString, QFont> fonts;
+  const QString key = QStringLiteral("%1/%2/%3").arg(int(style.face)).arg(points).arg(style.bold);
+  auto it = fonts.find(key);
+  if (it == fonts.end()) it = fonts.insert(key, MakeFont(style.face, points, style.bold));
+  return *it;
 }
 
 }  // namespace
@@ -39,13 +51,15 @@ double Page::textWidth(const QString& text, const TextStyle& style) const {
 
 void Page::text(const QRectF& box, const QString& text, const TextStyle& style) {
   if (text.isEmpty()) return;
-  double points = style.points;
+  painter_.setFont(FontFor(style, style.points));
   if (style.shrinkToFit) {
-    const double width = textWidth(text, style);
-    if (width > box.width() && width > 0)
-      points = std::max(kSmallestPoints, points * box.width() / width * 0.98);
+    const double width = painter_.fontMetrics().horizontalAdvance(text) / unitsPerMm_;
+    if (width > box.width() && width > 0) {
+      // Quarter points, rounded down: a few sizes serve every long text.
+      const double fitting = std::floor(style.points * box.width() / width * 4) / 4;
+      painter_.setFont(FontFor(style, std::max(kSmallestPoints, fitting)));
+    }
   }
-  painter_.setFont(FontFor(style, points));
   painter_.setPen(Qt::black);
   painter_.drawText(toDevice(box), int(style.align) | Qt::TextSingleLine, text);
 }
