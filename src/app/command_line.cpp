@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_check.h"
+#include "app/command_statements.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ const std::vector<Command>& Commands() {
       // One entry a command, in the order --help lists them.
       {"--check", kCheckUsage, RunCheckCommand},
       {"--repair", kRepairUsage, RunRepairCommand},
+      {"--statements", kStatementsUsage, RunStatementsCommand},
   };
   return commands;
 }

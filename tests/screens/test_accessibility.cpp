@@ -15,6 +15,8 @@
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/common/work_progress_dialog.h"
 #include "screens/ledger_check/frm_chobo_tenken.h"
+#include "screens/statements/frm_office_info.h"
+#include "screens/statements/frm_statements.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -31,6 +33,12 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
          return new WorkProgressDialog(nullptr, "取込中", progress);
        }},
       {"ledger check", [] { return new FrmChoboTenken(); }},
+      {"statements",
+       [] {
+         return new FrmStatements(QDate(2026, 11, 1), {.current = 1, .currentName = "山田　太郎", .shown = {1}},
+                                  false);
+       }},
+      {"office particulars", [] { return new FrmOfficeInfo(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

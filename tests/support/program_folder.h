@@ -12,7 +12,6 @@
 #include "db/settings.h"
 #include "qstring_printer.h"
 
-
 class TempProgramFolder {
  public:
   TempProgramFolder() {

@@ -3,6 +3,7 @@
 
 #include "screens/balance_list/frm_zandaka.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEvent>
@@ -85,6 +86,8 @@ void FrmZandaka::createControls() {
     FrmChoboTenken check(this);
     check.ShowChecked();
   });
+  connect(makeAdditionButton(1, "請求書(&P)"), &QPushButton::clicked, this,
+          [this] { OpenStatements(false); });
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
   cmdJob_[4] = makeButton("ホロネア取込(&I)", 0, kJobButtonWidth);
@@ -110,6 +113,9 @@ void FrmZandaka::createControls() {
   // A patient row's context menu: the actions added to the grid, each acting
   // on the current row.
   fpsList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* statementAction = new QAction("この利用者の請求書を発行(&P)...", fpsList_);
+  connect(statementAction, &QAction::triggered, this, [this] { OpenStatements(true); });
+  fpsList_->addAction(statementAction);
 
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
   for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {
