@@ -13,6 +13,7 @@
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/ledger_card/frm_ledger_card.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -21,6 +22,12 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
       {"balance list", [] { return new FrmZandaka(); }},
       {"billing detail editor", [] { return new FrmSeikyuMeisai(); }},
       {"billing import", [] { return new FrmHoroSeikyu(); }},
+      {"ledger card",
+       [] {
+         auto* card = new FrmLedgerCard();
+         card->LoadCard(1);
+         return card;
+       }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

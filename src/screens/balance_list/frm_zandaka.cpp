@@ -3,6 +3,7 @@
 
 #include "screens/balance_list/frm_zandaka.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QResizeEvent>
 
 #include "grid/excel_export.h"
+#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
@@ -18,6 +20,7 @@
 #include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
+#include "screens/ledger_card/frm_ledger_card.h"
 
 namespace {
 
@@ -77,7 +80,8 @@ void FrmZandaka::createControls() {
   };
   // The additions, one line each: makeAdditionButton(slot, caption) and its
   // connection.
-  (void)makeAdditionButton;
+  connect(makeAdditionButton(2, "元帳(&L)"), &QPushButton::clicked, this,
+          &FrmZandaka::OpenLedgerCard);
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
   cmdJob_[4] = makeButton("ホロネア取込(&I)", 0, kJobButtonWidth);
@@ -103,6 +107,11 @@ void FrmZandaka::createControls() {
   // A patient row's context menu: the actions added to the grid, each acting
   // on the current row.
   fpsList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* ledgerCard = new QAction("元帳(&L)", fpsList_);
+  ledgerCard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  ledgerCard->setShortcutContext(Qt::WindowShortcut);
+  fpsList_->addAction(ledgerCard);
+  connect(ledgerCard, &QAction::triggered, this, &FrmZandaka::OpenLedgerCard);
 
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
   for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {
@@ -172,4 +181,14 @@ void FrmZandaka::onJobClicked(int index) {
     default:
       break;
   }
+}
+
+// The ledger card of the current row's patient.
+void FrmZandaka::OpenLedgerCard() {
+  if (!fpsList_->commitOpenEditor()) return;
+  const int row = fpsList_->activeRow();
+  bool isId = false;
+  const std::int32_t patientId = GetCellTextByID(*fpsList_, "PAT_ID", row).toInt(&isId);
+  if (row < 1 || !isId) return;
+  ShowLedgerCard(this, patientId);
 }
