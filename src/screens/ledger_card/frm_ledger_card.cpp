@@ -117,6 +117,9 @@ void FrmLedgerCard::layoutControls() {
   for (const auto& [index, caption] : periodLabels) {
     auto* label = new QLabel(caption, this);
     label->setBuddy(Text1_[index]);
+    // The box sits in a holder with its arrows, where a reader does not look
+    // for the label: the label's text is given to it as its name.
+    Text1_[index]->setAccessibleName(QString(caption).remove("(&F)").remove("(&T)"));
     period->addWidget(label);
     period->addWidget(Text1_[index]->parentWidget());
   }
