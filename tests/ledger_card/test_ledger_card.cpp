@@ -20,6 +20,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger_fixture.h"
+#include "pdf_reader.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/ledger_card/frm_ledger_card.h"
 
@@ -395,4 +396,33 @@ TEST_F(LedgerCardTest, TheBalanceListOpensTheCardOfTheCurrentRowsPatient) {
     EXPECT_EQ(TitleOfCardOpenedBy(open), "利用者別元帳 0008 鈴木　太郎");
   }
   EXPECT_TRUE(platform_.messages.isEmpty());
+}
+
+// 印刷 draws the months shown, the totals and the head through the print
+// preview; a card with nothing to print says so instead.
+TEST_F(LedgerCardTest, PrintShowsTheHeadTheMonthsAndTheTotals) {
+  addHistory();
+  openCard(7);
+  setPeriod("平成19年12月", "");
+  QTemporaryDir dir;
+  platform_.previewPdf = dir.filePath("card.pdf");
+  card_->cmdJob(FrmLedgerCard::kPrint)->click();
+  EXPECT_EQ(platform_.previewsShown, 1);
+  EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
+
+  const QStringList pages = pdf_reader::PageTexts(platform_.previewPdf);
+  ASSERT_EQ(pages.size(), 1);
+  const QString page = pages[0];
+  for (const QString& expected :
+       {"利用者別元帳", "0007", "田中", "花子", "たなかはなこ", "期間 平成19年12月", "平成19年12月",
+        "平成20年1月", "平成20年2月", "2008/01/20", "18,000", "-2,000", "23,000", "合計"})
+    EXPECT_TRUE(page.contains(expected)) << expected.toStdString() << "\n" << page.toStdString();
+  EXPECT_FALSE(page.contains("平成19年10月"));
+  EXPECT_TRUE(pdf_reader::Fonts(platform_.previewPdf).contains("IPAex"));
+
+  platform_.previewsShown = 0;
+  setPeriod("平成19年11月", "平成19年11月");
+  card_->cmdJob(FrmLedgerCard::kPrint)->click();
+  EXPECT_EQ(platform_.previewsShown, 0);
+  EXPECT_EQ(platform_.messageTexts(), QStringList({"印刷する記録がありません。"}));
 }
