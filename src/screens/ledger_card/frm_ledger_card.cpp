@@ -65,6 +65,9 @@ void FrmLedgerCard::createControls() {
     head_[index] = new QLineEdit(this);
     head_[index]->setReadOnly(true);
   }
+  const QFontMetrics metrics(font());
+  head_[kSex]->setMaximumWidth(metrics.horizontalAdvance("男女") * 2);
+  head_[kBirthday]->setMinimumWidth(metrics.horizontalAdvance("0000/00/00") * 3 / 2);
 
   for (int index : {kFrom, kTo}) {
     // The month box with its arrows over its right end, as on the lists.
@@ -109,7 +112,7 @@ void FrmLedgerCard::layoutControls() {
     auto* label = new QLabel(caption, this);
     label->setBuddy(head_[index]);
     head->addWidget(label);
-    head->addWidget(head_[index], index == kName || index == kKana ? 3 : 1);
+    head->addWidget(head_[index], index == kName || index == kKana ? 3 : 2);
   }
 
   auto* period = new QHBoxLayout;

@@ -39,33 +39,44 @@ QString claimTypeText(const std::optional<std::int32_t>& claimType) {
   }
 }
 
+// Widths in characters of the grid's font: an era month with a day, an
+// amount of eight digits with its separators, a date.
+constexpr double kMonthWidth = 19;
+constexpr double kAmountWidth = 13;
+constexpr double kDateWidth = 13;
+
+ColumnSpec amountColumn(const QString& id, const QString& header) {
+  ColumnSpec column = MoneyColumn(id, header);
+  column.widthChars = kAmountWidth;
+  return column;
+}
+
 }  // namespace
 
 void FrmLedgerCard::setupListColumns() {
-  const ColumnSpec check = TextColumn("CHECK", "点検", 40);
   fpsList_->setColumns({
       TextColumn("CLAIM_DATE", "請求日付", 0, true),
-      TextColumn("CLAIM_MONTH", "請求年月", 11),
-      MoneyColumn("ZENZAN", "前月残高"),
-      MoneyColumn("SEIKYU_KAIGO", "請求額(介護)"),
-      MoneyColumn("SEIKYU_JIHI", "請求額(自費)"),
-      MoneyColumn("SEIKYU", "請求額計"),
-      MoneyColumn("NYUKIN", "入金額"),
-      TextColumn("NYUKIN_DATE", "入金日", 9),
-      MoneyColumn("KURIKOSHI", "差引残高"),
-      check,
+      TextColumn("CLAIM_MONTH", "請求年月", kMonthWidth),
+      amountColumn("ZENZAN", "前月残高"),
+      amountColumn("SEIKYU_KAIGO", "請求額(介護)"),
+      amountColumn("SEIKYU_JIHI", "請求額(自費)"),
+      amountColumn("SEIKYU", "請求額計"),
+      amountColumn("NYUKIN", "入金額"),
+      TextColumn("NYUKIN_DATE", "入金日", kDateWidth),
+      amountColumn("KURIKOSHI", "差引残高"),
+      TextColumn("CHECK", "点検", 80),
   });
   fpsDetail_->setColumns({
-      TextColumn("TARGET_MONTH", "サービス提供月", 11),
+      TextColumn("TARGET_MONTH", "サービス提供月", kMonthWidth),
       TextColumn("PROVIDER_ID", "事業所番号", 0, true),
       TextColumn("PROVIDER_NAME", "事業所名", 18.75),
-      TextColumn("CLAIM_TYPE", "種類", 5),
-      MoneyColumn("KINGAKU", "金額"),
-      TextColumn("REMARKS", "項目", 30.25),
+      TextColumn("CLAIM_TYPE", "種類", 6),
+      amountColumn("KINGAKU", "金額"),
+      TextColumn("REMARKS", "項目", 36),
   });
   fpsNyukin_->setColumns({
-      TextColumn("NYUKIN_DATE", "入金日", 9),
-      MoneyColumn("KINGAKU", "入金額"),
+      TextColumn("NYUKIN_DATE", "入金日", kDateWidth),
+      amountColumn("KINGAKU", "入金額"),
   });
   fpsList_->setMaxRows(0);
   fpsDetail_->setMaxRows(0);
