@@ -480,3 +480,28 @@ TEST_F(LedgerCardTest, PrintShowsTheHeadTheMonthsAndTheTotals) {
   EXPECT_EQ(platform_.previewsShown, 0);
   EXPECT_EQ(platform_.messageTexts(), QStringList({"印刷する記録がありません。"}));
 }
+
+// Without a mouse: the card opens with the month list in hand, Tab walks the
+// screen in its order, the access keys reach the period, and Esc closes it.
+TEST_F(LedgerCardTest, TheCardIsUsedFromTheKeyboardAndEscCloses) {
+  addHistory();
+  openCard(7);
+  card_->show();
+  card_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(card_.get()));
+  EXPECT_EQ(QApplication::focusWidget(), &list());
+
+  QTest::keyClick(&list(), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::focusWidget(), card_->fpsDetail());
+  QTest::keyClick(card_.get(), Qt::Key_F, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), card_->Text1(FrmLedgerCard::kFrom));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), card_->Text1(FrmLedgerCard::kTo));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), card_->cmdJob(FrmLedgerCard::kShow));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), &list());
+
+  QTest::keyClick(&list(), Qt::Key_Escape);
+  EXPECT_FALSE(card_->isVisible());
+}
