@@ -212,6 +212,9 @@ void ListGrid::setCellLocked(int col, int row, bool locked) {
   model_->setCellLocked(row - 1, col - 1, locked);
 }
 
+void ListGrid::setRowMark(int row, const QString& note) { model_->setRowMark(row - 1, note); }
+QString ListGrid::rowMark(int row) const { return model_->rowMark(row - 1); }
+
 void ListGrid::deleteRows(int firstRow, int count) {
   model_->deleteRows(firstRow - 1, count);
   if (redraw_) keepCursorOnShownRow();

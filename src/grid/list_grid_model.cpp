@@ -325,6 +325,16 @@ void ListGridModel::setCellLocked(int row, int col, bool locked) {
   if (locked) lockedCols.append(col);
 }
 
+QString ListGridModel::rowMark(int row) const {
+  return (row >= 0 && row < rowCountTotal()) ? rows_[row].mark : QString();
+}
+
+void ListGridModel::setRowMark(int row, const QString& note) {
+  if (row < 0 || row >= rowCountTotal() || columnCountTotal() == 0) return;
+  rows_[row].mark = note;
+  for (int col = 0; col < columnCountTotal(); ++col) cellsChanged(row, col);
+}
+
 void ListGridModel::beginBatch() {
   batching_ = true;
   resetOpen_ = false;
@@ -383,6 +393,12 @@ QVariant ListGridModel::data(const QModelIndex& index, int role) const {
       if (value && value->units() < 0) return QColor(Qt::red);
       return {};
     }
+    case Qt::BackgroundRole:
+      if (rows_[row].mark.isEmpty()) return {};
+      return QColor(255, 221, 170);
+    case Qt::ToolTipRole:
+      if (rows_[row].mark.isEmpty()) return {};
+      return rows_[row].mark;
     default: return {};
   }
 }

@@ -53,6 +53,10 @@ class ListGridModel : public QAbstractTableModel {
   void setRowData(int row, std::int32_t data);
   // One cell of an editable column locked (or unlocked again) in one row.
   void setCellLocked(int row, int col, bool locked);
+  // A marked row is drawn on a warning colour and shows its note as the
+  // tooltip of every cell; an empty note removes the mark.
+  QString rowMark(int row) const;
+  void setRowMark(int row, const QString& note);
 
   void beginBatch();
   // Ends the batch; true when the rows were reset (views lose their state).
@@ -73,6 +77,7 @@ class ListGridModel : public QAbstractTableModel {
     std::int32_t data = 0;
     bool hidden = false;
     QList<int> lockedCols;     // editable columns that take no typing in this row
+    QString mark;
   };
   struct Term {
     int col;

@@ -17,6 +17,7 @@
 #include "screens/ledger_check/frm_chobo_tenken.h"
 #include "screens/statements/frm_office_info.h"
 #include "screens/statements/frm_statements.h"
+#include "screens/ledger_card/frm_ledger_card.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -39,6 +40,12 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
                                   false);
        }},
       {"office particulars", [] { return new FrmOfficeInfo(); }},
+      {"ledger card",
+       [] {
+         auto* card = new FrmLedgerCard();
+         card->LoadCard(1);
+         return card;
+       }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

@@ -23,6 +23,7 @@
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
 #include "screens/ledger_check/frm_chobo_tenken.h"
+#include "screens/ledger_card/frm_ledger_card.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ void FrmZandaka::createControls() {
   });
   connect(makeAdditionButton(1, "請求書(&P)"), &QPushButton::clicked, this,
           [this] { OpenStatements(false); });
+  connect(makeAdditionButton(2, "元帳(&L)"), &QPushButton::clicked, this,
+          &FrmZandaka::OpenLedgerCard);
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
   cmdJob_[4] = makeButton("ホロネア取込(&I)", 0, kJobButtonWidth);
@@ -116,6 +119,11 @@ void FrmZandaka::createControls() {
   auto* statementAction = new QAction("この利用者の請求書を発行(&P)...", fpsList_);
   connect(statementAction, &QAction::triggered, this, [this] { OpenStatements(true); });
   fpsList_->addAction(statementAction);
+  auto* ledgerCard = new QAction("元帳(&L)", fpsList_);
+  ledgerCard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  ledgerCard->setShortcutContext(Qt::WindowShortcut);
+  fpsList_->addAction(ledgerCard);
+  connect(ledgerCard, &QAction::triggered, this, &FrmZandaka::OpenLedgerCard);
 
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
   for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {
@@ -213,4 +221,14 @@ void FrmZandaka::onJobClicked(int index) {
     default:
       break;
   }
+}
+
+// The ledger card of the current row's patient.
+void FrmZandaka::OpenLedgerCard() {
+  if (!fpsList_->commitOpenEditor()) return;
+  const int row = fpsList_->activeRow();
+  bool isId = false;
+  const std::int32_t patientId = GetCellTextByID(*fpsList_, "PAT_ID", row).toInt(&isId);
+  if (row < 1 || !isId) return;
+  ShowLedgerCard(this, patientId);
 }

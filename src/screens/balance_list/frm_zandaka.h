@@ -78,6 +78,7 @@ class FrmZandaka : public QMainWindow {
   void followAreaSize(const QSize& area);
   void onJobClicked(int index);
   void storeTypedPaymentOnQuit();
+  void OpenLedgerCard();
 
   // frm_zandaka_list.cpp
   struct RowLookupFailures {
