@@ -13,6 +13,7 @@
 #include "grid/excel_export.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
+#include "screens/arrears/frm_mishukin.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"
@@ -78,6 +79,13 @@ void FrmZandaka::createControls() {
   // The additions, one line each: makeAdditionButton(slot, caption) and its
   // connection.
   (void)makeAdditionButton;
+  QPushButton* arrears = makeAdditionButton(3, "未収金(&A)");
+  connect(arrears, &QPushButton::clicked, this, [this, arrears] {
+    // As a click does, the access key takes the focus: a payment still being
+    // typed is stored before the balances are read.
+    arrears->setFocus(Qt::ShortcutFocusReason);
+    FrmMishukin(this).ShowArrears(ListMonth());
+  });
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
   cmdJob_[4] = makeButton("ホロネア取込(&I)", 0, kJobButtonWidth);

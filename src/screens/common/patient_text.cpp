@@ -41,8 +41,8 @@ PatientRowCompleter::PatientRowCompleter(ListGrid& grid, const QString& codeFilt
       nameCol_(grid.colFromId("PAT_NAME")),
       sexCol_(grid.colFromId("PAT_SEX")),
       kanaCol_(grid.colFromId("PAT_KANA")),
-      kanaPattern_("*" + kanaFilter + "*"),
-      codePattern_("*" + codeFilter + "*") {}
+      codeFilter_(codeFilter),
+      kanaFilter_(kanaFilter) {}
 
 bool PatientRowCompleter::completeRow(int row) const {
   grid_.setCellValue(nameCol_, row,
@@ -51,9 +51,12 @@ bool PatientRowCompleter::completeRow(int row) const {
   grid_.setCellValue(sexCol_, row, PatientSexText(grid_.cellText(sexCol_, row)));
   const QString kana = grid_.cellText(familyKanaCol_, row) + grid_.cellText(firstKanaCol_, row);
   grid_.setCellValue(kanaCol_, row, kana);
-  // Both filters are tested, so a malformed code filter is reported whatever
-  // the kana.
-  const bool kanaMatches = MatchesPattern(kana, kanaPattern_);
-  const bool codeMatches = MatchesPattern(grid_.cellText(codeCol_, row), codePattern_);
+  return PassesPatientFilters(grid_.cellText(codeCol_, row), kana, codeFilter_, kanaFilter_);
+}
+
+bool PassesPatientFilters(const QString& code, const QString& kana, const QString& codeFilter,
+                          const QString& kanaFilter) {
+  const bool kanaMatches = MatchesPattern(kana, "*" + kanaFilter + "*");
+  const bool codeMatches = MatchesPattern(code, "*" + codeFilter + "*");
   return kanaMatches && codeMatches;
 }
