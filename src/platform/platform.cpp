@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 
 #include "app_info.h"
@@ -120,4 +122,14 @@ void setPlatform(Platform* replacement) { g_replacement = replacement; }
 
 MsgAnswer ShowMessage(MsgIcon icon, MsgButtons buttons, const QString& text, QWidget* parent) {
   return platform().messageBox(parent, QString::fromUtf8(app::kTitle), icon, buttons, text);
+}
+
+bool Platform::printPreview(QWidget* parent, QPrinter& printer,
+                            const std::function<void(QPrinter*)>& paint) {
+  QPrintPreviewDialog dialog(&printer, parent);
+  dialog.setWindowTitle(QStringLiteral("印刷プレビュー"));
+  dialog.resize(900, 1000);
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                   [&](QPrinter* target) { paint(target); });
+  return dialog.exec() == QDialog::Accepted;
 }

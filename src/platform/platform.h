@@ -6,8 +6,10 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
@@ -42,6 +44,13 @@ class Platform {
   // it to end.  `extraEnv` is added to the process's environment.
   virtual ToolResult runTool(const QString& program, const QStringList& arguments,
                              const QProcessEnvironment& extraEnv);
+
+  // Shows the print preview of a document set up on `printer`; `paint` draws
+  // every page onto the printer it is given (again whenever the preview
+  // redraws).  The user prints through the system's print dialog from there.
+  // Returns true when the document was printed.
+  virtual bool printPreview(QWidget* parent, QPrinter& printer,
+                            const std::function<void(QPrinter* target)>& paint);
 };
 
 Platform& platform();

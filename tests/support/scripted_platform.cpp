@@ -1,6 +1,8 @@
 #include "scripted_platform.h"
 
 #include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 ScriptedPlatform::ScriptedPlatform() { setPlatform(this); }
 ScriptedPlatform::~ScriptedPlatform() { setPlatform(nullptr); }
@@ -40,6 +42,17 @@ ToolResult ScriptedPlatform::runTool(const QString& program, const QStringList& 
   toolCalls.append(call);
   if (toolStandIn) return toolStandIn(call);
   return Platform::runTool(program, arguments, extraEnv);
+}
+
+bool ScriptedPlatform::printPreview(QWidget*, QPrinter& printer,
+                                    const std::function<void(QPrinter*)>& paint) {
+  ++previewsShown;
+  // Never a real printer: a file the test reads, or one thrown away.
+  QTemporaryDir scratch;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(previewPdf.isEmpty() ? scratch.filePath("preview.pdf") : previewPdf);
+  paint(&printer);
+  return printAnswer;
 }
 
 QStringList ScriptedPlatform::messageTexts() const {

@@ -35,6 +35,8 @@ class ScriptedPlatform : public Platform {
   QString readRegistryValue(const QString& path) override;
   ToolResult runTool(const QString& program, const QStringList& arguments,
                      const QProcessEnvironment& extraEnv) override;
+  bool printPreview(QWidget* parent, QPrinter& printer,
+                    const std::function<void(QPrinter*)>& paint) override;
 
   // Answers for boxes with a choice, in order; when the queue is empty, OK
   // for OK/Cancel boxes and Yes for the others.
@@ -54,6 +56,13 @@ class ScriptedPlatform : public Platform {
   // Tool runs: recorded; run for real unless `toolStandIn` is set.
   QList<ToolCall> toolCalls;
   std::function<ToolResult(const ToolCall&)> toolStandIn;
+
+  // Print preview: the document is drawn as the preview would draw it, into
+  // a PDF file at `previewPdf` when that is set (so a test reads what would
+  // be printed); then the preview answers `printAnswer` (true: printed).
+  QString previewPdf;
+  bool printAnswer = true;
+  int previewsShown = 0;
 
   QStringList messageTexts() const;
 };
