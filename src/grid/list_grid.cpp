@@ -123,6 +123,9 @@ double ListGrid::cellFloat(int col, int row) const { return model_->cellNumber(r
 void ListGrid::setRowData(int row, std::int32_t data) { model_->setRowData(row - 1, data); }
 std::int32_t ListGrid::rowData(int row) const { return model_->rowData(row - 1); }
 
+void ListGrid::setRowMark(int row, const QString& note) { model_->setRowMark(row - 1, note); }
+QString ListGrid::rowMark(int row) const { return model_->rowMark(row - 1); }
+
 void ListGrid::deleteRows(int firstRow, int count) {
   model_->deleteRows(firstRow - 1, count);
   if (redraw_) keepCursorOnShownRow();

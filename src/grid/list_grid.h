@@ -96,6 +96,11 @@ class ListGrid : public QTableView {
   void setRowData(int row, std::int32_t data);
   std::int32_t rowData(int row) const;
 
+  // A row that needs the user's attention: drawn on a warning colour, its
+  // note the tooltip of its cells.  An empty note removes the mark.
+  void setRowMark(int row, const QString& note);
+  QString rowMark(int row) const;
+
   // Removes the rows' contents and moves the rows below up; the row count
   // stays, empty rows appear at the end.
   void deleteRows(int firstRow, int count);

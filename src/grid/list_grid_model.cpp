@@ -318,6 +318,16 @@ void ListGridModel::setRowData(int row, std::int32_t data) {
   if (row >= 0 && row < rowCountTotal()) rows_[row].data = data;
 }
 
+QString ListGridModel::rowMark(int row) const {
+  return (row >= 0 && row < rowCountTotal()) ? rows_[row].mark : QString();
+}
+
+void ListGridModel::setRowMark(int row, const QString& note) {
+  if (row < 0 || row >= rowCountTotal() || columnCountTotal() == 0) return;
+  rows_[row].mark = note;
+  for (int col = 0; col < columnCountTotal(); ++col) cellsChanged(row, col);
+}
+
 void ListGridModel::beginBatch() {
   batching_ = true;
   resetOpen_ = false;
@@ -376,6 +386,12 @@ QVariant ListGridModel::data(const QModelIndex& index, int role) const {
       if (value && value->units() < 0) return QColor(Qt::red);
       return {};
     }
+    case Qt::BackgroundRole:
+      if (rows_[row].mark.isEmpty()) return {};
+      return QColor(255, 221, 170);
+    case Qt::ToolTipRole:
+      if (rows_[row].mark.isEmpty()) return {};
+      return rows_[row].mark;
     default: return {};
   }
 }

@@ -49,6 +49,10 @@ class ListGridModel : public QAbstractTableModel {
   void setRowHidden(int row, bool hidden);
   std::int32_t rowData(int row) const;
   void setRowData(int row, std::int32_t data);
+  // A marked row is drawn on a warning colour and shows its note as the
+  // tooltip of every cell; an empty note removes the mark.
+  QString rowMark(int row) const;
+  void setRowMark(int row, const QString& note);
 
   void beginBatch();
   // Ends the batch; true when the rows were reset (views lose their state).
@@ -68,6 +72,7 @@ class ListGridModel : public QAbstractTableModel {
     std::vector<Cell> cells;   // filled up to the last written column
     std::int32_t data = 0;
     bool hidden = false;
+    QString mark;
   };
   struct Term {
     int col;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "arrears_fixture.h"
 #include "db/settings.h"
@@ -26,6 +27,8 @@
 #include "grid/list_grid.h"
 #include "screens/arrears/frm_mishukin.h"
 #include "screens/balance_list/frm_zandaka.h"
+#include "screens/ledger_card/frm_ledger_card.h"
+#include "pdf_reader.h"
 
 namespace {
 
@@ -37,8 +40,6 @@ class ArrearsScreenTest : public ArrearsTest {
     ArrearsTest::SetUp();
     fillArrearsFixture();
     screen_ = std::make_unique<FrmMishukin>();
-    screen_->setLedgerCardOpener(
-        [this](QWidget*, std::int32_t patientId) { openedCards_ << patientId; });
   }
 
   void load(const QDate& month) {
@@ -60,8 +61,25 @@ class ArrearsScreenTest : public ArrearsTest {
     return values;
   }
 
+  // Runs `gesture` and returns the code on each ledger card it opened,
+  // closing the card.
+  QStringList cardsOpenedBy(const std::function<void()>& gesture) {
+    QStringList codes;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* card = qobject_cast<FrmLedgerCard*>(QApplication::activeModalWidget());
+      if (!card) return;
+      codes << card->Head(FrmLedgerCard::kCode)->text();
+      card->reject();
+    });
+    poll.start();
+    gesture();
+    QTest::qWait(50);
+    return codes;
+  }
+
   std::unique_ptr<FrmMishukin> screen_;
-  QList<std::int32_t> openedCards_;
 };
 
 const QStringList kAmounts = {"ZANDAKA", "AGE0", "AGE1", "AGE2", "AGE3"};
@@ -199,14 +217,22 @@ TEST_F(ArrearsScreenTest, DoubleClickOrEnterOnAPatientOpensTheLedgerCard) {
     const QModelIndex index = grid.model()->index(row - 1, grid.colFromId("PAT_NAME") - 1);
     return grid.visualRect(index).center();
   };
-  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centreOf(2));
-  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centreOf(2));
-  grid.setActiveCell(grid.colFromId("ZANDAKA"), 5);
-  QTest::keyClick(&grid, Qt::Key_Return);
-  // The totals row is nobody's.
-  grid.setActiveCell(grid.colFromId("ZANDAKA"), grid.maxRows());
-  QTest::keyClick(&grid, Qt::Key_Return);
-  EXPECT_EQ(openedCards_, QList<std::int32_t>({2, 7}));
+  EXPECT_EQ(cardsOpenedBy([&] {
+              QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centreOf(2));
+              QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centreOf(2));
+            }),
+            QStringList({"002"}));
+  EXPECT_EQ(cardsOpenedBy([&] {
+              grid.setActiveCell(grid.colFromId("ZANDAKA"), 5);
+              QTest::keyClick(&grid, Qt::Key_Return);
+            }),
+            QStringList({"007"}));
+  // The totals row is nobody's: Enter moves on as in any list.
+  EXPECT_EQ(cardsOpenedBy([&] {
+              grid.setActiveCell(grid.colFromId("ZANDAKA"), grid.maxRows());
+              QTest::keyClick(&grid, Qt::Key_Return);
+            }),
+            QStringList());
 }
 
 TEST_F(ArrearsScreenTest, TheSummaryTableAndChartShowTheMonthsFigures) {
@@ -311,4 +337,33 @@ TEST_F(ArrearsScreenTest, OpensFromTheBalanceListForTheListsMonth) {
   button->click();
   EXPECT_EQ(shownMonth, kNovember);
   EXPECT_EQ(shownCodes.size(), 8);
+}
+
+TEST_F(ArrearsScreenTest, PrintsTheListOrTheSummaryWithItsChart) {
+  QTemporaryDir dir;
+  load(kNovember);
+  platform_.previewPdf = dir.filePath("list.pdf");
+  screen_->cmdJob(4)->click();
+  const QStringList listPages = pdf_reader::PageTexts(dir.filePath("list.pdf"));
+  ASSERT_EQ(listPages.size(), 1);
+  const QString list = listPages[0];
+  EXPECT_TRUE(list.contains("未収金一覧"));
+  EXPECT_TRUE(list.contains("令和8年11月末"));
+  EXPECT_TRUE(list.contains("3か月以上前"));
+  EXPECT_TRUE(list.contains("加藤"));
+  EXPECT_TRUE(list.contains("2026/10/25"));
+  EXPECT_TRUE(list.contains("87,500")) << list.toStdString();
+  EXPECT_TRUE(list.contains("41,500"));
+
+  screen_->tabMain()->setCurrentIndex(1);
+  platform_.previewPdf = dir.filePath("summary.pdf");
+  screen_->cmdJob(4)->click();
+  const QString summaryText = pdf_reader::PageTexts(dir.filePath("summary.pdf")).join("\f");
+  EXPECT_TRUE(summaryText.contains("月次集計"));
+  EXPECT_TRUE(summaryText.contains("令和7年12月"));
+  EXPECT_TRUE(summaryText.contains("77,000"));
+  // The chart's legend and the months under its bars, besides the table's.
+  EXPECT_EQ(summaryText.count("月末未収残高"), 2) << summaryText.toStdString();
+  EXPECT_EQ(summaryText.count("7年12月"), 2);
+  EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
 }

@@ -14,6 +14,7 @@
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/ledger_card/frm_ledger_card.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -22,6 +23,12 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
       {"balance list", [] { return new FrmZandaka(); }},
       {"billing detail editor", [] { return new FrmSeikyuMeisai(); }},
       {"billing import", [] { return new FrmHoroSeikyu(); }},
+      {"ledger card",
+       [] {
+         auto* card = new FrmLedgerCard();
+         card->LoadCard(1);
+         return card;
+       }},
       {"arrears list and monthly summary", [] { return new FrmMishukin(); }},
   };
   addPatient({.id = 1});

@@ -22,6 +22,7 @@
 #include "screens/common/layout_units.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
+#include "screens/ledger_card/frm_ledger_card.h"
 
 namespace {
 
@@ -205,6 +206,7 @@ void FrmMishukin::onJobClicked(int index) {
       ExportListToExcel(*shownGrid, cdlFile_, this);
       break;
     case 4:
+      PrintShownTab();
       break;
     default:
       break;
@@ -212,6 +214,6 @@ void FrmMishukin::onJobClicked(int index) {
 }
 
 void FrmMishukin::openLedgerCardOfRow(int row) {
-  const std::optional<std::int32_t> patientId = PatientOfRow(row);
-  if (patientId && openLedgerCard_) openLedgerCard_(this, *patientId);
+  if (const std::optional<std::int32_t> patientId = PatientOfRow(row))
+    ShowLedgerCard(this, *patientId);
 }

@@ -5,7 +5,8 @@
 //
 // The window, its layout and its commands live in frm_mishukin.cpp, the
 // arrears list with its filters and totals in frm_mishukin_list.cpp, the
-// monthly summary table and chart in frm_mishukin_summary.cpp.  The age rule
+// monthly summary table and chart in frm_mishukin_summary.cpp, printing in
+// frm_mishukin_print.cpp.  The age rule
 // and the monthly figures are the ledger's (ledger/aging.h,
 // ledger/monthly_summary.h).
 
@@ -15,7 +16,6 @@
 #include <QMap>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include "ledger/aging.h"
@@ -72,12 +72,6 @@ class FrmMishukin : public QDialog {
   // row or outside the list.
   std::optional<std::int32_t> PatientOfRow(int row) const;
 
-  // The ledger card of the patient of the list's current row, when there is
-  // one; set by the program (tests record the call).
-  void setLedgerCardOpener(std::function<void(QWidget*, std::int32_t)> opener) {
-    openLedgerCard_ = std::move(opener);
-  }
-
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,6 +104,10 @@ class FrmMishukin : public QDialog {
   // frm_mishukin_summary.cpp
   void setupSummary(QWidget* page);
   void showSummary();
+  void fillChart(QChart& chart) const;
+
+  // frm_mishukin_print.cpp
+  void PrintShownTab();
 
   QPushButton* cmdClose_ = nullptr;
   QMap<int, QPushButton*> cmdJob_;
@@ -129,5 +127,4 @@ class FrmMishukin : public QDialog {
   QDate listMonth_;
   QList<ArrearsRow> rows_;         // every patient with a balance, in kana order
   QList<MonthFigures> summary_;
-  std::function<void(QWidget*, std::int32_t)> openLedgerCard_;
 };

@@ -52,9 +52,6 @@ void FrmMishukin::setupSummary(QWidget* page) {
       CountColumn("NINZU", "未収の利用者数"),
   });
   chtSummary_ = new QChart();
-  chtSummary_->setLocalizeNumbers(true);
-  chtSummary_->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
-  chtSummary_->legend()->setAlignment(Qt::AlignBottom);
   chartView_ = new QChartView(chtSummary_, page);
   chartView_->setRenderHint(QPainter::Antialiasing);
 
@@ -99,7 +96,16 @@ void FrmMishukin::showSummary() {
     SetCellTextByID(grid, "NYUKIN", row, paid.toPlainText());
   }
 
-  QChart& chart = *chtSummary_;
+  fillChart(*chtSummary_);
+}
+
+// Bars of what was billed and paid, and a line of what was still out at
+// each month's end, over the months' names; drawn again from scratch.
+void FrmMishukin::fillChart(QChart& chart) const {
+  // Axis labels with digit grouping: "1,500,000".
+  chart.setLocalizeNumbers(true);
+  chart.setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+  chart.legend()->setAlignment(Qt::AlignBottom);
   chart.removeAllSeries();
   for (QAbstractAxis* axis : chart.axes()) {
     chart.removeAxis(axis);

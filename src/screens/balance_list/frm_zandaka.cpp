@@ -3,6 +3,7 @@
 
 #include "screens/balance_list/frm_zandaka.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QResizeEvent>
 
 #include "grid/excel_export.h"
+#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
 #include "screens/arrears/frm_mishukin.h"
@@ -19,6 +21,7 @@
 #include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
+#include "screens/ledger_card/frm_ledger_card.h"
 
 namespace {
 
@@ -78,13 +81,11 @@ void FrmZandaka::createControls() {
   };
   // The additions, one line each: makeAdditionButton(slot, caption) and its
   // connection.
-  (void)makeAdditionButton;
-  QPushButton* arrears = makeAdditionButton(3, "未収金(&A)");
-  connect(arrears, &QPushButton::clicked, this, [this, arrears] {
-    // As a click does, the access key takes the focus: a payment still being
-    // typed is stored before the balances are read.
-    arrears->setFocus(Qt::ShortcutFocusReason);
-    FrmMishukin(this).ShowArrears(ListMonth());
+  connect(makeAdditionButton(2, "元帳(&L)"), &QPushButton::clicked, this,
+          &FrmZandaka::OpenLedgerCard);
+  connect(makeAdditionButton(3, "未収金(&A)"), &QPushButton::clicked, this, [this] {
+    // A payment still being typed is stored before the balances are read.
+    if (fpsList_->commitOpenEditor()) FrmMishukin(this).ShowArrears(ListMonth());
   });
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
@@ -111,6 +112,11 @@ void FrmZandaka::createControls() {
   // A patient row's context menu: the actions added to the grid, each acting
   // on the current row.
   fpsList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* ledgerCard = new QAction("元帳(&L)", fpsList_);
+  ledgerCard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  ledgerCard->setShortcutContext(Qt::WindowShortcut);
+  fpsList_->addAction(ledgerCard);
+  connect(ledgerCard, &QAction::triggered, this, &FrmZandaka::OpenLedgerCard);
 
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
   for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {
@@ -180,4 +186,14 @@ void FrmZandaka::onJobClicked(int index) {
     default:
       break;
   }
+}
+
+// The ledger card of the current row's patient.
+void FrmZandaka::OpenLedgerCard() {
+  if (!fpsList_->commitOpenEditor()) return;
+  const int row = fpsList_->activeRow();
+  bool isId = false;
+  const std::int32_t patientId = GetCellTextByID(*fpsList_, "PAT_ID", row).toInt(&isId);
+  if (row < 1 || !isId) return;
+  ShowLedgerCard(this, patientId);
 }

@@ -71,6 +71,7 @@ class FrmZandaka : public QMainWindow {
   void placeRestoredWindow();
   void followAreaSize(const QSize& area);
   void onJobClicked(int index);
+  void OpenLedgerCard();
 
   // frm_zandaka_list.cpp
   void setupListColumns();

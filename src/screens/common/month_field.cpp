@@ -25,8 +25,7 @@ bool MonthField::eventFilter(QObject* watched, QEvent* event) {
     const auto reason = static_cast<QFocusEvent*>(event)->reason();
     // Switching to another window or opening a menu is not leaving the field;
     // neither is a message box that the field's own Enter opened.
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-      textBox_->setText(MonthFieldFocusOut(textBox_->text()));
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) leave();
   } else if (event->type() == QEvent::KeyPress && enterKey_ == EnterKey::ConvertsOrWarns) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) onEnter();
@@ -35,13 +34,26 @@ bool MonthField::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+void MonthField::leave() {
+  const QString text = textBox_->text();
+  if (openEnded_) {
+    if (const std::optional<QString> eraText = MonthFieldEnter(text)) textBox_->setText(*eraText);
+    return;
+  }
+  textBox_->setText(MonthFieldFocusOut(text));
+}
+
 void MonthField::onEnter() {
+  if (openEnded_ && textBox_->text().trimmed().isEmpty()) return;
   if (const std::optional<QString> eraText = MonthFieldEnter(textBox_->text())) {
     textBox_->setText(*eraText);
     return;
   }
-  ShowMessage(MsgIcon::Warning, MsgButtons::Ok, "年月を正しく入力してください",
-              textBox_->window());
+  WarnNotAMonth(textBox_->window());
+}
+
+void WarnNotAMonth(QWidget* window) {
+  ShowMessage(MsgIcon::Warning, MsgButtons::Ok, "年月を正しく入力してください", window);
 }
 
 void MonthField::step(int direction) {

@@ -10,6 +10,11 @@
 class QLineEdit;
 class UpDownArrows;
 
+class QWidget;
+
+// The warning for a month text that is no date.
+void WarnNotAMonth(QWidget* window);
+
 class MonthField : public QObject {
   Q_OBJECT
  public:
@@ -18,13 +23,20 @@ class MonthField : public QObject {
   // Watches `textBox` and `arrows`, which stay owned by their window.
   MonthField(QLineEdit* textBox, UpDownArrows* arrows, EnterKey enterKey, QObject* parent);
 
+  // An end of a period, where empty means open: leaving the box keeps an
+  // empty text empty and a text that is no date as typed, for the screen to
+  // warn about when it reads the period.
+  void setOpenEnded(bool openEnded) { openEnded_ = openEnded; }
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void step(int direction);
+  void leave();
   void onEnter();
 
   QLineEdit* textBox_;
   EnterKey enterKey_;
+  bool openEnded_ = false;
 };

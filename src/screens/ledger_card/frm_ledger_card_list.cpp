@@ -1,0 +1,261 @@
+// Reading the card and showing it: the head, the months of the period with
+// their totals and marks, and the selected month's rows.
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <memory>
+
+#include "db/database.h"
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "grid/redraw_off.h"
+#include "ledger/billing_month.h"
+#include "platform/busy_cursor.h"
+#include "platform/platform.h"
+#include "screens/common/month_field.h"
+#include "screens/common/patient_text.h"
+#include "screens/ledger_card/frm_ledger_card.h"
+#include "screens/ledger_card/ledger_card_marks.h"
+
+namespace {
+
+// The row data of the totals row; month rows hold their month's index.
+constexpr std::int32_t kTotalsRow = -1;
+
+QString dateText(const QDate& date) { return date.isValid() ? date.toString("yyyy/MM/dd") : QString(); }
+
+QVariant amountValue(const std::optional<Money>& amount) {
+  return amount ? QVariant(amount->toPlainText()) : QVariant(QString());
+}
+
+QString claimTypeText(const std::optional<std::int32_t>& claimType) {
+  if (!claimType) return {};
+  switch (*claimType) {
+    case kClaimTypeCare: return "介護";
+    case kClaimTypeSelfPaid: return "自費";
+    case 100: return "手入力";
+    default: return QString::number(*claimType);
+  }
+}
+
+}  // namespace
+
+void FrmLedgerCard::setupListColumns() {
+  const ColumnSpec check = TextColumn("CHECK", "点検", 40);
+  fpsList_->setColumns({
+      TextColumn("CLAIM_DATE", "請求日付", 0, true),
+      TextColumn("CLAIM_MONTH", "請求年月", 11),
+      MoneyColumn("ZENZAN", "前月残高"),
+      MoneyColumn("SEIKYU_KAIGO", "請求額(介護)"),
+      MoneyColumn("SEIKYU_JIHI", "請求額(自費)"),
+      MoneyColumn("SEIKYU", "請求額計"),
+      MoneyColumn("NYUKIN", "入金額"),
+      TextColumn("NYUKIN_DATE", "入金日", 9),
+      MoneyColumn("KURIKOSHI", "差引残高"),
+      check,
+  });
+  fpsDetail_->setColumns({
+      TextColumn("TARGET_MONTH", "サービス提供月", 11),
+      TextColumn("PROVIDER_ID", "事業所番号", 0, true),
+      TextColumn("PROVIDER_NAME", "事業所名", 18.75),
+      TextColumn("CLAIM_TYPE", "種類", 5),
+      MoneyColumn("KINGAKU", "金額"),
+      TextColumn("REMARKS", "項目", 30.25),
+  });
+  fpsNyukin_->setColumns({
+      TextColumn("NYUKIN_DATE", "入金日", 9),
+      MoneyColumn("KINGAKU", "入金額"),
+  });
+  fpsList_->setMaxRows(0);
+  fpsDetail_->setMaxRows(0);
+  fpsNyukin_->setMaxRows(0);
+  connect(fpsList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) { showDetailOfRow(current.row() + 1); });
+}
+
+bool FrmLedgerCard::LoadCard(std::int32_t patientId) {
+  const std::optional<CardPeriod> period = readPeriod();
+  if (!period || !readCard(patientId)) return false;
+  showHead();
+  fillMonths(*period);
+  fpsList_->setFocus();
+  return true;
+}
+
+void FrmLedgerCard::ShowPeriod() {
+  const std::optional<CardPeriod> period = readPeriod();
+  if (!period || !readCard(patientId_)) return;
+  showHead();
+  fillMonths(*period);
+}
+
+// Each end empty (open) or a month in any form the month fields read; the
+// start not after the end.
+std::optional<CardPeriod> FrmLedgerCard::readPeriod() {
+  CardPeriod period;
+  for (int index : {kFrom, kTo}) {
+    QLineEdit* box = Text1_[index];
+    if (box->text().trimmed().isEmpty()) continue;
+    const std::optional<QDate> date = ParseDateText(box->text());
+    if (!date) {
+      WarnNotAMonth(this);
+      box->setFocus();
+      return std::nullopt;
+    }
+    box->setText(EraMonthText(*date));
+    (index == kFrom ? period.from : period.to) = QDate(date->year(), date->month(), 1);
+  }
+  if (period.from && period.to && *period.from > *period.to) {
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok, "開始月が終了月より後になっています。", this);
+    Text1_[kFrom]->setFocus();
+    return std::nullopt;
+  }
+  return period;
+}
+
+// Everything is read before anything is shown, in one snapshot: a failure
+// leaves the card as it was.
+bool FrmLedgerCard::readCard(std::int32_t patientId) {
+  LedgerCardRows rows;
+  QMultiMap<QDate, QString> notes;
+  try {
+    BusyCursor busy;
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    Transaction snapshot(*db);
+    rows = ReadLedgerCardRows(*db, patientId);
+    notes = ReadBreakNotes(*db, patientId);
+    snapshot.commit();
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "元帳を読み込めませんでした。\r\n" + FailureReason(error), this);
+    return false;
+  }
+  patientId_ = patientId;
+  rows_ = std::move(rows);
+  months_ = CardMonths(rows_);
+  breakNotes_ = std::move(notes);
+  return true;
+}
+
+void FrmLedgerCard::showHead() {
+  const CardPatient& patient = rows_.patient;
+  const QString name = PatientFullName(patient.familyName, patient.firstName);
+  head_[kCode]->setText(patient.code);
+  head_[kName]->setText(patient.found ? name : QString());
+  head_[kKana]->setText(patient.familyKana + patient.firstKana);
+  head_[kSex]->setText(PatientSexText(patient.sexCode));
+  head_[kBirthday]->setText(dateText(patient.birthday));
+  if (patient.found)
+    setWindowTitle("利用者別元帳 " + patient.code + " " + name);
+  else
+    setWindowTitle("利用者別元帳 (利用者ID " + QString::number(patient.id) + ")");
+}
+
+void FrmLedgerCard::fillMonths(const CardPeriod& period) {
+  shownPeriod_ = period;
+  std::vector<const CardMonth*> shown;
+  for (const CardMonth& month : months_)
+    if (period.contains(month.claimDate)) shown.push_back(&month);
+
+  int marked = 0;
+  {
+    RedrawOff redrawOff(*fpsList_);
+    fpsList_->setMaxRows(0);
+    if (!shown.empty()) {
+      const int count = static_cast<int>(shown.size());
+      fpsList_->setMaxRows(count + 1);
+      for (int i = 0; i < count; ++i) {
+        fillMonthRow(i + 1, *shown[i]);
+        fpsList_->setRowData(i + 1, static_cast<std::int32_t>(shown[i] - months_.data()));
+        if (!fpsList_->rowMark(i + 1).isEmpty()) ++marked;
+      }
+      fillTotalsRow(count + 1, shown);
+    }
+  }
+
+  QString status;
+  if (months_.empty())
+    status = "この利用者の元帳の記録はありません。";
+  else if (shown.empty())
+    status = "この期間の記録はありません。";
+  else
+    status = QString("%1か月を表示しています。").arg(shown.size());
+  if (marked > 0) status += QString("記録の食い違いが%1か月にあります。").arg(marked);
+  lblStatus_->setText(status);
+
+  // The newest month selected and in view.
+  if (shown.empty())
+    showDetailOfRow(0);
+  else
+    fpsList_->setActiveCell(fpsList_->colFromId("CLAIM_MONTH"), static_cast<int>(shown.size()));
+  showDetailOfRow(fpsList_->activeRow());
+}
+
+void FrmLedgerCard::fillMonthRow(int row, const CardMonth& month) {
+  ListGrid& grid = *fpsList_;
+  const std::optional<CardBalanceRow>& balance = month.balance;
+  SetCellTextByID(grid, "CLAIM_DATE", row, dateText(month.claimDate));
+  SetCellTextByID(grid, "CLAIM_MONTH", row, CardMonthText(month.claimDate));
+  SetCellTextByID(grid, "ZENZAN", row, amountValue(balance ? balance->zenzan : std::nullopt));
+  SetCellTextByID(grid, "SEIKYU_KAIGO", row, amountValue(month.careBilled));
+  SetCellTextByID(grid, "SEIKYU_JIHI", row, amountValue(month.selfPaidBilled));
+  SetCellTextByID(grid, "SEIKYU", row, amountValue(month.billedShown()));
+  SetCellTextByID(grid, "NYUKIN", row, amountValue(month.paidShown()));
+  SetCellTextByID(grid, "NYUKIN_DATE", row, dateText(month.paidOn.value_or(QDate())));
+  SetCellTextByID(grid, "KURIKOSHI", row, amountValue(balance ? balance->kurikoshi : std::nullopt));
+  const QStringList notes = breakNotes_.values(month.claimDate);
+  SetCellTextByID(grid, "CHECK", row, notes.join(" / "));
+  grid.setRowMark(row, notes.join("\n"));
+}
+
+void FrmLedgerCard::fillTotalsRow(int row, const std::vector<const CardMonth*>& shown) {
+  ListGrid& grid = *fpsList_;
+  const CardTotals totals = TotalsOf(shown);
+  SetCellTextByID(grid, "CLAIM_MONTH", row, "合計");
+  SetCellTextByID(grid, "SEIKYU_KAIGO", row, amountValue(totals.careBilled));
+  SetCellTextByID(grid, "SEIKYU_JIHI", row, amountValue(totals.selfPaidBilled));
+  SetCellTextByID(grid, "SEIKYU", row, amountValue(totals.billed));
+  SetCellTextByID(grid, "NYUKIN", row, amountValue(totals.paid));
+  SetCellTextByID(grid, "KURIKOSHI", row, amountValue(totals.balance));
+  grid.setRowData(row, kTotalsRow);
+}
+
+// The month's seikyu rows as stored, cancelling rows of a re-import
+// included, and its payments; nothing for the totals row.
+void FrmLedgerCard::showDetailOfRow(int row) {
+  const CardMonth* month = nullptr;
+  if (row >= 1 && row <= fpsList_->maxRows()) {
+    const std::int32_t index = fpsList_->rowData(row);
+    if (index != kTotalsRow && index >= 0 && index < static_cast<std::int32_t>(months_.size()))
+      month = &months_[index];
+  }
+  lblDetail_->setText(month ? "請求明細(&D) " + CardMonthText(month->claimDate) : "請求明細(&D)");
+
+  RedrawOff detailOff(*fpsDetail_);
+  RedrawOff paidOff(*fpsNyukin_);
+  fpsDetail_->setMaxRows(0);
+  fpsNyukin_->setMaxRows(0);
+  if (!month) return;
+  fpsDetail_->setMaxRows(static_cast<int>(month->billedRows.size()));
+  int detailRow = 0;
+  for (std::size_t index : month->billedRows) {
+    const CardBilledRow& billed = rows_.billed[index];
+    ++detailRow;
+    SetCellTextByID(*fpsDetail_, "TARGET_MONTH", detailRow,
+                    billed.targetDate.isValid() ? CardMonthText(billed.targetDate) : QString());
+    SetCellTextByID(*fpsDetail_, "PROVIDER_ID", detailRow, billed.providerId);
+    SetCellTextByID(*fpsDetail_, "PROVIDER_NAME", detailRow, billed.providerName);
+    SetCellTextByID(*fpsDetail_, "CLAIM_TYPE", detailRow, claimTypeText(billed.claimType));
+    SetCellTextByID(*fpsDetail_, "KINGAKU", detailRow, amountValue(billed.amount));
+    SetCellTextByID(*fpsDetail_, "REMARKS", detailRow, billed.remarks);
+  }
+  fpsNyukin_->setMaxRows(static_cast<int>(month->paidRows.size()));
+  int paidRow = 0;
+  for (std::size_t index : month->paidRows) {
+    const CardPaidRow& paid = rows_.paid[index];
+    ++paidRow;
+    SetCellTextByID(*fpsNyukin_, "NYUKIN_DATE", paidRow, dateText(paid.paidOn));
+    SetCellTextByID(*fpsNyukin_, "KINGAKU", paidRow, amountValue(paid.amount));
+  }
+}
