@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "app/command_statements.h"
+
 namespace {
 
 struct Command {
@@ -18,6 +20,7 @@ struct Command {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> commands = {
       // One entry a command, in the order --help lists them.
+      {"--statements", kStatementsUsage, RunStatementsCommand},
   };
   return commands;
 }

@@ -7,9 +7,7 @@
 #include <ostream>
 
 #include "grid/list_grid.h"
-
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "qstring_printer.h"
 
 namespace grid_test {
 

@@ -15,6 +15,8 @@
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/ledger_card/frm_ledger_card.h"
+#include "screens/statements/frm_office_info.h"
+#include "screens/statements/frm_statements.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -30,6 +32,12 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
          return card;
        }},
       {"arrears list and monthly summary", [] { return new FrmMishukin(); }},
+      {"statements",
+       [] {
+         return new FrmStatements(QDate(2026, 11, 1), {.current = 1, .currentName = "山田　太郎", .shown = {1}},
+                                  false);
+       }},
+      {"office particulars", [] { return new FrmOfficeInfo(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

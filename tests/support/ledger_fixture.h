@@ -14,11 +14,10 @@
 
 #include "db/database.h"
 #include "ledger/money.h"
+#include "qstring_printer.h"
 #include "scratch_database.h"
 #include "scripted_platform.h"
 
-// Failure output shows texts, not their bytes.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 struct Patient {
   int id = 0;

@@ -3,8 +3,11 @@
 // page by page (pdftotext), its fonts (pdffonts) and a page as an image
 // (pdftoppm).
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,12 +21,39 @@ inline QString RunPoppler(const QString& program, const QStringList& arguments) 
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// The text of each page, in reading order with the layout kept.  Qt writes
-// the text layer of a CJK font that maps a Kangxi radical and the ideograph
-// to one glyph with the radical (⼭ for 山); compatibility folding (NFKC)
-// gives the ideographs back.
+// Qt writes the text layer of a font that draws a radical (U+2E80 to
+// U+2FDF) and an ideograph with one glyph as the radical: ⼭ for 山, ⻘ for
+// 青.  The ideograph of each such radical, found through the fonts' own
+// character maps.
+inline QString FoldRadicals(const QString& text) {
+  static const QHash<char16_t, char16_t> ideographOf = [] {
+    QHash<char16_t, char16_t> map;
+    for (const char* family : {"IPAexGothic", "IPAexMincho"}) {
+      const QRawFont font = QRawFont::fromFont(QFont(family));
+      QHash<quint32, char16_t> radicalOfGlyph;
+      for (char16_t radical = 0x2E80; radical <= 0x2FDF; ++radical) {
+        const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(radical)));
+        if (!glyphs.isEmpty() && glyphs[0] != 0) radicalOfGlyph.insert(glyphs[0], radical);
+      }
+      for (char16_t ideograph = 0x4E00; ideograph <= 0x9FFF; ++ideograph) {
+        const QList<quint32> glyphs = font.glyphIndexesForString(QString(QChar(ideograph)));
+        if (glyphs.isEmpty() || !radicalOfGlyph.contains(glyphs[0])) continue;
+        map.insert(radicalOfGlyph.value(glyphs[0]), ideograph);
+      }
+    }
+    return map;
+  }();
+  QString folded = text;
+  for (QChar& c : folded)
+    if (const auto it = ideographOf.constFind(c.unicode()); it != ideographOf.cend()) c = QChar(*it);
+  return folded;
+}
+
+// The text of each page, in reading order with the layout kept, radicals
+// folded (see above) and full-width forms and the ideographic space folded
+// to their plain forms (NFKC).
 inline QStringList PageTexts(const QString& pdf) {
-  QStringList pages = RunPoppler("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"})
+  QStringList pages = FoldRadicals(RunPoppler("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"}))
                           .normalized(QString::NormalizationForm_KC)
                           .split(QChar('\f'));
   if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();

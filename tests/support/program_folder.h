@@ -10,9 +10,7 @@
 #include <stdexcept>
 
 #include "db/settings.h"
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+#include "qstring_printer.h"
 
 class TempProgramFolder {
  public:

@@ -81,6 +81,8 @@ void FrmZandaka::createControls() {
   };
   // The additions, one line each: makeAdditionButton(slot, caption) and its
   // connection.
+  connect(makeAdditionButton(1, "請求書(&P)"), &QPushButton::clicked, this,
+          [this] { OpenStatements(false); });
   connect(makeAdditionButton(2, "元帳(&L)"), &QPushButton::clicked, this,
           &FrmZandaka::OpenLedgerCard);
   connect(makeAdditionButton(3, "未収金(&A)"), &QPushButton::clicked, this, [this] {
@@ -112,6 +114,9 @@ void FrmZandaka::createControls() {
   // A patient row's context menu: the actions added to the grid, each acting
   // on the current row.
   fpsList_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* statementAction = new QAction("この利用者の請求書を発行(&P)...", fpsList_);
+  connect(statementAction, &QAction::triggered, this, [this] { OpenStatements(true); });
+  fpsList_->addAction(statementAction);
   auto* ledgerCard = new QAction("元帳(&L)", fpsList_);
   ledgerCard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   ledgerCard->setShortcutContext(Qt::WindowShortcut);

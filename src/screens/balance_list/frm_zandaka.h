@@ -6,7 +6,8 @@
 // The window and its layout live in frm_zandaka.cpp, the list loading, the
 // zero-row filter and the caption in frm_zandaka_list.cpp, the payment entry
 // in frm_zandaka_payment.cpp, the billing detail editor opened from a billed
-// amount in frm_zandaka_detail.cpp.
+// amount in frm_zandaka_detail.cpp, the statements screen in
+// frm_zandaka_statements.cpp.
 
 #include <QDate>
 #include <QMap>
@@ -88,6 +89,9 @@ class FrmZandaka : public QMainWindow {
   // frm_zandaka_detail.cpp
   void onCellPicked(int col, int row);
   void RecomputeRowAfterDetailSave(int row);
+
+  // frm_zandaka_statements.cpp
+  void OpenStatements(bool currentRowOnly);
 
   QPushButton* cmdClose_ = nullptr;
   QMap<int, QPushButton*> cmdJob_;

@@ -1,0 +1,289 @@
+#include "screens/statements/frm_statements.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "db/database.h"
+#include "ledger/billing_month.h"
+#include "platform/busy_cursor.h"
+#include "platform/platform.h"
+#include "screens/common/background_work.h"
+#include "screens/common/work_progress_dialog.h"
+#include "screens/statements/frm_office_info.h"
+
+namespace {
+
+QString SkippedText(StatementKind kind, int skipped) {
+  if (skipped == 0) return QString();
+  return kind == StatementKind::Receipt
+             ? QStringLiteral("入金のない %1 名は発行していません。").arg(skipped)
+             : QStringLiteral("請求も入金もない %1 名は発行していません。").arg(skipped);
+}
+
+constexpr int kProgressDialogDelayMs = 500;
+
+// The preview draws its pages on the window's thread, inside the preview
+// dialog: the progress dialog of background work is shown from here, and
+// events are let through after every patient.
+class PreviewProgress {
+ public:
+  PreviewProgress(QWidget* parent, const QString& caption) : dialog_(parent, caption, progress_) {
+    dialog_.setWindowModality(Qt::ApplicationModal);
+    clock_.start();
+  }
+
+  StatementProgress callback() {
+    return [this](int done, int total) {
+      progress_.setTotal(total);
+      progress_.setDone(done);
+      if (!dialog_.isVisible() && clock_.elapsed() >= kProgressDialogDelayMs) dialog_.show();
+      if (dialog_.isVisible()) {
+        dialog_.showProgress();
+        QCoreApplication::processEvents();  // the dialog is modal: only キャンセル reacts
+      } else {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      }
+      return !progress_.cancelRequested();
+    };
+  }
+
+ private:
+  WorkProgress progress_;
+  WorkProgressDialog dialog_;
+  QElapsedTimer clock_;
+};
+
+}  // namespace
+
+FrmStatements::FrmStatements(const QDate& month, const ListedPatients& patients, bool currentOnly,
+                             QWidget* parent)
+    : QDialog(parent), month_(month), patients_(patients) {
+  setWindowTitle(QStringLiteral("請求書発行"));
+  createControls(currentOnly);
+  setTabOrderAndNames();
+  cdlFile_.filter = QStringLiteral("PDFファイル (*.pdf)|*.pdf");
+  cdlFile_.defaultExt = QStringLiteral("pdf");
+}
+
+QRadioButton* FrmStatements::optKind(StatementKind kind) const {
+  switch (kind) {
+    case StatementKind::Invoice: return optInvoice_;
+    case StatementKind::Receipt: return optReceipt_;
+    case StatementKind::Both: break;
+  }
+  return optBoth_;
+}
+
+void FrmStatements::createControls(bool currentOnly) {
+  auto* monthLabel =
+      new QLabel(QStringLiteral("請求年月  %1").arg(EraMonthText(month_)), this);
+
+  auto* patientsBox = new QGroupBox(QStringLiteral("対象の利用者"), this);
+  const QString currentText =
+      patients_.current ? QStringLiteral("選択した行の利用者 (%1)").arg(patients_.currentName.trimmed())
+                        : QStringLiteral("選択した行の利用者 (選択なし)");
+  optCurrent_ = new QRadioButton(currentText + QStringLiteral("(&1)"), patientsBox);
+  optShown_ = new QRadioButton(
+      QStringLiteral("一覧に表示されている全員 (%1 名)(&2)").arg(patients_.shown.size()), patientsBox);
+  optCurrent_->setEnabled(patients_.current.has_value());
+  (currentOnly && patients_.current ? optCurrent_ : optShown_)->setChecked(true);
+  auto* patientsLayout = new QVBoxLayout(patientsBox);
+  patientsLayout->addWidget(optCurrent_);
+  patientsLayout->addWidget(optShown_);
+
+  auto* dateLabel = new QLabel(QStringLiteral("発行日(&D)"), this);
+  txtIssueDate_ = new QLineEdit(EraDateText(QDate::currentDate()), this);
+  dateLabel->setBuddy(txtIssueDate_);
+  // Read as the month fields read a date; shown back in era form.
+  connect(txtIssueDate_, &QLineEdit::editingFinished, this, [this] {
+    if (const std::optional<QDate> date = ParseDateText(txtIssueDate_->text()))
+      txtIssueDate_->setText(EraDateText(*date));
+  });
+
+  auto* kindBox = new QGroupBox(QStringLiteral("種類"), this);
+  optBoth_ = new QRadioButton(QStringLiteral("請求書兼領収書(&B)"), kindBox);
+  optInvoice_ = new QRadioButton(QStringLiteral("請求書のみ(&I)"), kindBox);
+  optReceipt_ = new QRadioButton(QStringLiteral("領収書のみ(&R)"), kindBox);
+  optBoth_->setChecked(true);
+  auto* kindLayout = new QVBoxLayout(kindBox);
+  for (QRadioButton* option : {optBoth_, optInvoice_, optReceipt_}) kindLayout->addWidget(option);
+
+  cmdOffice_ = new QPushButton(QStringLiteral("事業所情報(&O)..."), this);
+  cmdPdf_ = new QPushButton(QStringLiteral("PDF保存(&S)"), this);
+  cmdPrint_ = new QPushButton(QStringLiteral("印刷(&P)"), this);
+  cmdClose_ = new QPushButton(QStringLiteral("閉じる"), this);
+  lblResult_ = new QLabel(this);
+  lblResult_->setWordWrap(true);
+  lblResult_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(dateLabel);
+  dateRow->addWidget(txtIssueDate_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(cmdOffice_);
+  buttons->addStretch();
+  buttons->addWidget(cmdPdf_);
+  buttons->addWidget(cmdPrint_);
+  buttons->addWidget(cmdClose_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(monthLabel);
+  layout->addWidget(patientsBox);
+  layout->addLayout(dateRow);
+  layout->addWidget(kindBox);
+  layout->addLayout(buttons);
+  layout->addWidget(lblResult_);
+  resize(520, sizeHint().height());
+
+  connect(cmdOffice_, &QPushButton::clicked, this, [this] {
+    FrmOfficeInfo office(this);
+    office.exec();
+  });
+  connect(cmdPdf_, &QPushButton::clicked, this, &FrmStatements::SaveStatementsPdf);
+  connect(cmdPrint_, &QPushButton::clicked, this, &FrmStatements::PrintStatements);
+  connect(cmdClose_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void FrmStatements::setTabOrderAndNames() {
+  cmdPdf_->setAccessibleName(QStringLiteral("PDF保存"));
+  lblResult_->setAccessibleName(QStringLiteral("発行の結果"));
+  const QList<QWidget*> order = {optCurrent_, optShown_, txtIssueDate_, optBoth_, optInvoice_,
+                                 optReceipt_, cmdOffice_, cmdPdf_,     cmdPrint_, cmdClose_};
+  for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+}
+
+void FrmStatements::SaveStatementsPdf() { issue(Output::Pdf); }
+void FrmStatements::PrintStatements() { issue(Output::Paper); }
+
+std::optional<StatementRequest> FrmStatements::requestFromFields() {
+  const std::optional<QDate> issueDate = ParseDateText(txtIssueDate_->text());
+  if (!issueDate) {
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
+                QStringLiteral("発行日が日付として読めません。\n(例: 令和8年12月5日、2026/12/05、12/5)"),
+                this);
+    txtIssueDate_->setFocus();
+    return std::nullopt;
+  }
+  txtIssueDate_->setText(EraDateText(*issueDate));
+  StatementRequest request{.month = month_, .issueDate = *issueDate};
+  if (optInvoice_->isChecked()) request.kind = StatementKind::Invoice;
+  if (optReceipt_->isChecked()) request.kind = StatementKind::Receipt;
+  request.patientIds = optCurrent_->isChecked() && patients_.current
+                           ? QList<std::int32_t>{*patients_.current}
+                           : patients_.shown;
+  return request;
+}
+
+std::optional<StatementSelection> FrmStatements::readSelection(const StatementRequest& request) {
+  try {
+    BusyCursor busy;
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    StatementSelection selection = ReadAndSelectStatements(*db, request);
+    if (selection.problem.isEmpty()) return selection;
+    ShowMessage(MsgIcon::Information, MsgButtons::Ok,
+                selection.problem + QStringLiteral("\n") + SkippedText(request.kind, selection.skipped),
+                this);
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                QStringLiteral("請求情報の読み込み中にエラーが発生しました。\n") + FailureReason(error),
+                this);
+  }
+  return std::nullopt;
+}
+
+bool FrmStatements::chooseFile(const StatementRequest& request) {
+  const QString name = QStringLiteral("%1_%2.pdf")
+                           .arg(StatementKindTitle(request.kind), EraMonthText(request.month));
+  const QString folder = cdlFile_.fileName.isEmpty() ? QDir::homePath()
+                                                     : QFileInfo(cdlFile_.fileName).absolutePath();
+  cdlFile_.fileName = QDir(folder).filePath(name);
+  return cdlFile_.showSave(this);
+}
+
+void FrmStatements::issue(Output output) {
+  lblResult_->clear();
+  const std::optional<StatementRequest> request = requestFromFields();
+  if (!request) return;
+  const OfficeInfo office = LoadOfficeInfo();
+  if (const QString problem = PrintingProblem(office); !problem.isEmpty()) {
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok, problem, this);
+    return;
+  }
+  const std::optional<StatementSelection> selection = readSelection(*request);
+  if (!selection) return;
+  if (output == Output::Pdf && !chooseFile(*request)) return;
+
+  const QString title =
+      QStringLiteral("%1 %2分").arg(StatementKindTitle(request->kind), EraMonthText(month_));
+  const document::Outcome outcome = output == Output::Pdf
+                                        ? writePdf(selection->statements, office, *request, title)
+                                        : print(selection->statements, office, *request, title);
+  reportOutcome(output, outcome, *selection);
+}
+
+document::Outcome FrmStatements::writePdf(const QList<Statement>& statements,
+                                         const OfficeInfo& office, const StatementRequest& request,
+                                         const QString& title) {
+  document::Outcome outcome;
+  const QString target = cdlFile_.fileName;
+  RunInBackground(this, QStringLiteral("請求書発行"), [&](WorkProgress& progress) {
+    progress.setText(QStringLiteral("PDFファイルを作成しています..."));
+    progress.setTotal(int(statements.size()));
+    const StatementProgress step = [&progress](int done, int) {
+      progress.setDone(done);
+      return !progress.cancelRequested();
+    };
+    outcome = document::WritePdf(target, title, StatementsDocument(statements, office, request, step));
+  });
+  return outcome;
+}
+
+document::Outcome FrmStatements::print(const QList<Statement>& statements,
+                                      const OfficeInfo& office, const StatementRequest& request,
+                                      const QString& title) {
+  PreviewProgress progress(this, QStringLiteral("請求書発行"));
+  return document::PrintWithPreview(this, title,
+                                    StatementsDocument(statements, office, request, progress.callback()));
+}
+
+void FrmStatements::reportOutcome(Output output, const document::Outcome& outcome,
+                                  const StatementSelection& selection) {
+  const StatementKind kind = optInvoice_->isChecked()   ? StatementKind::Invoice
+                             : optReceipt_->isChecked() ? StatementKind::Receipt
+                                                        : StatementKind::Both;
+  switch (outcome.status) {
+    case document::Outcome::Failed:
+      lblResult_->setText(QStringLiteral("発行できませんでした。"));
+      ShowMessage(MsgIcon::Error, MsgButtons::Ok, outcome.message, this);
+      return;
+    case document::Outcome::Cancelled:
+      lblResult_->setText(output == Output::Pdf
+                              ? QStringLiteral("中止しました。ファイルは保存していません。")
+                              : QStringLiteral("印刷しませんでした。"));
+      return;
+    case document::Outcome::Done:
+      break;
+  }
+  QStringList lines;
+  lines << (output == Output::Pdf
+                ? QStringLiteral("%1 名分 %2 ページを保存しました。\n%3")
+                      .arg(selection.statements.size())
+                      .arg(outcome.pages)
+                      .arg(QDir::toNativeSeparators(cdlFile_.fileName))
+                : QStringLiteral("%1 名分 %2 ページを印刷しました。")
+                      .arg(selection.statements.size())
+                      .arg(outcome.pages));
+  if (const QString skipped = SkippedText(kind, selection.skipped); !skipped.isEmpty()) lines << skipped;
+  lines << selection.notes;
+  lblResult_->setText(lines.join('\n'));
+  ShowMessage(MsgIcon::Information, MsgButtons::Ok, lines.join('\n'), this);
+}

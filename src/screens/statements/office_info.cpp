@@ -1,0 +1,62 @@
+#include "screens/statements/office_info.h"
+
+#include <QSettings>
+
+#include "db/settings.h"
+
+namespace {
+
+struct Key {
+  const char* name;
+  QString OfficeInfo::*field;
+};
+
+const Key kKeys[] = {
+    {"office/Name", &OfficeInfo::name},
+    {"office/PostalCode", &OfficeInfo::postalCode},
+    {"office/Address", &OfficeInfo::address},
+    {"office/Telephone", &OfficeInfo::telephone},
+    {"office/RegistrationNumber", &OfficeInfo::registrationNumber},
+    {"office/BankAccounts", &OfficeInfo::bankAccounts},
+    {"office/FootNote", &OfficeInfo::footNote},
+};
+
+QString IniPath() { return JoinPath(ProgramFolder(), "hoseikyu.ini"); }
+
+}  // namespace
+
+OfficeInfo LoadOfficeInfo() {
+  QSettings ini(IniPath(), QSettings::IniFormat);
+  OfficeInfo info;
+  for (const Key& key : kKeys) info.*key.field = ini.value(key.name).toString();
+  return info;
+}
+
+bool SaveOfficeInfo(const OfficeInfo& info) {
+  QSettings ini(IniPath(), QSettings::IniFormat);
+  for (const Key& key : kKeys) ini.setValue(key.name, info.*key.field);
+  ini.sync();
+  return ini.status() == QSettings::NoError;
+}
+
+std::optional<QString> NormalizeRegistrationNumber(const QString& typed) {
+  // NFKC folds full-width letters and digits to their ASCII forms.
+  QString text = typed.normalized(QString::NormalizationForm_KC).trimmed();
+  text.remove(QChar(' '));
+  text.remove(QChar('-'));
+  text.remove(QChar(0x2010));  // hyphen
+  text.remove(QChar(0x2212));  // minus sign
+  text.remove(QChar(0x30FC));  // the long vowel mark often typed for a dash
+  if (text.isEmpty()) return QString();
+  if (text.size() != 14 || text[0].toUpper() != QChar('T')) return std::nullopt;
+  for (int i = 1; i < text.size(); ++i)
+    if (text[i] < QChar('0') || text[i] > QChar('9')) return std::nullopt;
+  text[0] = QChar('T');
+  return text;
+}
+
+QString OfficeInfoProblem(const OfficeInfo& info) {
+  if (!NormalizeRegistrationNumber(info.registrationNumber))
+    return QStringLiteral("登録番号は「T」と13桁の数字で入力してください。\n(例: T1234567890123)");
+  return QString();
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Issuing the statements of a billing month: which patients get a page, what
+// stops the run before anything is written, and the document that draws the
+// pages one patient after another.  The screen and the command line share it.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "document/document.h"
+#include "screens/statements/office_info.h"
+#include "screens/statements/statement_data.h"
+#include "screens/statements/statement_page.h"
+
+struct StatementRequest {
+  QDate month;  // the billing month
+  QDate issueDate;
+  StatementKind kind = StatementKind::Both;
+  // The patients in the order of their pages; nothing: every listed patient.
+  std::optional<QList<std::int32_t>> patientIds = std::nullopt;
+};
+
+struct StatementSelection {
+  QList<Statement> statements;  // the patients that get pages, in order
+  int skipped = 0;              // patients asked for that get no page
+  // Why nothing may be issued; empty when the pages can be drawn.
+  QString problem;
+  // Printed all the same but worth telling: lines whose provider is gone.
+  QStringList notes;
+};
+
+// Picks the statements of the request out of every listed patient's and
+// checks them.
+StatementSelection SelectStatements(const QList<Statement>& all, const StatementRequest& request);
+
+// Reads the month's ledger and selects; throws DbError.
+StatementSelection ReadAndSelectStatements(Db& db, const StatementRequest& request);
+
+// Called after each patient's pages with the patients done and the total;
+// returns false to stop (cancel).
+using StatementProgress = std::function<bool(int done, int total)>;
+
+// The pages of the selected statements, for document::WritePdf or
+// document::PrintWithPreview.
+document::DrawDocument StatementsDocument(const QList<Statement>& statements,
+                                          const OfficeInfo& office, const StatementRequest& request,
+                                          const StatementProgress& progress);
+
+// Empty when the office particulars and the fonts allow printing; otherwise
+// the message for the user.
+QString PrintingProblem(const OfficeInfo& office);
+
+// The patients' ids by their codes among every listed patient's statements;
+// `unknown` receives the codes no listed patient has.
+QList<std::int32_t> PatientIdsOfCodes(const QList<Statement>& all, const QStringList& codes,
+                                      QStringList* unknown);

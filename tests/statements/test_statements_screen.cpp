@@ -1,0 +1,252 @@
+// 請求書発行 driven as a person does: opened from the balance list, saved as
+// PDF through the save dialog, printed through the preview, cancelled, and
+// the office particulars kept through 事業所情報.
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "pdf_reader.h"
+#include "program_folder.h"
+#include "screens/balance_list/frm_zandaka.h"
+#include "screens/common/work_progress_dialog.h"
+#include "screens/statements/frm_office_info.h"
+#include "screens/statements/frm_statements.h"
+#include "statements_fixture.h"
+
+class StatementsScreenTest : public StatementsTest {
+ protected:
+  void SetUp() override {
+    StatementsTest::SetUp();
+    fillMonth();
+    const OfficeInfo info = office();
+    ASSERT_TRUE(SaveOfficeInfo(info));
+  }
+
+  // The screen as the balance list opens it for all five patients, the
+  // current row being 上田's.
+  std::unique_ptr<FrmStatements> openScreen(bool currentOnly = false) {
+    ListedPatients patients{.current = 3, .currentName = "上田　次郎", .shown = {1, 2, 3, 4, 5}};
+    auto screen = std::make_unique<FrmStatements>(QDate(2026, 11, 1), patients, currentOnly);
+    screen->show();
+    return screen;
+  }
+
+  // Runs `gesture`, and while the modal window of type T it opens is up,
+  // `whileOpen`; then closes it unless told not to.  False when no such
+  // window came up.
+  template <typename T>
+  bool whileModal(const std::function<void()>& gesture, const std::function<void(T&)>& whileOpen,
+                  bool close = true) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+      if (!window) return;
+      poll.stop();
+      seen = true;
+      whileOpen(*window);
+      if (close && window->isVisible()) window->done(QDialog::Rejected);
+    });
+    poll.start();
+    gesture();
+    QTest::qWait(50);
+    return seen;
+  }
+
+  TempProgramFolder folder_;  // hoseikyu.ini goes here
+  QTemporaryDir out_;
+};
+
+TEST_F(StatementsScreenTest, OpensFromTheListForTheCurrentRowOrEveryShownRow) {
+  FrmZandaka list;
+  list.Text1(3)->setText("令和8年11月");
+  list.cmdJob(1)->click();
+  ListGrid& grid = *list.fpsList();
+  ASSERT_EQ(grid.maxRows(), 5);
+  // Narrowed to the codes that contain a 3: only 上田 (003) is shown.
+  list.Text1(0)->setText("3");
+  list.cmdJob(1)->click();
+  ASSERT_EQ(grid.maxRows(), 1);
+  grid.setActiveCell(2, 1);
+
+  QAction* action = nullptr;
+  for (QAction* a : grid.actions())
+    if (a->text().contains("請求書")) action = a;
+  ASSERT_NE(action, nullptr);
+  EXPECT_TRUE(whileModal<FrmStatements>([&] { action->trigger(); }, [](FrmStatements& screen) {
+    EXPECT_TRUE(screen.optCurrent()->isChecked());
+    EXPECT_TRUE(screen.optCurrent()->text().contains("上田　次郎"));
+    EXPECT_TRUE(screen.optShown()->text().contains("1 名"));
+  }));
+
+  list.Text1(0)->clear();
+  list.cmdJob(1)->click();
+  grid.setActiveCell(2, 2);
+  ASSERT_NE(list.cmdAddition(1), nullptr);
+  EXPECT_EQ(list.cmdAddition(1)->text(), "請求書(&P)");
+  EXPECT_TRUE(whileModal<FrmStatements>([&] { list.cmdAddition(1)->click(); },
+                                        [](FrmStatements& screen) {
+                                          EXPECT_TRUE(screen.optShown()->isChecked());
+                                          EXPECT_TRUE(screen.optShown()->text().contains("5 名"));
+                                          EXPECT_TRUE(screen.optCurrent()->text().contains("井上"));
+                                        }));
+}
+
+TEST_F(StatementsScreenTest, SavesThePdfAndSaysHowManyPagesAndWhoWasSkipped) {
+  auto screen = openScreen();
+  const QString target = out_.filePath("november");
+  platform_.saveAnswers = {target};  // the dialog adds .pdf
+  screen->txtIssueDate()->setText("R8/12/24");
+  screen->cmdPdf()->click();
+
+  ASSERT_EQ(platform_.saveInitialPaths.size(), 1);
+  EXPECT_TRUE(platform_.saveInitialPaths[0].endsWith("請求書兼領収書_令和8年11月.pdf"));
+  EXPECT_EQ(screen->txtIssueDate()->text(), "令和8年12月24日");
+  const QStringList pages = pdf_reader::PageTexts(target + ".pdf");
+  ASSERT_EQ(pages.size(), 4);
+  EXPECT_TRUE(pages[0].contains("令和8年12月24日"));
+  ASSERT_EQ(platform_.messages.size(), 1);
+  const QString said = platform_.messages[0].text;
+  EXPECT_TRUE(said.contains("4 名分 4 ページを保存しました")) << said.toStdString();
+  EXPECT_TRUE(said.contains("請求も入金もない 1 名は発行していません")) << said.toStdString();
+  EXPECT_TRUE(said.contains("GONE")) << said.toStdString();
+  EXPECT_TRUE(screen->lblResult()->text().contains("4 ページ"));
+
+  // Only the current row's patient, receipts only.
+  platform_.messages.clear();
+  platform_.saveAnswers = {out_.filePath("ueda.pdf")};
+  screen->optCurrent()->setChecked(true);
+  screen->optKind(StatementKind::Receipt)->setChecked(true);
+  screen->cmdPdf()->click();
+  const QStringList receipt = pdf_reader::PageTexts(out_.filePath("ueda.pdf"));
+  ASSERT_EQ(receipt.size(), 1);
+  EXPECT_TRUE(receipt[0].contains("上田"));
+  EXPECT_TRUE(receipt[0].contains("領収書"));
+  EXPECT_FALSE(receipt[0].contains("請求書"));
+}
+
+TEST_F(StatementsScreenTest, PrintsThroughThePreview) {
+  auto screen = openScreen();
+  platform_.previewPdf = out_.filePath("preview.pdf");
+  screen->optKind(StatementKind::Invoice)->setChecked(true);
+  screen->cmdPrint()->click();
+  EXPECT_EQ(platform_.previewsShown, 1);
+  const QStringList pages = pdf_reader::PageTexts(platform_.previewPdf);
+  ASSERT_EQ(pages.size(), 4);
+  EXPECT_FALSE(pages[0].contains("領収金額"));
+  ASSERT_EQ(platform_.messages.size(), 1);
+  EXPECT_TRUE(platform_.messages[0].text.contains("4 ページを印刷しました"));
+  EXPECT_TRUE(platform_.saveInitialPaths.isEmpty());
+}
+
+TEST_F(StatementsScreenTest, WhatCannotBeIssuedIsSaidAndNoFileIsMade) {
+  auto screen = openScreen();
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    const char* message;
+  };
+  const QList<Case> cases = {
+      {"an issue date that is no date", [&] { screen->txtIssueDate()->setText("あした"); },
+       "発行日が日付として読めません"},
+      {"a malformed registration number",
+       [&] {
+         QSettings ini(folder_.filePath("hoseikyu.ini"), QSettings::IniFormat);
+         ini.setValue("office/RegistrationNumber", "T12-34");
+       },
+       "登録番号"},
+      {"no patient with anything billed or paid",
+       [&] {
+         exec("DELETE FROM seikyu");
+         exec("DELETE FROM nyukin");
+       },
+       "発行するページはありません"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform_.messages.clear();
+    c.prepare();
+    platform_.saveAnswers = {out_.filePath("x.pdf")};
+    screen->cmdPdf()->click();
+    ASSERT_EQ(platform_.messages.size(), 1);
+    EXPECT_TRUE(platform_.messages[0].text.contains(c.message))
+        << platform_.messages[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out_.filePath("x.pdf")));
+    screen->txtIssueDate()->setText("令和8年12月5日");
+    SaveOfficeInfo(office());
+  }
+  EXPECT_TRUE(platform_.saveInitialPaths.isEmpty());  // refused before the dialog
+}
+
+TEST_F(StatementsScreenTest, CancelLeavesTheEarlierFileUntouched) {
+  // Enough patients for the progress dialog to come up.
+  scratch_->runSql(R"(
+SET TERM ^;
+EXECUTE BLOCK AS
+DECLARE i INTEGER = 100;
+BEGIN
+  WHILE (i < 900) DO BEGIN
+    INSERT INTO PATIENT VALUES (:i, :i, '佐藤', '花子' || :i, 'さとう', 'はなこ', DATE '1940-01-01', 2, 1);
+    INSERT INTO SEIKYU VALUES (:i, :i, DATE '2026-11-01', DATE '2026-10-01', 1, 'P1', 1000 + :i, '');
+    i = i + 1;
+  END
+END^
+SET TERM ;^
+COMMIT;
+)");
+  ListedPatients patients;
+  for (int id = 100; id < 900; ++id) patients.shown << id;
+  FrmStatements screen(QDate(2026, 11, 1), patients, false);
+  screen.show();
+  const QString target = out_.filePath("month.pdf");
+  {
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+  }
+  platform_.saveAnswers = {target};
+  const bool cancelled = whileModal<WorkProgressDialog>(
+      [&] { screen.cmdPdf()->click(); },
+      [](WorkProgressDialog& progress) { progress.cancelButton()->click(); }, false);
+  EXPECT_TRUE(cancelled);
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), "earlier");
+  EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"month.pdf"});
+  EXPECT_TRUE(screen.lblResult()->text().contains("中止しました"));
+  EXPECT_TRUE(platform_.messages.isEmpty());
+}
+
+TEST_F(StatementsScreenTest, OfficeInfoKeepsTheFieldsAndRefusesAMalformedNumber) {
+  FrmOfficeInfo dialog;
+  EXPECT_EQ(dialog.txtName()->text(), "ほのか介護サービス");
+  EXPECT_EQ(dialog.txtAddress()->toPlainText(), "東京都千代田区一番町1-2-3\nほのかビル2階");
+
+  dialog.txtRegistrationNumber()->setText("Ｔ１２３４");
+  EXPECT_FALSE(dialog.SaveOfficeInfoFields());
+  ASSERT_EQ(platform_.messages.size(), 1);
+  EXPECT_TRUE(platform_.messages[0].text.contains("登録番号"));
+  EXPECT_EQ(LoadOfficeInfo().registrationNumber, "T1234567890123");
+
+  dialog.txtName()->setText("あおぞら介護");
+  dialog.txtRegistrationNumber()->setText("Ｔ９８７６５４３２１０９８７");
+  dialog.txtFootNote()->setPlainText("");
+  EXPECT_TRUE(dialog.SaveOfficeInfoFields());
+  const OfficeInfo stored = LoadOfficeInfo();
+  EXPECT_EQ(stored.name, "あおぞら介護");
+  EXPECT_EQ(stored.registrationNumber, "T9876543210987");
+  EXPECT_EQ(stored.footNote, "");
+  EXPECT_EQ(stored.bankAccounts, office().bankAccounts);
+}
