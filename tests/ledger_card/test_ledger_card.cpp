@@ -20,6 +20,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger_fixture.h"
+#include "pdf_reader.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/ledger_card/frm_ledger_card.h"
 
@@ -290,18 +291,72 @@ TEST_F(LedgerCardTest, APatientWithoutRowsShowsAnEmptyListAndSaysSo) {
 // on the first of a month is a line of its own, named with its day.
 TEST_F(LedgerCardTest, NullAmountsShowEmptyAndARowOffTheFirstShowsItsDay) {
   addPatient({.id = 4});
-  addBalance(4, "2007/10/01", "0", "NULL", "0", "5000");
+  addBalance(4, "2007/10/01", "0", "NULL", "0", "0");
   billed(1, 4, "2007/10/01", "2007/09/01", 1, "P1", "NULL");
   addBalance(4, "2007/11/15", "5000", "1000", "NULL", "6000");
   openCard(4);
   EXPECT_EQ(Row(list(), 1, kAmounts),
-            QStringList({"平成19年10月", "0", "0", "", "", "0", "", "5000"}));
+            QStringList({"平成19年10月", "0", "0", "", "", "0", "", "0"}));
   EXPECT_EQ(Row(list(), 2, kAmounts),
             QStringList({"平成19年11月15日", "5000", "", "", "1000", "", "", "6000"}));
   EXPECT_EQ(Row(list(), 3, {"SEIKYU", "NYUKIN", "KURIKOSHI"}),
             QStringList({"1000", "0", "6000"}));
+  EXPECT_EQ(Column(list(), "CHECK"),
+            QStringList({"請求額が請求明細の合計と違う（記録 空欄、正しくは 0円）",
+                         "月の1日でない日付の行（2007/11/15）", ""}));
   selectRow(1);
   EXPECT_EQ(Column(*card_->fpsDetail(), "KINGAKU"), QStringList({""}));
+}
+
+// Each rule of the ledger check on a month of its own: the month is marked
+// with the rule and by how much it is off; a sound month is not.
+TEST_F(LedgerCardTest, EachBrokenRuleMarksItsMonthWithTheRuleAndTheDifference) {
+  addPatient({.id = 9});
+  addBalance(9, "2007/10/01", "0", "5000", "0", "5000");  // its rows bill 4000
+  billed(1, 9, "2007/10/01", "2007/09/01", 1, "P1", "4000");
+  addBalance(9, "2007/11/01", "5000", "0", "3000", "2000");  // its payment is 2500
+  paid(1, 9, "2007/11/01", "2007/11/20", "2500");
+  addBalance(9, "2007/12/01", "1000", "0", "0", "1000");  // November carried 2000
+  addBalance(9, "2008/01/01", "1000", "0", "0", "900");   // 1000 + 0 - 0 is 1000
+  billed(2, 9, "2008/02/01", "2008/01/01", 2, "P2", "700");  // no balance row
+  addBalance(9, "2008/03/15", "900", "0", "0", "900");    // not on the first
+  addBalance(9, "2008/04/01", "900", "0", "0", "900");    // sound
+  openCard(9);
+
+  const QStringList expected = {
+      "請求額が請求明細の合計と違う（記録 5,000円、正しくは 4,000円、差 +1,000円）",
+      "入金額が入金の合計と違う（記録 3,000円、正しくは 2,500円、差 +500円）",
+      "前月残高が前の月の繰越額と違う（記録 1,000円、正しくは 2,000円、差 -1,000円）",
+      "繰越額が前月残高＋請求額－入金額と違う（記録 900円、正しくは 1,000円、差 -100円）",
+      "請求か入金があるのに残高の行がない（繰り越すべき残高 1,600円）",
+      "月の1日でない日付の行（2008/03/15）",
+      "",
+      "",  // the totals
+  };
+  EXPECT_EQ(Column(list(), "CHECK"), expected);
+  for (int row = 1; row <= list().maxRows(); ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(list().rowMark(row), expected[row - 1]);
+    const QModelIndex cell = list().model()->index(row - 1, 1);
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), expected[row - 1]);
+    EXPECT_EQ(cell.data(Qt::BackgroundRole).isValid(), !expected[row - 1].isEmpty());
+  }
+  // The month without a balance row shows what its rows bill.
+  EXPECT_EQ(Row(list(), 5, kAmounts),
+            QStringList({"平成20年2月", "", "", "700", "700", "", "", ""}));
+  EXPECT_TRUE(card_->lblStatus()->text().contains("記録の食い違いが6か月にあります。"));
+}
+
+// Several rules broken in one month: one note each, in the rules' order.
+TEST_F(LedgerCardTest, AMonthBreakingSeveralRulesCarriesEveryNote) {
+  addPatient({.id = 10});
+  addBalance(10, "2007/10/01", "0", "100", "NULL", "50");
+  billed(1, 10, "2007/10/01", "2007/09/01", 1, "P1", "300");
+  openCard(10);
+  EXPECT_EQ(list().rowMark(1),
+            "請求額が請求明細の合計と違う（記録 100円、正しくは 300円、差 -200円）\n"
+            "入金額が入金の合計と違う（記録 空欄、正しくは 0円）\n"
+            "繰越額が前月残高＋請求額－入金額と違う（記録 50円、正しくは 100円、差 -50円）");
 }
 
 // The server gone: the card says why and shows nothing half-read; when the
@@ -395,4 +450,33 @@ TEST_F(LedgerCardTest, TheBalanceListOpensTheCardOfTheCurrentRowsPatient) {
     EXPECT_EQ(TitleOfCardOpenedBy(open), "利用者別元帳 0008 鈴木　太郎");
   }
   EXPECT_TRUE(platform_.messages.isEmpty());
+}
+
+// 印刷 draws the months shown, the totals and the head through the print
+// preview; a card with nothing to print says so instead.
+TEST_F(LedgerCardTest, PrintShowsTheHeadTheMonthsAndTheTotals) {
+  addHistory();
+  openCard(7);
+  setPeriod("平成19年12月", "");
+  QTemporaryDir dir;
+  platform_.previewPdf = dir.filePath("card.pdf");
+  card_->cmdJob(FrmLedgerCard::kPrint)->click();
+  EXPECT_EQ(platform_.previewsShown, 1);
+  EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
+
+  const QStringList pages = pdf_reader::PageTexts(platform_.previewPdf);
+  ASSERT_EQ(pages.size(), 1);
+  const QString page = pages[0];
+  for (const QString& expected :
+       {"利用者別元帳", "0007", "田中", "花子", "たなかはなこ", "期間 平成19年12月", "平成19年12月",
+        "平成20年1月", "平成20年2月", "2008/01/20", "18,000", "-2,000", "23,000", "合計"})
+    EXPECT_TRUE(page.contains(expected)) << expected.toStdString() << "\n" << page.toStdString();
+  EXPECT_FALSE(page.contains("平成19年10月"));
+  EXPECT_TRUE(pdf_reader::Fonts(platform_.previewPdf).contains("IPAex"));
+
+  platform_.previewsShown = 0;
+  setPeriod("平成19年11月", "平成19年11月");
+  card_->cmdJob(FrmLedgerCard::kPrint)->click();
+  EXPECT_EQ(platform_.previewsShown, 0);
+  EXPECT_EQ(platform_.messageTexts(), QStringList({"印刷する記録がありません。"}));
 }

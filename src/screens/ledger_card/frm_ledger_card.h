@@ -13,7 +13,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QMap>
-#include <QMultiMap>
+#include <QStringList>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -100,6 +100,6 @@ class FrmLedgerCard : public QDialog {
   LedgerCardRows rows_;
   std::vector<CardMonth> months_;
   // What the ledger check found wrong, per claim date: one note per rule.
-  QMultiMap<QDate, QString> breakNotes_;
+  QMap<QDate, QStringList> breakNotes_;
   CardPeriod shownPeriod_;
 };

@@ -118,7 +118,7 @@ std::optional<CardPeriod> FrmLedgerCard::readPeriod() {
 // leaves the card as it was.
 bool FrmLedgerCard::readCard(std::int32_t patientId) {
   LedgerCardRows rows;
-  QMultiMap<QDate, QString> notes;
+  QMap<QDate, QStringList> notes;
   try {
     BusyCursor busy;
     std::unique_ptr<Db> db = OpenWorkDatabase();
@@ -204,7 +204,7 @@ void FrmLedgerCard::fillMonthRow(int row, const CardMonth& month) {
   SetCellTextByID(grid, "NYUKIN", row, amountValue(month.paidShown()));
   SetCellTextByID(grid, "NYUKIN_DATE", row, dateText(month.paidOn.value_or(QDate())));
   SetCellTextByID(grid, "KURIKOSHI", row, amountValue(balance ? balance->kurikoshi : std::nullopt));
-  const QStringList notes = breakNotes_.values(month.claimDate);
+  const QStringList notes = breakNotes_.value(month.claimDate);
   SetCellTextByID(grid, "CHECK", row, notes.join(" / "));
   grid.setRowMark(row, notes.join("\n"));
 }

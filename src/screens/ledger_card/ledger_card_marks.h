@@ -3,12 +3,13 @@
 // rows, as notes the card puts on them: which rule and by how much.
 
 #include <QDate>
-#include <QMultiMap>
+#include <QMap>
+#include <QStringList>
 #include <QString>
 #include <cstdint>
 
 class Db;
 
-// One note per break, keyed by the break's claim date.  Runs on the caller's
+// One note per break, in the order of the rules, by the break's claim date.  Runs on the caller's
 // transaction; throws DbError.
-QMultiMap<QDate, QString> ReadBreakNotes(Db& db, std::int32_t patientId);
+QMap<QDate, QStringList> ReadBreakNotes(Db& db, std::int32_t patientId);
