@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "ledger/billing_month.h"
+#include "ledger/claim_type.h"
 #include "ledger/sql_money.h"
 
 namespace {
@@ -33,13 +34,15 @@ struct Window {
 };
 
 void readBilled(Db& db, const Window& window, QList<MonthFigures>& months) {
+  const QString care = QString::number(kClaimTypeCare);
+  const QString selfPay = QString::number(kClaimTypeSelfPay);
   auto ofType = [](const QString& condition) {
     return ExactAmount("SUM(CASE WHEN " + condition + " THEN COALESCE(S.KINGAKU,0) ELSE 0 END)");
   };
   QSqlQuery query = db.query(
-      "SELECT " + window.monthIndex("S.CLAIM_DATE") + ", " + ofType("S.CLAIM_TYPE=1") + ", " +
-      ofType("S.CLAIM_TYPE=2") + ", " +
-      ofType("S.CLAIM_TYPE IS NULL OR S.CLAIM_TYPE NOT IN (1,2)") + ", " +
+      "SELECT " + window.monthIndex("S.CLAIM_DATE") + ", " + ofType("S.CLAIM_TYPE=" + care) + ", " +
+      ofType("S.CLAIM_TYPE=" + selfPay) + ", " +
+      ofType("S.CLAIM_TYPE IS NULL OR S.CLAIM_TYPE NOT IN (" + care + "," + selfPay + ")") + ", " +
       ExactAmount("SUM(COALESCE(S.KINGAKU,0))") + " FROM SEIKYU S WHERE " +
       window.rowsWithin("S.CLAIM_DATE") + " GROUP BY 1");
   while (query.next()) {
