@@ -364,6 +364,6 @@ TEST_F(ArrearsScreenTest, PrintsTheListOrTheSummaryWithItsChart) {
   EXPECT_TRUE(summaryText.contains("77,000"));
   // The chart's legend and the months under its bars, besides the table's.
   EXPECT_EQ(summaryText.count("月末未収残高"), 2) << summaryText.toStdString();
-  EXPECT_EQ(summaryText.count("7年12月"), 2);
+  EXPECT_EQ(summaryText.count("8年10月"), 2);
   EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
 }
