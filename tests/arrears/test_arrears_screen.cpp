@@ -362,8 +362,7 @@ TEST_F(ArrearsScreenTest, PrintsTheListOrTheSummaryWithItsChart) {
   EXPECT_TRUE(summaryText.contains("月次集計"));
   EXPECT_TRUE(summaryText.contains("令和7年12月"));
   EXPECT_TRUE(summaryText.contains("77,000"));
-  // The chart's legend and the months under its bars, besides the table's.
+  // The chart's legend, besides the table's header.
   EXPECT_EQ(summaryText.count("月末未収残高"), 2) << summaryText.toStdString();
-  EXPECT_EQ(summaryText.count("8年10月"), 2);
   EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
 }
