@@ -10,6 +10,7 @@
 
 #include "accessibility_check.h"
 #include "ledger_fixture.h"
+#include "screens/arrears/frm_mishukin.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
@@ -46,6 +47,7 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
          card->LoadCard(1);
          return card;
        }},
+      {"arrears list and monthly summary", [] { return new FrmMishukin(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

@@ -17,6 +17,7 @@
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
 #include "platform/quit_signals.h"
+#include "screens/arrears/frm_mishukin.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"
@@ -91,6 +92,10 @@ void FrmZandaka::createControls() {
           [this] { OpenStatements(false); });
   connect(makeAdditionButton(2, "元帳(&L)"), &QPushButton::clicked, this,
           &FrmZandaka::OpenLedgerCard);
+  connect(makeAdditionButton(3, "未収金(&A)"), &QPushButton::clicked, this, [this] {
+    // A payment still being typed is stored before the balances are read.
+    if (fpsList_->commitOpenEditor()) FrmMishukin(this).ShowArrears(ListMonth());
+  });
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
   cmdJob_[4] = makeButton("ホロネア取込(&I)", 0, kJobButtonWidth);

@@ -14,6 +14,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
+#include "screens/common/load_error.h"
 #include "screens/common/patient_text.h"
 #include "db/database.h"
 
@@ -28,24 +29,7 @@ const QString kPatientQuery =
     " FROM PATIENT P" + " WHERE P.SHOW_FLAG=1" +
     " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA";
 
-// The error number the caption shows for a filter text that is not a valid
-// pattern (an unclosed "[").
-constexpr int kBadPatternErrorNumber = 93;
-
 const QString kCrLf = "\r\n";
-
-struct ErrorInfo {
-  int number;
-  QString description;
-};
-
-ErrorInfo errorInfo(const std::exception& error) {
-  if (const auto* dbError = dynamic_cast<const DbError*>(&error))
-    return {dbError->number(), dbError->description()};
-  if (const auto* patternError = dynamic_cast<const PatternError*>(&error))
-    return {kBadPatternErrorNumber, patternError->message()};
-  return {-1, QString::fromStdString(error.what())};
-}
 
 QString moneyText(const std::optional<Money>& amount) {
   return amount ? amount->toPlainText() : QString();
@@ -83,7 +67,7 @@ void FrmZandaka::setupListColumns() {
 
 void FrmZandaka::LoadZandakaList() {
   const QDate month = ToMonthStart(Text1(3)->text());
-  std::optional<ErrorInfo> failure;
+  std::optional<LoadError> failure;
   RowLookupFailures rowFailures;
   bool listReplaced = false;
   {
@@ -111,7 +95,7 @@ void FrmZandaka::LoadZandakaList() {
       // Once the old list is gone, no half-completed rows stay behind to be
       // taken for the month's.
       if (listReplaced) fpsList_->setMaxRows(0);
-      failure = errorInfo(error);
+      failure = LoadErrorOf(error);
     }
     loadBalances_.reset();
   }
@@ -208,14 +192,14 @@ bool FrmZandaka::IsZeroRow(int row) const {
 }
 
 void FrmZandaka::onShowZeroToggled() {
-  std::optional<ErrorInfo> failure;
+  std::optional<LoadError> failure;
   {
     BusyCursor busy;
     RedrawOff redrawOff(*fpsList_);
     try {
       applyZeroRowFilter();
     } catch (const std::exception& error) {
-      failure = errorInfo(error);
+      failure = LoadErrorOf(error);
     }
   }
   if (failure)
@@ -249,8 +233,7 @@ void FrmZandaka::UpdateCaption(const QDate& month, int errorNumber, const QStrin
                        FormatEraMonth(month.toString("yyyy/MM/dd")) + ")";
   QString caption;
   if (errorNumber != 0)
-    caption = base + " - 読み込み中にエラーが発生しました (エラー番号:" +
-              QString::number(errorNumber) + ":" + description + ")";
+    caption = base + " - " + LoadErrorText({errorNumber, description});
   else if (total <= 0)
     caption = base + " - 残高データがありません";
   else

@@ -41,11 +41,11 @@ PatientRowCompleter::PatientRowCompleter(ListGrid& grid, const QString& codeFilt
       nameCol_(grid.colFromId("PAT_NAME")),
       sexCol_(grid.colFromId("PAT_SEX")),
       kanaCol_(grid.colFromId("PAT_KANA")),
-      kanaPattern_("*" + kanaFilter + "*"),
-      codePattern_("*" + codeFilter + "*") {
+      codeFilter_(codeFilter),
+      kanaFilter_(kanaFilter) {
   // A malformed filter stops the load before any row is completed.
-  CheckPattern(codePattern_);
-  CheckPattern(kanaPattern_);
+  CheckPattern("*" + codeFilter + "*");
+  CheckPattern("*" + kanaFilter + "*");
 }
 
 bool PatientRowCompleter::completeRow(int row) const {
@@ -55,7 +55,12 @@ bool PatientRowCompleter::completeRow(int row) const {
   grid_.setCellValue(sexCol_, row, PatientSexText(grid_.cellText(sexCol_, row)));
   const QString kana = grid_.cellText(familyKanaCol_, row) + grid_.cellText(firstKanaCol_, row);
   grid_.setCellValue(kanaCol_, row, kana);
-  const bool kanaMatches = MatchesPattern(kana, kanaPattern_);
-  const bool codeMatches = MatchesPattern(grid_.cellText(codeCol_, row), codePattern_);
+  return PassesPatientFilters(grid_.cellText(codeCol_, row), kana, codeFilter_, kanaFilter_);
+}
+
+bool PassesPatientFilters(const QString& code, const QString& kana, const QString& codeFilter,
+                          const QString& kanaFilter) {
+  const bool kanaMatches = MatchesPattern(kana, "*" + kanaFilter + "*");
+  const bool codeMatches = MatchesPattern(code, "*" + codeFilter + "*");
   return kanaMatches && codeMatches;
 }

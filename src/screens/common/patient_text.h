@@ -18,6 +18,13 @@ QString PatientSexText(const QString& code);
 // parts, the sex, the birthday and the age (hidden).  None takes typing.
 QList<ColumnSpec> PatientColumns();
 
+// The lists' two filters: the patient code and the kana each contain the
+// text typed for them (a pattern).  Both are always tested, so a malformed
+// code filter is reported whatever the kana.  Throws PatternError for a
+// malformed filter.
+bool PassesPatientFilters(const QString& code, const QString& kana, const QString& codeFilter,
+                          const QString& kanaFilter);
+
 // Fills in the shown name, sex and kana of rows loaded into the patient
 // columns, and tests them against a list's two filters: the kana and the
 // patient code each contain the text typed for them (a pattern).
@@ -40,6 +47,6 @@ class PatientRowCompleter {
   int nameCol_;
   int sexCol_;
   int kanaCol_;
-  QString kanaPattern_;
-  QString codePattern_;
+  QString codeFilter_;
+  QString kanaFilter_;
 };

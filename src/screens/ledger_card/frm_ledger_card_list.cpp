@@ -33,7 +33,7 @@ QString claimTypeText(const std::optional<std::int32_t>& claimType) {
   if (!claimType) return {};
   switch (*claimType) {
     case kClaimTypeCare: return "介護";
-    case kClaimTypeSelfPaid: return "自費";
+    case kClaimTypeSelfPay: return "自費";
     case 100: return "手入力";
     default: return QString::number(*claimType);
   }

@@ -134,7 +134,7 @@ std::vector<CardMonth> CardMonths(const LedgerCardRows& rows) {
     const Money amount = row.amount.value_or(Money());
     month.billedRowsSum += amount;
     if (row.claimType == kClaimTypeCare) month.careBilled = month.careBilled.value_or(Money()) + amount;
-    if (row.claimType == kClaimTypeSelfPaid)
+    if (row.claimType == kClaimTypeSelfPay)
       month.selfPaidBilled = month.selfPaidBilled.value_or(Money()) + amount;
     month.billedRows.push_back(i);
   }

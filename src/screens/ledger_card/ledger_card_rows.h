@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "ledger/claim_type.h"
 #include "ledger/money.h"
 
 class Db;
@@ -64,10 +65,6 @@ struct LedgerCardRows {
 // that all of it shows one moment even while another desk writes.  Throws
 // DbError.
 LedgerCardRows ReadLedgerCardRows(Db& db, std::int32_t patientId);
-
-// The claim types the card names apart.
-inline constexpr std::int32_t kClaimTypeCare = 1;
-inline constexpr std::int32_t kClaimTypeSelfPaid = 2;
 
 // One line of the card: a claim date that has a zandaka row, seikyu rows or
 // nyukin rows.  A claim date that is not a first of a month is a line of its

@@ -7,13 +7,10 @@
 #include <QString>
 #include <cstdint>
 
+#include "ledger/claim_type.h"
 #include "ledger/money.h"
 
 class Db;
-
-// The claim types of imported rows; anything else was entered by hand.
-inline constexpr int kClaimTypeCare = 1;
-inline constexpr int kClaimTypeSelfPay = 2;
 
 struct StatementLine {
   QDate serviceMonth;     // the first day of the month of service

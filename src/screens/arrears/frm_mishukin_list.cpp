@@ -1,0 +1,172 @@
+// The arrears list: the patients whose balance at the month's end is above 0
+// (and, on request, below it), their balance by age, the last payment, the
+// filters and the totals row.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include "db/database.h"
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "grid/list_grid_model.h"
+#include "grid/redraw_off.h"
+#include "ledger/billing_month.h"
+#include "ledger/pattern.h"
+#include "screens/arrears/frm_mishukin.h"
+#include "screens/common/load_error.h"
+#include "screens/common/patient_text.h"
+
+namespace {
+
+// Every patient of the billing product, in the lists' kana order; a patient
+// who is no longer shown on the balance list may still owe.
+const QString kPatientQuery =
+    "SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME,"
+    " P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA FROM PATIENT P"
+    " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA";
+
+// The columns of the ages, from this month's bills to the oldest.
+const char* const kAgeColumns[kAgeCount] = {"AGE0", "AGE1", "AGE2", "AGE3"};
+
+QString yenText(Money amount) { return FormatMoneyForDisplay(amount) + "円"; }
+
+}  // namespace
+
+void FrmMishukin::setupListColumns() {
+  const QList<ColumnSpec> columns = {
+      TextColumn("PAT_ID", "PAT_ID", 0, true),
+      TextColumn("PAT_CD", "利用者コード", 10),
+      TextColumn("PAT_NAME", "利用者氏名", 12.58),
+      TextColumn("PAT_KANA", "ふりがな", 15.5),
+      MoneyColumn("ZANDAKA", "残高"),
+      MoneyColumn(kAgeColumns[0], "当月"),
+      MoneyColumn(kAgeColumns[1], "1か月前"),
+      MoneyColumn(kAgeColumns[2], "2か月前"),
+      MoneyColumn(kAgeColumns[3], "3か月以上前"),
+      TextColumn("LAST_DATE", "最終入金日", 10),
+      MoneyColumn("LAST_NYUKIN", "最終入金額"),
+  };
+  fpsList_->setColumns(columns);
+}
+
+QList<FrmMishukin::ArrearsRow> FrmMishukin::readArrearsRows(Db& db, const QDate& month) const {
+  QHash<std::int32_t, PatientArrears> arrears;
+  for (const PatientArrears& patient : ReadArrears(db, month)) arrears.insert(patient.patientId, patient);
+
+  QList<ArrearsRow> rows;
+  QSqlQuery patients = db.query(kPatientQuery);
+  while (patients.next()) {
+    const auto found = arrears.constFind(patients.value(0).toInt());
+    if (found == arrears.cend()) continue;
+    rows.append({.figures = found.value(),
+                 .code = patients.value(1).toString(),
+                 .name = PatientFullName(patients.value(2).toString(), patients.value(3).toString()),
+                 .kana = patients.value(4).toString() + patients.value(5).toString()});
+  }
+  CheckQuery(patients);
+  return rows;
+}
+
+// Debtors whose oldest part is at least the chosen age; credits only when
+// the box asks for them, whatever the age.  Throws PatternError.
+bool FrmMishukin::rowPassesFilters(const ArrearsRow& row) const {
+  if (!PassesPatientFilters(row.code, row.kana, Text1(0)->text(), Text1(1)->text())) return false;
+  if (row.figures.balance < Money()) return chkCredit_->isChecked();
+  const std::optional<Age> oldest = OldestAge(row.figures.ages);
+  return oldest && static_cast<int>(*oldest) >= cboAge_->currentIndex();
+}
+
+void FrmMishukin::ShowFilteredRows() {
+  QList<const ArrearsRow*> shown;
+  try {
+    for (const ArrearsRow& row : std::as_const(rows_)) {
+      if (rowPassesFilters(row)) shown << &row;
+    }
+  } catch (const PatternError& error) {
+    // The same report as the balance list's; the rows shown stay.
+    lblStatus_->setText(LoadErrorText(LoadErrorOf(error)));
+    return;
+  }
+  {
+    RedrawOff redrawOff(*fpsList_);
+    fpsList_->setMaxRows(0);
+    if (!shown.isEmpty()) {
+      fpsList_->setMaxRows(shown.size() + 1);
+      for (int i = 0; i < shown.size(); ++i) fillArrearsRow(i + 1, *shown[i]);
+      fillTotalsRow(shown.size() + 1, shown);
+    }
+  }
+  showStatus(shown);
+}
+
+void FrmMishukin::fillArrearsRow(int gridRow, const ArrearsRow& row) {
+  ListGrid& grid = *fpsList_;
+  const PatientArrears& figures = row.figures;
+  SetCellTextByID(grid, "PAT_ID", gridRow, QString::number(figures.patientId));
+  SetCellTextByID(grid, "PAT_CD", gridRow, row.code);
+  SetCellTextByID(grid, "PAT_NAME", gridRow, row.name);
+  SetCellTextByID(grid, "PAT_KANA", gridRow, row.kana);
+  SetCellTextByID(grid, "ZANDAKA", gridRow, figures.balance.toPlainText());
+  // A credit has no ages: its cells stay empty rather than showing zeros.
+  if (figures.balance > Money()) {
+    for (int age = 0; age < kAgeCount; ++age)
+      SetCellTextByID(grid, kAgeColumns[age], gridRow, figures.ages[age].toPlainText());
+  }
+  if (figures.lastPaymentAmount) {
+    SetCellTextByID(grid, "LAST_DATE", gridRow, figures.lastPaymentDate.toString("yyyy/MM/dd"));
+    SetCellTextByID(grid, "LAST_NYUKIN", gridRow, figures.lastPaymentAmount->toPlainText());
+  }
+}
+
+void FrmMishukin::fillTotalsRow(int gridRow, const QList<const ArrearsRow*>& shown) {
+  Money balance;
+  BalanceAges ages{};
+  for (const ArrearsRow* row : shown) {
+    balance += row->figures.balance;
+    for (int age = 0; age < kAgeCount; ++age) ages[age] += row->figures.ages[age];
+  }
+  ListGrid& grid = *fpsList_;
+  SetCellTextByID(grid, "PAT_CD", gridRow, "合計");
+  SetCellTextByID(grid, "PAT_NAME", gridRow, QString::number(shown.size()) + "名");
+  SetCellTextByID(grid, "ZANDAKA", gridRow, balance.toPlainText());
+  for (int age = 0; age < kAgeCount; ++age)
+    SetCellTextByID(grid, kAgeColumns[age], gridRow, ages[age].toPlainText());
+}
+
+// A line under the filters: what the list holds, or why it is empty.
+void FrmMishukin::showStatus(const QList<const ArrearsRow*>& shown) {
+  const QString monthEnd = FormatEraMonth(listMonth_.toString("yyyy/MM/dd")) + "末";
+  if (rows_.isEmpty()) {
+    lblStatus_->setText(monthEnd + "の未収金・過入金はありません。");
+    return;
+  }
+  if (shown.isEmpty()) {
+    lblStatus_->setText(monthEnd + ": 条件に合う利用者はいません。");
+    return;
+  }
+  int debtors = 0, creditors = 0;
+  Money owed, credit;
+  for (const ArrearsRow* row : shown) {
+    if (row->figures.balance > Money()) {
+      ++debtors;
+      owed += row->figures.balance;
+    } else {
+      ++creditors;
+      credit += row->figures.balance;
+    }
+  }
+  QString text = monthEnd + ": 未収 " + QString::number(debtors) + "名 " + yenText(owed);
+  if (creditors > 0)
+    text += "、過入金 " + QString::number(creditors) + "名 " + yenText(credit);
+  lblStatus_->setText(text);
+}
+
+std::optional<std::int32_t> FrmMishukin::PatientOfRow(int row) const {
+  const QString id = GetCellTextByID(*fpsList_, "PAT_ID", row);
+  if (id.isEmpty()) return std::nullopt;
+  return id.toInt();
+}
