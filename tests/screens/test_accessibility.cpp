@@ -13,6 +13,7 @@
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/debit_import/frm_kouza_furikae.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -21,6 +22,7 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
       {"balance list", [] { return new FrmZandaka(); }},
       {"billing detail editor", [] { return new FrmSeikyuMeisai(); }},
       {"billing import", [] { return new FrmHoroSeikyu(); }},
+      {"debit import", [] { return new FrmKouzaFurikae(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

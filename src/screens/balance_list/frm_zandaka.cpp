@@ -14,6 +14,7 @@
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/debit_import/frm_kouza_furikae.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
@@ -78,6 +79,12 @@ void FrmZandaka::createControls() {
   // The additions, one line each: makeAdditionButton(slot, caption) and its
   // connection.
   (void)makeAdditionButton;
+  connect(makeAdditionButton(4, "口座振替(&B)"), &QPushButton::clicked, this, [this] {
+    // As a job button: the month field is tidied before it is read.
+    cmdAddition(4)->setFocus(Qt::ShortcutFocusReason);
+    FrmKouzaFurikae debitImport(this);
+    if (debitImport.ImportKouzaFurikae(ToMonthStart(Text1(3)->text()))) LoadZandakaList();
+  });
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
   cmdJob_[4] = makeButton("ホロネア取込(&I)", 0, kJobButtonWidth);
