@@ -8,8 +8,8 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
-#include "platform/busy_cursor.h"
 #include "platform/platform.h"
+#include "screens/common/background_work.h"
 #include "screens/debit_import/debit_store.h"
 #include "screens/debit_import/frm_kouza_furikae.h"
 
@@ -71,8 +71,22 @@ int FrmKouzaFurikae::ImportTickedRows() {
   if (ShowMessage(MsgIcon::Question, MsgButtons::YesNo, question, this) != MsgAnswer::Yes) return 0;
 
   try {
-    BusyCursor busy;
-    RunWrite([&](Db& db) { StoreDebitImport(db, plan, {}); });
+    // The work reads nothing from the screen: the plan holds what it needs.
+    RunInBackground(this, windowTitle(), [&plan](WorkProgress& progress) {
+      progress.setText("入金を取り込んでいます。");
+      progress.setTotal(static_cast<int>(plan.ticked.size()));
+      RunWrite([&](Db& db) {
+        progress.setDone(0);
+        StoreDebitImport(db, plan, [&](int sent) {
+          progress.throwIfCancelled();
+          progress.setDone(sent);
+        });
+        // The last chance to give up before the commit.
+        progress.throwIfCancelled();
+      });
+    });
+  } catch (const WorkCancelled&) {
+    return 0;
   } catch (const DebitPreviewOutdated&) {
     RefreshPreview();
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
@@ -83,6 +97,11 @@ int FrmKouzaFurikae::ImportTickedRows() {
   } catch (const DbError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "入金を取り込めませんでした。何も取り込んでいません。\r\n" + FailureReason(error), this);
+    return -1;
+  } catch (const std::exception& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "入金を取り込めませんでした。何も取り込んでいません。\r\n" + QString::fromStdString(error.what()),
+                this);
     return -1;
   }
   imported_ = true;
