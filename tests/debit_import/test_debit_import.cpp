@@ -379,11 +379,14 @@ TEST_F(DebitImportTest, ThePreviewIsSavedAsAnExcelFile) {
   QProcess reader;
   reader.start("/usr/bin/python3", {HOSEIKYU_SOURCE_DIR "/tests/grid/read_xls.py", path});
   reader.waitForFinished(120000);
-  const QJsonArray cells = QJsonDocument::fromJson(reader.readAllStandardOutput())
-                               .object()["sheets"].toArray()[0].toObject()["cells"].toArray();
+  ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+  const QJsonObject book = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+  const QJsonArray sheets = book.value("sheets").toArray();
+  ASSERT_EQ(sheets.size(), 1);
+  const QJsonArray cells = sheets.at(0).toObject().value("cells").toArray();
   ASSERT_EQ(cells.size(), 6);
   const auto value = [&](int row, const QString& id) {
-    return cells[row].toArray()[grid().colFromId(id) - 1].toArray()[1];
+    return cells.at(row).toArray().at(grid().colFromId(id) - 1).toArray().at(1);
   };
   EXPECT_EQ(value(0, "ACTION").toString(), "処理");
   EXPECT_EQ(value(3, "ACTION").toString(), "振替不能");
