@@ -40,15 +40,15 @@ void FrmKouzaFurikae::setupListColumns() {
   amount.limit = kLargestDebit;
   fpsList_->setColumns({
       tick,
-      TextColumn("ACTION", "処理", 9),
+      TextColumn("ACTION", "処理", 14),
       TextColumn("RECORD_NO", "行", 4),
-      TextColumn("CUSTOMER_NO", "顧客番号", 15),
+      TextColumn("CUSTOMER_NO", "顧客番号", 21),
       TextColumn("PAT_ID", "PAT_ID", 0, true),
       TextColumn("PAT_CD", "利用者コード", 8),
       TextColumn("PAT_NAME", "利用者氏名", 12.58),
       TextColumn("HOLDER", "預金者名", 15),
       amount,
-      TextColumn("RESULT", "結果", 14),
+      TextColumn("RESULT", "結果", 16),
       MoneyColumn("ZANDAKA", "当月残高"),
       MoneyColumn("NYUKIN", "入金済額"),
       TextColumn("REMARKS", "備考", 16),
