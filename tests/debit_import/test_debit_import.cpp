@@ -253,6 +253,14 @@ TEST_F(DebitImportTest, APaymentAlreadyStoredIsReplacedOrAddedToAsTheUserAnswers
                  " WHERE patient_id IN (2, 5) ORDER BY patient_id"),
             QList<QStringList>({{"2", "0", "3000", "6000", "-3000"},
                                 {"5", "0", "4000", "4000", "0"}}));
+
+  // The same file again: the replaced payment is this debit; the one added
+  // to is not the debit's amount, so it is shown with a warning.
+  pickFile(screen, File(entries), "kekka-again.txt");
+  EXPECT_EQ(cell("ACTION", 6), "取込済");
+  EXPECT_EQ(cell("ACTION", 2), "入金済");
+  EXPECT_EQ(cell("CHECK", 2), "0");
+  EXPECT_EQ(cell("REMARKS", 2), "この引落日の口座振替が別の金額で登録済");
 }
 
 TEST_F(DebitImportTest, ARefusedFileNamesItsLineAndFieldAndLeavesNothingBehind) {

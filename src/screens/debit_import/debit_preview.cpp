@@ -108,6 +108,9 @@ QList<DebitPreviewRow> BuildDebitPreview(const QList<DebitRecord>& records,
       row.reason = DebitResultText(record.resultCode);
     else if (named.size() > 1)
       row.reason = QString("重複（%1名）").arg(named.size());
+    else if (row.action == DebitAction::AlreadyPaid && row.patient->debitedLow)
+      // Most likely this debit, added to an earlier payment.
+      row.reason = "この引落日の口座振替が別の金額で登録済";
     rows << row;
   }
   for (DebitPreviewRow& row : rows) {
