@@ -1,9 +1,12 @@
 #include "ledger/balance.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
+#include <algorithm>
 
 #include "db/database.h"
+#include "ledger/balance_chain_sql.h"
 
 namespace {
 
@@ -40,6 +43,39 @@ BEGIN
   END
 END)";
 
+// Firebird takes at most 1,500 values in an IN list.
+constexpr std::size_t kPatientsPerStatement = 1000;
+
+// The carry-forward of the listed patients from the month on: the rows in
+// scope, the balance carried into each patient's first one, the chain, and a
+// MERGE that writes the rows whose values change.
+QString carryForwardForPatients(const QString& patientList, const QDate& month) {
+  const QString from = SqlDate(month);
+  return "MERGE INTO zandaka t USING (\nWITH scope AS (\n"
+         "  SELECT patient_id, claim_date, zenzan, seikyu, nyukin, kurikoshi FROM zandaka\n"
+         "  WHERE claim_date >= " + from + " AND patient_id IN (" + patientList + ")),\n"
+         "starts AS (\n"
+         "  SELECT p.patient_id,\n"
+         "    CASE WHEN EXISTS (SELECT 1 FROM zandaka e\n"
+         "                      WHERE e.patient_id = p.patient_id AND e.claim_date < " + from + ")\n"
+         "      THEN COALESCE((SELECT FIRST 1 e.kurikoshi FROM zandaka e\n"
+         "                     WHERE e.patient_id = p.patient_id AND e.claim_date < " + from + "\n"
+         "                     ORDER BY e.patient_id DESC, e.claim_date DESC), 0)\n"
+         "      ELSE (SELECT FIRST 1 e.zenzan FROM zandaka e\n"
+         "            WHERE e.patient_id = p.patient_id AND e.claim_date >= " + from + "\n"
+         "            ORDER BY e.patient_id, e.claim_date)\n"
+         "    END AS start_carry\n"
+         "  FROM (SELECT DISTINCT patient_id FROM scope) p),\n"
+         "source AS (\n"
+         "  SELECT s.*, st.start_carry FROM scope s JOIN starts st ON st.patient_id = s.patient_id)" +
+         BalanceChainCtes() +
+         "SELECT patient_id, claim_date, new_zenzan, new_kurikoshi FROM chain) c\n"
+         "ON t.patient_id = c.patient_id AND t.claim_date = c.claim_date\n"
+         "WHEN MATCHED AND (t.zenzan IS DISTINCT FROM c.new_zenzan\n"
+         "                  OR t.kurikoshi IS DISTINCT FROM c.new_kurikoshi)\n"
+         "  THEN UPDATE SET zenzan = c.new_zenzan, kurikoshi = c.new_kurikoshi";
+}
+
 }  // namespace
 
 std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDate& month) {
@@ -69,4 +105,17 @@ void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month) {
 
 void PropagateBalances(Db& db, std::int32_t patientId, const QDate& month) {
   db.execPrepared(kCarryForward, {patientId, month});
+}
+
+void PropagateBalancesForPatients(Db& db, const std::vector<std::int32_t>& patientIds,
+                                  const QDate& month) {
+  std::vector<std::int32_t> patients = patientIds;
+  std::sort(patients.begin(), patients.end());
+  patients.erase(std::unique(patients.begin(), patients.end()), patients.end());
+  for (std::size_t first = 0; first < patients.size(); first += kPatientsPerStatement) {
+    QStringList ids;
+    const std::size_t end = std::min(patients.size(), first + kPatientsPerStatement);
+    for (std::size_t i = first; i < end; ++i) ids << QString::number(patients[i]);
+    db.exec(carryForwardForPatients(ids.join(','), month));
+  }
 }

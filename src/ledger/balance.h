@@ -7,6 +7,7 @@
 #include <QDate>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "ledger/money.h"
 
@@ -21,3 +22,23 @@ void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month);
 // Re-derives, in month order, every row of the patient after `month`, in one
 // round trip to the server whatever the number of later months.
 void PropagateBalances(Db& db, std::int32_t patientId, const QDate& month);
+
+// Re-derives, set-based in one statement per thousand patients on the
+// caller's handle (and so in the caller's transaction), zenzan and kurikoshi
+// of every row of the given patients from `month` on, the month's own row
+// included, by the rules PropagateBalances follows after the month:
+// - a row on the first of a month gets as zenzan the kurikoshi of the row
+//   before it (a NULL one counting as 0), and as kurikoshi zenzan + seikyu -
+//   nyukin (NULL when seikyu or nyukin is NULL);
+// - a row off a month's first day keeps its values, and its kurikoshi is what
+//   it passes on;
+// - the first row handled starts from the kurikoshi of the patient's latest
+//   row before `month` (NULL counting as 0) when there is one; when there is
+//   none it is the patient's earliest row, whose zenzan is the opening balance
+//   and stays as stored (so kurikoshi = zenzan + seikyu - nyukin there too).
+// So for a patient with a row before `month` it leaves exactly what
+// RecalcBalanceRow for `month` followed by PropagateBalances from `month`
+// leaves.  Only rows whose values change are written; other patients' rows
+// are never touched.  Errors reach the caller as DbError.
+void PropagateBalancesForPatients(Db& db, const std::vector<std::int32_t>& patientIds,
+                                  const QDate& month);

@@ -6,6 +6,9 @@
 namespace {
 
 constexpr int kMaxWholeDigits = 14;  // keeps units well inside int64
+// NUMERIC(18,4) holds 15 whole digits: -922337203685477.5808 to
+// 922337203685477.5807, all of which the database's text gives exactly.
+constexpr int kMaxStoredWholeDigits = 15;
 
 enum class Grouping { None, Commas };             // "12,345,678" allowed or not
 enum class ExtraDecimals { Drop, Round, Reject };  // digits past the fourth
@@ -15,18 +18,20 @@ enum class ExtraDecimals { Drop, Round, Reject };  // digits past the fourth
 // ("1,234,567"); a comma that does not fit that stops the number.  Returns
 // false when no digit was read, the whole part is too long, or (Reject) a
 // decimal past the fourth is not zero.
+// Reads unsigned digits into `units`, at most `maxWholeDigits` before the
+// point (so the magnitude fits in 128 bits with room to spare).
 bool readDecimal(const QString& text, int& pos, Grouping grouping, ExtraDecimals extra,
-                 std::int64_t& units) {
+                 __int128& units, int maxWholeDigits = kMaxWholeDigits) {
   auto isAsciiDigit = [&](int i) {
     return i < text.size() && text[i].unicode() >= '0' && text[i].unicode() <= '9';
   };
-  std::int64_t whole = 0;
+  __int128 whole = 0;
   int wholeDigits = 0;
   int groupDigits = 0;   // digits since the last comma (or the start)
   bool grouped = false;  // a comma was read
   while (pos < text.size()) {
     if (isAsciiDigit(pos)) {
-      if (++wholeDigits > kMaxWholeDigits) return false;
+      if (++wholeDigits > maxWholeDigits) return false;
       whole = whole * 10 + (text[pos].unicode() - '0');
       ++groupDigits;
       ++pos;
@@ -80,10 +85,15 @@ std::optional<Money> Money::fromPlainText(const QString& text) {
     negative = text[pos] == '-';
     ++pos;
   }
-  std::int64_t units = 0;
-  if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Round, units) || pos != text.size())
+  __int128 units = 0;
+  if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Round, units, kMaxStoredWholeDigits) ||
+      pos != text.size())
     return std::nullopt;
-  return Money(negative ? -units : units);
+  if (negative) units = -units;
+  if (units < std::numeric_limits<std::int64_t>::min() ||
+      units > std::numeric_limits<std::int64_t>::max())
+    return std::nullopt;
+  return Money(static_cast<std::int64_t>(units));
 }
 
 QString Money::toPlainText() const {
@@ -132,13 +142,13 @@ TypedMoney ParseTypedMoney(const QString& typed, Money limit) {
     ++pos;
     skipBlanks();
   }
-  std::int64_t units = 0;
+  __int128 units = 0;
   if (!readDecimal(text, pos, Grouping::Commas, ExtraDecimals::Reject, units)) return result;
   skipBlanks();
   if (pos < text.size() && text[pos] == QChar(0x5186)) ++pos;  // 円
   if (pos != text.size()) return result;
   result.isNumber = true;
-  result.value = Money::fromUnits(negative ? -units : units);
+  result.value = Money::fromUnits(static_cast<std::int64_t>(negative ? -units : units));
   result.inRange = result.value <= limit && result.value >= -limit;
   return result;
 }
@@ -151,9 +161,9 @@ Money LeadingNumber(const QString& text) {
     negative = text[pos] == '-';
     ++pos;
   }
-  std::int64_t units = 0;
+  __int128 units = 0;
   if (!readDecimal(text, pos, Grouping::None, ExtraDecimals::Drop, units)) return Money();
-  return Money::fromUnits(negative ? -units : units);
+  return Money::fromUnits(static_cast<std::int64_t>(negative ? -units : units));
 }
 
 std::optional<Money> MoneyFromField(const QVariant& value) {

@@ -428,3 +428,140 @@ TEST_F(Balance, RandomChains) {
   }
   for (std::int32_t patient : patients) EXPECT_EQ(chainViolations(rowsOf(model, patient)), "");
 }
+
+namespace {
+
+// The carry-forward of one patient from `month` on, the month's own row
+// included, walked with the single-patient operations: RecalcBalanceRow for
+// the month and PropagateBalances after it when the patient has an earlier
+// row; otherwise the earliest row keeps its zenzan (the opening balance) and
+// only its kurikoshi is re-derived before the walk goes on from it.
+void WalkFromMonthIncluded(Db& db, std::int32_t patient, const QDate& month) {
+  if (GetPrevCarryOver(db, patient, month)) {
+    if (month.day() == 1) RecalcBalanceRow(db, patient, month);
+    PropagateBalances(db, patient, month);
+    return;
+  }
+  QSqlQuery q = db.query("SELECT MIN(claim_date) FROM zandaka WHERE patient_id=" +
+                         QString::number(patient) + " AND claim_date>=" + SqlDate(month));
+  const QDate earliest = q.next() ? q.value(0).toDate() : QDate();
+  CheckQuery(q);
+  if (!earliest.isValid()) return;
+  if (earliest.day() == 1)
+    db.exec("UPDATE zandaka SET kurikoshi=zenzan+seikyu-nyukin WHERE patient_id=" +
+            QString::number(patient) + " AND claim_date=" + SqlDate(earliest));
+  PropagateBalances(db, patient, earliest);
+}
+
+}  // namespace
+
+// Several patients carried forward at once leave exactly what the walk of
+// each leaves, odd rows included, and no other patient's rows change.
+TEST_F(Balance, ManyPatientsAtOnceAsTheWalkOfEach) {
+  struct StoredRow {
+    const char* month;
+    const char* amounts;  // zenzan, seikyu, nyukin, kurikoshi as SQL
+  };
+  const std::vector<std::vector<StoredRow>> patients = {
+      // An earlier row, the month's own row out of step, later rows with a gap.
+      {{"2007/09/01", "0,100,0,100"}, {"2007/10/01", "7,50,0,1"}, {"2007/12/01", "0,1,1,0"}},
+      // The month's row is the earliest: its opening balance 500 stays.
+      {{"2007/10/01", "500,100,20,1"}, {"2007/11/01", "0,10,0,10"}},
+      // The earliest row with a NULL opening balance, then NULL amounts.
+      {{"2007/10/01", "NULL,100,0,100"}, {"2007/11/01", "0,NULL,0,5"},
+       {"2007/12/01", "0,10,NULL,5"}, {"2008/01/01", "0,3,0,3"}},
+      // Rows off the first day before and inside the range.
+      {{"2007/09/20", "1,1,1,40"}, {"2007/10/01", "0,5,0,5"}, {"2007/10/15", "1,2,3,777"},
+       {"2007/11/01", "0,10,0,10"}, {"2007/11/20", "0,0,0,NULL"}, {"2007/12/01", "0,1,0,1"}},
+      // Only rows before the month: nothing to do.
+      {{"2007/08/01", "0,9,0,1"}},
+      // Amounts with fractions and large balances.
+      {{"2007/09/01", "0,99999999999.9999,0,99999999999.9999"},
+       {"2007/10/01", "0,0.0001,-99999999999.9999,0"}, {"2007/11/01", "0,-5.5,0,0"}},
+  };
+  const std::int32_t firstPatient = 1000;
+  std::vector<std::int32_t> ids;
+  for (std::size_t i = 0; i < patients.size(); ++i) {
+    const std::int32_t patient = firstPatient + static_cast<std::int32_t>(i);
+    ids.push_back(patient);
+    for (const StoredRow& r : patients[i])
+      db_->exec(QString("INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)"
+                        " VALUES ('%1',%2,%3)")
+                    .arg(r.month)
+                    .arg(patient)
+                    .arg(r.amounts));
+  }
+  const std::int32_t bystander = firstPatient + 100;  // out of step, not listed
+  insertRaw(bystander, kOct, yen(1), yen(2), yen(3), yen(4));
+  insertRaw(bystander, kNov, yen(5), yen(6), yen(7), yen(8));
+
+  Table expected;
+  {
+    Transaction reference(*db_);
+    for (std::int32_t patient : ids) WalkFromMonthIncluded(*db_, patient, kOct);
+    expected = readTable();
+  }
+  const Table before = readTable();
+  {
+    Transaction transaction(*db_);
+    PropagateBalancesForPatients(*db_, ids, kOct);
+    transaction.commit();
+  }
+  const Table actual = readTable();
+  EXPECT_EQ(actual, expected);
+  EXPECT_NE(actual, before);
+  EXPECT_EQ(actual.at({firstPatient + 1, kOct}), (Row{yen(500), yen(100), yen(20), yen(580)}));
+  EXPECT_EQ(rowsOf(actual, bystander), rowsOf(before, bystander));
+
+  PropagateBalancesForPatients(*db_, {}, kOct);  // no patients: nothing happens
+  EXPECT_EQ(readTable(), actual);
+}
+
+// Random tables out of step, random months, random sets of patients: one
+// call for the set leaves what the walk of each patient leaves.
+TEST_F(Balance, ManyPatientsAtOnceOnRandomTables) {
+  const unsigned seed = 20080101;
+  std::printf("ManyPatientsAtOnceOnRandomTables seed: %u\n", seed);
+  std::mt19937 rng(seed);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  auto amount = [&]() -> QString {
+    switch (pick(0, 12)) {
+      case 0: return "NULL";
+      case 1: return QString::number(-pick(1, 50000));
+      case 2: return Money::fromUnits(pick(1, 99999)).toPlainText();
+      default: return QString::number(pick(0, 200000));
+    }
+  };
+  const QDate firstMonth(2005, 1, 1);
+  std::vector<std::int32_t> all;
+  for (std::int32_t p = 5000; p < 5030; ++p) all.push_back(p);
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    db_->exec("DELETE FROM zandaka WHERE patient_id BETWEEN 5000 AND 5029");
+    for (std::int32_t p : all)
+      for (int m = 0; m < 18; ++m) {
+        if (pick(0, 2) == 0) continue;
+        QDate date = firstMonth.addMonths(m);
+        if (pick(0, 30) == 0) date = date.addDays(pick(1, 27));
+        db_->exec(QString("INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,"
+                          "kurikoshi) VALUES (%1,%2,%3,%4,%5,%6)")
+                      .arg(SqlDate(date))
+                      .arg(p)
+                      .arg(amount(), amount(), amount(), amount()));
+      }
+    std::vector<std::int32_t> chosen;
+    for (std::int32_t p : all)
+      if (pick(0, 1) == 0) chosen.push_back(p);
+    const QDate month = firstMonth.addMonths(pick(-1, 18));
+    Table expected;
+    {
+      Transaction reference(*db_);
+      for (std::int32_t p : chosen) WalkFromMonthIncluded(*db_, p, month);
+      expected = readTable();
+    }
+    Transaction transaction(*db_);
+    PropagateBalancesForPatients(*db_, chosen, month);
+    ASSERT_EQ(readTable(), expected) << "from " << month.toString(Qt::ISODate).toStdString();
+    transaction.commit();
+  }
+}

@@ -114,6 +114,14 @@ TEST(Money, PlainText) {
   EXPECT_EQ(Money::fromDouble(99999999.9999), Money::fromUnits(999999999999));
   for (std::int64_t units : {0LL, 1LL, -1LL, 125000LL, -84500000LL, 999999999999LL, -12345678LL})
     EXPECT_EQ(Money::fromPlainText(Money::fromUnits(units).toPlainText()), Money::fromUnits(units));
+  // The column's ends, as the database writes them, and one past them.
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(Money::fromPlainText("922337203685477.5807"), Money::fromUnits(kMax));
+  EXPECT_EQ(Money::fromPlainText("-922337203685477.5808"), Money::fromUnits(kMin));
+  EXPECT_EQ(Money::fromPlainText("922337203685477.5808"), std::nullopt);
+  EXPECT_EQ(Money::fromPlainText("-922337203685477.5809"), std::nullopt);
+  EXPECT_EQ(Money::fromPlainText("1922337203685477"), std::nullopt);
 }
 
 TEST(Money, LeadingNumber) {

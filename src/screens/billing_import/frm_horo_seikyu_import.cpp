@@ -142,6 +142,7 @@ int FrmHoroSeikyu::ImportSelectedRows() {
         fpsList_->setCellValue(checkCol, row, "0");
         progress.rowImported(imported);
       }
+      writer.CarryForward();
     });
     return imported;
   } catch (const ImportCancelled&) {

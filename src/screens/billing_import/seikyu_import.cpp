@@ -199,6 +199,13 @@ void SeikyuImportWriter::ImportRow(const ImportRowValues& row) {
     importBlock_.bindValue(i++, ImportRemarks(row.serviceMonth, claimType, true));
   }
   db_.exec(importBlock_);
-  if (patientsWithLaterMonths_.contains(row.patientId))
-    PropagateBalances(db_, row.patientId, billingMonth_);
+  if (patientsWithLaterMonths_.contains(row.patientId)) patientsToCarryForward_.insert(row.patientId);
+}
+
+void SeikyuImportWriter::CarryForward() {
+  // The billing month's rows stay as ImportRow wrote them; the months after
+  // it start from them.
+  PropagateBalancesForPatients(db_, {patientsToCarryForward_.begin(), patientsToCarryForward_.end()},
+                               AddMonths(billingMonth_, 1));
+  patientsToCarryForward_.clear();
 }

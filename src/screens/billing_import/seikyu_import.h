@@ -51,8 +51,11 @@ class SeikyuImportWriter {
   // Second pass: for each claim type an offset row cancelling the earlier
   // billing months' amounts of the patient, provider and service month (when
   // they do not add up to 0) and the row's amount (when it is not 0); then
-  // the month's zandaka row from the month's sum, carried into later months.
+  // the month's zandaka row from the month's sum.
   void ImportRow(const ImportRowValues& row);
+  // After the last row: carries the billing month of every patient imported
+  // into the later months, all patients in one set-based statement.
+  void CarryForward();
 
  private:
   Db& db_;
@@ -62,4 +65,6 @@ class SeikyuImportWriter {
   QList<std::pair<std::int32_t, QDate>> pendingDeletions_;
   // Patients with zandaka rows after the billing month: only theirs carry on.
   QSet<std::int32_t> patientsWithLaterMonths_;
+  // Of those, the patients imported so far.
+  QSet<std::int32_t> patientsToCarryForward_;
 };
