@@ -151,6 +151,6 @@ Money StoreDebitImport(Db& db, const DebitImportPlan& plan,
   }
   writer.finish();
   if (progress) progress(sent);
-  // PENDING-RULES PropagateBalancesForPatients(db, patients, plan.billingMonth);
+  PropagateBalancesForPatients(db, patients, plan.billingMonth);
   return total;
 }
