@@ -29,9 +29,12 @@ namespace {
 
 constexpr int kPatients = 5000;
 constexpr int kRuns = 5;
-const QDate kFirstMonth(2023, 1, 1);  // 12 months: 2023/01 .. 2023/12
-const QDate kBillingMonth(2023, 11, 1);
-const QDate kDebitDate(2023, 11, 27);
+// Last month's debit, so that the screen takes the file's date (without a
+// year) for the right one; a year of balances up to this month.
+const QDate kToday = QDate::currentDate();
+const QDate kDebitDate = QDate(kToday.year(), kToday.month(), 1).addMonths(-1).addDays(26);
+const QDate kBillingMonth(kDebitDate.year(), kDebitDate.month(), 1);
+const QDate kFirstMonth = kBillingMonth.addMonths(-10);  // 12 months up to next month
 
 // Questions are answered Yes, messages counted.
 class AnsweringPlatform : public Platform {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 #include "db/database.h"
@@ -151,6 +152,16 @@ Money StoreDebitImport(Db& db, const DebitImportPlan& plan,
   }
   writer.finish();
   if (progress) progress(sent);
-  PropagateBalancesForPatients(db, patients, plan.billingMonth);
+  // The carry-forward's statement slows down sharply past a few hundred
+  // patients (measured on Firebird 3: 400 patients 0.4 s, 600 patients 4.7 s,
+  // 1,000 patients 10.5 s), past the lock-wait limit that cancels a
+  // statement; so it is given a few hundred at a time.
+  constexpr std::size_t kPatientsPerCarry = 400;
+  for (std::size_t first = 0; first < patients.size(); first += kPatientsPerCarry) {
+    const auto begin = patients.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = patients.begin() + static_cast<std::ptrdiff_t>(
+                                            std::min(patients.size(), first + kPatientsPerCarry));
+    PropagateBalancesForPatients(db, std::vector<std::int32_t>(begin, end), plan.billingMonth);
+  }
   return total;
 }
