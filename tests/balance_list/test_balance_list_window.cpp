@@ -218,9 +218,12 @@ TEST_F(BalanceListWindowTest, ControlsAreNamedAndTabFollowsTheScreen) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(window_.get())->role(), QAccessible::Window);
   EXPECT_EQ(accessibleName(window_.get()), window_->windowTitle());
 
-  const QList<QWidget*> order = {window_->cmdClose(), window_->cmdJob(3), window_->cmdJob(4),
-                                 window_->cmdJob(1),  window_->Text1(3),  window_->Text1(0),
-                                 window_->Text1(1),   window_->chkShow0(), window_->fpsList()};
+  // The additions' buttons stand between 終了 and the jobs, by slot.
+  QList<QWidget*> order = {window_->cmdClose()};
+  for (int slot = 0; slot < 10; ++slot)
+    if (QPushButton* addition = window_->cmdAddition(slot)) order << addition;
+  order << window_->cmdJob(3) << window_->cmdJob(4) << window_->cmdJob(1) << window_->Text1(3)
+        << window_->Text1(0) << window_->Text1(1) << window_->chkShow0() << window_->fpsList();
   order.first()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return order.first()->hasFocus(); }));
   for (int i = 1; i < order.size(); ++i) {
