@@ -121,6 +121,16 @@ std::chrono::milliseconds LockWaitLimitFromIni() {
   return std::clamp(std::chrono::seconds(seconds), kShortestLockWait, kLongestLockWait);
 }
 
+int DebitCodeLastCharactersFromIni() {
+  constexpr int kCustomerNumberLength = 20;
+  QSettings ini(JoinPath(ProgramFolder(), "hoseikyu.ini"), QSettings::IniFormat);
+  bool isNumber = false;
+  const int characters =
+      ini.value("debit/PatientCodeFromLastCharacters").toString().trimmed().toInt(&isNumber);
+  if (!isNumber || characters < 1 || characters > kCustomerNumberLength) return 0;
+  return characters;
+}
+
 void LoadDbSettings() {
   prepareXmlOnce();
   xmlSetStructuredErrorFunc(nullptr, ignoreXmlError);

@@ -44,3 +44,10 @@ QString DefaultDatabasePassword();
 // LockWaitSeconds of hoseikyu.ini: whole seconds from 1 to 5 (a number
 // outside is taken to the nearer end), 5 when absent or not a number.
 std::chrono::milliseconds LockWaitLimitFromIni();
+
+// PatientCodeFromLastCharacters of hoseikyu.ini's [debit] section: how the
+// customer number of a bank's debit result names a patient.  1 to 20: the
+// patient's code is the number's last this many characters as they stand;
+// 0, the default (also when absent, not a number or outside 1 to 20): the
+// code and the number are compared without blanks and leading zeros.
+int DebitCodeLastCharactersFromIni();

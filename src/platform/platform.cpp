@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -82,6 +83,21 @@ std::optional<QString> Platform::saveFileDialog(QWidget* parent, const QString& 
   dialog.setNameFilter(toQtFilter(filter));
   dialog.setDefaultSuffix(defaultExt);
   if (!initialPath.isEmpty()) dialog.selectFile(initialPath);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return QDir::toNativeSeparators(dialog.selectedFiles().first());
+}
+
+std::optional<QString> Platform::openFileDialog(QWidget* parent, const QString& caption,
+                                                const QString& filter,
+                                                const QString& initialPath) {
+  QFileDialog dialog(parent, caption);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(toQtFilter(filter));
+  if (QFileInfo(initialPath).isDir())
+    dialog.setDirectory(initialPath);
+  else if (!initialPath.isEmpty())
+    dialog.selectFile(initialPath);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }

@@ -36,6 +36,13 @@ class Platform {
                                                 const QString& defaultExt,
                                                 const QString& initialPath);
 
+  // Shows an open dialog for an existing file, starting at `initialPath` (a
+  // folder or a file); `filter` in the save dialog's form.  Returns the
+  // chosen full path, or nothing when the user cancelled.
+  virtual std::optional<QString> openFileDialog(QWidget* parent, const QString& caption,
+                                                const QString& filter,
+                                                const QString& initialPath);
+
   // Reads one value given by its full registry-style path.  Unknown paths
   // give the empty text.
   virtual QString readRegistryValue(const QString& path);

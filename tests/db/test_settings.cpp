@@ -198,6 +198,30 @@ TEST(LockWaitLimit, ComesFromTheIniAndStaysWithinOneToFiveSeconds) {
   EXPECT_EQ(LockWaitLimitFromIni(), seconds(5)) << "as shipped";
 }
 
+// How a debit result's customer number names a patient: the last 1 to 20
+// characters when the ini says so, otherwise (0) the comparison without
+// blanks and leading zeros.
+TEST(DebitCodeRule, ComesFromTheIniAndFallsBackToTheDefault) {
+  struct Case {
+    std::optional<QByteArray> value;  // nothing: no entry
+    int lastCharacters;
+  };
+  const Case cases[] = {
+      {std::nullopt, 0}, {"8", 8}, {" 4 ", 4}, {"20", 20}, {"1", 1},
+      {"21", 0},         {"0", 0}, {"-3", 0},  {"", 0},    {"abc", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value->toStdString() : "no entry");
+    TempProgramFolder folder;
+    folder.write("hoseikyu.ini", "[database]\nDefaultPassword=pw\n[debit]\n" +
+                                     (c.value ? "PatientCodeFromLastCharacters=" + *c.value + "\n"
+                                              : QByteArray()));
+    EXPECT_EQ(DebitCodeLastCharactersFromIni(), c.lastCharacters);
+  }
+  SetProgramFolder(HOSEIKYU_SOURCE_DIR "/config");
+  EXPECT_EQ(DebitCodeLastCharactersFromIni(), 0) << "as shipped";
+}
+
 TEST(JoinPath, PutsOneSeparatorBetweenFolderAndName) {
   struct Case {
     QString folder, name, joined;

@@ -19,6 +19,7 @@
 #include "screens/statements/frm_office_info.h"
 #include "screens/statements/frm_statements.h"
 #include "screens/ledger_card/frm_ledger_card.h"
+#include "screens/debit_import/frm_kouza_furikae.h"
 
 class AccessibilityTest : public LedgerTest {};
 
@@ -48,6 +49,7 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
          return card;
        }},
       {"arrears list and monthly summary", [] { return new FrmMishukin(); }},
+      {"debit import", [] { return new FrmKouzaFurikae(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

@@ -31,6 +31,15 @@ std::optional<QString> ScriptedPlatform::saveFileDialog(QWidget*, const QString&
   return answer;
 }
 
+std::optional<QString> ScriptedPlatform::openFileDialog(QWidget*, const QString&, const QString&,
+                                                        const QString& initialPath) {
+  openInitialPaths.append(initialPath);
+  if (openAnswers.empty()) return std::nullopt;
+  std::optional<QString> answer = openAnswers.front();
+  openAnswers.pop_front();
+  return answer;
+}
+
 QString ScriptedPlatform::readRegistryValue(const QString& path) {
   if (registryAnswer) return *registryAnswer;
   return Platform::readRegistryValue(path);

@@ -32,6 +32,9 @@ class ScriptedPlatform : public Platform {
   std::optional<QString> saveFileDialog(QWidget* parent, const QString& filter,
                                         const QString& defaultExt,
                                         const QString& initialPath) override;
+  std::optional<QString> openFileDialog(QWidget* parent, const QString& caption,
+                                        const QString& filter,
+                                        const QString& initialPath) override;
   QString readRegistryValue(const QString& path) override;
   ToolResult runTool(const QString& program, const QStringList& arguments,
                      const QProcessEnvironment& extraEnv) override;
@@ -49,6 +52,10 @@ class ScriptedPlatform : public Platform {
   std::deque<std::optional<QString>> saveAnswers;
   QList<QString> saveInitialPaths;  // the path each dialog opened with
   QList<QString> saveFilters;
+
+  // What the open dialog returns, in order; an empty optional is Cancel.
+  std::deque<std::optional<QString>> openAnswers;
+  QList<QString> openInitialPaths;  // the path each open dialog started at
 
   // Registry: answered from here when set, else as on the desktop.
   std::optional<QString> registryAnswer;

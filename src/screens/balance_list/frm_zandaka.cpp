@@ -19,6 +19,7 @@
 #include "platform/quit_signals.h"
 #include "screens/arrears/frm_mishukin.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/debit_import/frm_kouza_furikae.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
@@ -95,6 +96,12 @@ void FrmZandaka::createControls() {
   connect(makeAdditionButton(3, "未収金(&A)"), &QPushButton::clicked, this, [this] {
     // A payment still being typed is stored before the balances are read.
     if (fpsList_->commitOpenEditor()) FrmMishukin(this).ShowArrears(ListMonth());
+  });
+  connect(makeAdditionButton(4, "口座振替(&B)"), &QPushButton::clicked, this, [this] {
+    // As a job button: the month field is tidied before it is read.
+    cmdAddition(4)->setFocus(Qt::ShortcutFocusReason);
+    FrmKouzaFurikae debitImport(this);
+    if (debitImport.ImportKouzaFurikae(ToMonthStart(Text1(3)->text()))) LoadZandakaList();
   });
   // The job buttons get their left edges from the window's width on resize.
   cmdJob_[3] = makeButton("Excel保存(&X)", 0, kJobButtonWidth);

@@ -1,0 +1,261 @@
+// The debit import's preview: the file read, its records matched to
+// patients with the month's ledger, the ticks and the totals.
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStringList>
+#include <memory>
+
+#include "db/database.h"
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "grid/redraw_off.h"
+#include "ledger/billing_month.h"
+#include "platform/busy_cursor.h"
+#include "platform/platform.h"
+#include "screens/common/patient_text.h"
+#include "screens/debit_import/frm_kouza_furikae.h"
+
+namespace {
+
+// The file's amounts take ten digits.
+constexpr Money kLargestDebit = Money::fromYen(9'999'999'999LL);
+
+QString yen(Money amount) {
+  return QLocale(QLocale::Japanese, QLocale::Japan).toString(amount.units() / Money::kScale) + "円";
+}
+
+QString textOf(const std::optional<Money>& amount) {
+  return amount ? amount->toPlainText() : QString();
+}
+
+}  // namespace
+
+void FrmKouzaFurikae::setupListColumns() {
+  ColumnSpec tick = TextColumn("CHECK", "取込", 4, false, false);
+  tick.kind = CellKind::Check;
+  ColumnSpec amount = MoneyColumn("KINGAKU", "引落金額");
+  amount.limit = kLargestDebit;
+  fpsList_->setColumns({
+      tick,
+      TextColumn("ACTION", "処理", 14),
+      TextColumn("RECORD_NO", "行", 4),
+      TextColumn("CUSTOMER_NO", "顧客番号", 21),
+      TextColumn("PAT_ID", "PAT_ID", 0, true),
+      TextColumn("PAT_CD", "利用者コード", 8),
+      TextColumn("PAT_NAME", "利用者氏名", 12.58),
+      TextColumn("HOLDER", "預金者名", 15),
+      amount,
+      TextColumn("RESULT", "結果", 16),
+      MoneyColumn("ZANDAKA", "当月残高"),
+      MoneyColumn("NYUKIN", "入金済額"),
+      TextColumn("REMARKS", "備考", 16),
+  });
+}
+
+void FrmKouzaFurikae::clearFile() {
+  file_.reset();
+  preview_.clear();
+  addingChoice_.clear();
+  Text1(0)->clear();
+  Text1(1)->clear();
+  Text1(2)->clear();
+  fpsList_->setMaxRows(0);
+  updateTotals();
+}
+
+bool FrmKouzaFurikae::OpenResultFile(const QString& path) {
+  QFile input(path);
+  if (!input.open(QIODevice::ReadOnly)) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "ファイルを開けませんでした。\r\nファイル: " + path + "\r\n理由: " + input.errorString(),
+                this);
+    return false;
+  }
+  std::optional<DebitResultFile> read;
+  try {
+    read = ReadDebitResultFile(input.readAll());
+  } catch (const DebitFileError& error) {
+    // The list of another file must not stay, looking like this one's.
+    clearFile();
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "口座振替の結果ファイルとして読めません。何も取り込んでいません。\r\n" +
+                    error.message() + "\r\nファイル: " + path,
+                this);
+    return false;
+  }
+  clearFile();
+  file_ = std::move(read);
+  Text1(0)->setText(path);
+  Text1(1)->setText(file_->header.consignorName);
+  const std::optional<QDate> debitDate =
+      NearestDebitDate(file_->header.debitMonth, file_->header.debitDay, QDate::currentDate());
+  Text1(2)->setText(debitDate ? debitDate->toString("yyyy/MM/dd") : QString());
+  RefreshPreview();
+  return true;
+}
+
+std::optional<QDate> FrmKouzaFurikae::fieldMonth() const {
+  const std::optional<QDate> date = ParseDateText(Text1(3)->text());
+  if (!date) return std::nullopt;
+  return QDate(date->year(), date->month(), 1);
+}
+
+std::optional<QDate> FrmKouzaFurikae::fieldDebitDate() const {
+  return ParseDateText(Text1(2)->text());
+}
+
+void FrmKouzaFurikae::onDebitDateEdited() {
+  if (!file_) return;
+  const std::optional<QDate> date = fieldDebitDate();
+  if (!date) {
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok, "引落日を正しく入力してください", this);
+    return;
+  }
+  Text1(2)->setText(date->toString("yyyy/MM/dd"));
+  if (*date != previewDebitDate_) RefreshPreview();
+}
+
+void FrmKouzaFurikae::onMonthMaybeChanged() {
+  const std::optional<QDate> month = fieldMonth();
+  if (file_ && month && *month != previewMonth_) RefreshPreview();
+}
+
+void FrmKouzaFurikae::RefreshPreview() {
+  if (!file_) return;
+  const std::optional<QDate> month = fieldMonth();
+  const std::optional<QDate> debitDate = fieldDebitDate();
+  if (!month || !debitDate) {
+    // Without both, neither the payments nor the debits already stored can
+    // be looked up.
+    preview_.clear();
+    fpsList_->setMaxRows(0);
+    updateTotals();
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
+                !month ? "請求年月を正しく入力してください" : "引落日を正しく入力してください", this);
+    return;
+  }
+  std::optional<QString> failure;
+  {
+    BusyCursor busy;
+    try {
+      std::unique_ptr<Db> db = OpenWorkDatabase();
+      const DebitLedgerSnapshot snapshot =
+          DebitLedgerSnapshot::Read(*db, *month, *debitDate, DebitCustomerNumberRule());
+      preview_ = BuildDebitPreview(file_->records, snapshot);
+      previewMonth_ = *month;
+      previewDebitDate_ = *debitDate;
+    } catch (const DbError& error) {
+      failure = error.description();
+      preview_.clear();
+    }
+  }
+  addingChoice_.clear();
+  showPreview(preview_);
+  if (failure)
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "利用者と入金の情報を読み込めませんでした。\r\n" + *failure, this);
+}
+
+void FrmKouzaFurikae::showPreview(const QList<DebitPreviewRow>& rows) {
+  {
+    RedrawOff redrawOff(*fpsList_);
+    fpsList_->setMaxRows(0);
+    fpsList_->setMaxRows(static_cast<int>(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) fillRow(i + 1, rows[i]);
+  }
+  updateTotals();
+}
+
+void FrmKouzaFurikae::fillRow(int gridRow, const DebitPreviewRow& row) {
+  ListGrid& grid = *fpsList_;
+  const auto set = [&](const char* columnId, const QString& text) {
+    SetCellTextByID(grid, columnId, gridRow, text);
+  };
+  const DebitRecord& record = row.record;
+  set("CHECK", row.action == DebitAction::Import ? "1" : "0");
+  set("RECORD_NO", QString::number(record.recordNumber));
+  set("CUSTOMER_NO", record.customerNumber);
+  set("HOLDER", record.holderName);
+  set("KINGAKU", record.amount.toPlainText());
+  set("RESULT", QString(record.resultCode) + " " + DebitResultText(record.resultCode));
+  set("REMARKS", row.reason);
+  if (row.patient) {
+    set("PAT_ID", QString::number(row.patient->patientId));
+    set("PAT_CD", row.patient->code);
+    set("PAT_NAME", PatientFullName(row.patient->familyName, row.patient->firstName));
+    set("ZANDAKA", textOf(row.patient->balance));
+    set("NYUKIN", textOf(row.patient->paid));
+  }
+  showActionOf(gridRow);
+}
+
+// A ticked 入金済 row says what its import will do with the payment.
+void FrmKouzaFurikae::showActionOf(int gridRow) {
+  const int index = gridRow - 1;
+  QString text = DebitActionText(preview_[index].action);
+  const auto choice = addingChoice_.constFind(index);
+  if (choice != addingChoice_.cend()) text += choice.value() ? "（加算）" : "（置換）";
+  SetCellTextByID(*fpsList_, "ACTION", gridRow, text);
+}
+
+void FrmKouzaFurikae::onTickChanged(int col, int row, int mode, bool changed) {
+  if (mode != 0 || !changed || col != fpsList_->colFromId("CHECK")) return;
+  const int index = row - 1;
+  if (index < 0 || index >= preview_.size()) return;
+  const DebitPreviewRow& previewRow = preview_[index];
+  const auto untick = [&] { SetCellTextByID(*fpsList_, "CHECK", row, "0"); };
+
+  if (GetCellTextByID(*fpsList_, "CHECK", row) != "1") {
+    addingChoice_.remove(index);
+  } else if (previewRow.action == DebitAction::AlreadyPaid) {
+    const Money paid = previewRow.patient->paid.value_or(Money());
+    const Money debited = previewRow.record.amount;
+    const MsgAnswer answer = ShowMessage(
+        MsgIcon::Question, MsgButtons::YesNoCancel,
+        "この利用者には" + EraMonthText(previewMonth_) + "分の入金 " + yen(paid) +
+            " が登録されています。\r\n"
+            "はい: 引落金額で置き換える（入金額 " + yen(debited) + "）\r\n"
+            "いいえ: 引落金額を加算する（入金額 " + yen(paid + debited) + "）\r\n"
+            "キャンセル: 取り込まない",
+        this);
+    if (answer == MsgAnswer::Yes) addingChoice_[index] = false;
+    else if (answer == MsgAnswer::No) addingChoice_[index] = true;
+    else untick();
+  } else if (previewRow.action != DebitAction::Import) {
+    untick();
+    ShowMessage(MsgIcon::Information, MsgButtons::Ok,
+                DebitActionText(previewRow.action) + "の行は取り込めません。", this);
+  }
+  showActionOf(row);
+  updateTotals();
+}
+
+void FrmKouzaFurikae::updateTotals() {
+  struct Sum {
+    int count = 0;
+    Money amount;
+  };
+  QMap<DebitAction, Sum> byAction;
+  Sum ticked;
+  for (int i = 0; i < preview_.size(); ++i) {
+    Sum& sum = byAction[preview_[i].action];
+    ++sum.count;
+    sum.amount += preview_[i].record.amount;
+    if (GetCellTextByID(*fpsList_, "CHECK", i + 1) == "1") {
+      ++ticked.count;
+      ticked.amount += preview_[i].record.amount;
+    }
+  }
+  QStringList parts;
+  for (DebitAction action : {DebitAction::Import, DebitAction::AlreadyPaid,
+                             DebitAction::AlreadyImported, DebitAction::NotDebited,
+                             DebitAction::NoPatient}) {
+    const Sum sum = byAction.value(action);
+    parts << QString("%1 %2件 %3").arg(DebitActionText(action)).arg(sum.count).arg(yen(sum.amount));
+  }
+  lblTotals_->setText(parts.join("　") + "　／　取込する行 " + QString::number(ticked.count) +
+                      "件 " + yen(ticked.amount));
+}
