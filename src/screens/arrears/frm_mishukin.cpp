@@ -5,6 +5,7 @@
 
 #include <QChartView>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -124,6 +125,7 @@ void FrmMishukin::createControls() {
 // From the top left to the list: the buttons, the fields, the tabs.
 void FrmMishukin::setTabOrderAndNames() {
   cboAge_->setAccessibleName(Label1_[2]->text());
+  cboAge_->view()->setAccessibleName(Label1_[2]->text());  // its drop-down list
   fpsList_->setAccessibleName("未収金一覧");
   fpsSummary_->setAccessibleName("月次集計");
   chartView_->setAccessibleName("月次集計のグラフ");
