@@ -32,7 +32,7 @@ bool readDecimal(const QString& text, int& pos, Grouping grouping, ExtraDecimals
   bool grouped = false;  // a comma was read
   while (pos < text.size()) {
     if (isAsciiDigit(pos)) {
-      if (++wholeDigits > maxWholeDigits) return false;
+      if (++wholeDigits > kMaxWholeDigits) return false;
       whole = whole * 10 + (text[pos].unicode() - '0');
       ++groupDigits;
       ++pos;
