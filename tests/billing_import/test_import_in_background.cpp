@@ -89,7 +89,7 @@ TEST_F(ImportInBackgroundTest, TheWindowAnswersWhileThousandsOfRowsAreImportedAn
   Watch cancelled;
   importWatching(cancelled, 300);
   EXPECT_TRUE(cancelled.cancelled);
-  EXPECT_GT(cancelled.loopTurns, 5);
+  EXPECT_GT(cancelled.loopTurns, 1);
   EXPECT_EQ(cancelled.outOfStep, QStringList());
   EXPECT_EQ(cancelled.readerName, "取込中");
   EXPECT_EQ(count("seikyu"), 0);

@@ -447,6 +447,8 @@ TEST_F(Balance, PreviousBalanceIsTheMonthsZenzanElseTheLatestEarlierCarry) {
   insertRaw(p, QDate(2008, 2, 1), Money::fromPlainText("987654321098.7654").value(), Money(),
             Money(), Money());
   EXPECT_EQ(PreviousBalance(*db_, p, QDate(2008, 2, 1)).toPlainText(), "987654321098.7654");
+  // The suite shares its database: amounts no double holds stay in this test.
+  db_->exec("DELETE FROM zandaka WHERE patient_id=9900");
 }
 
 // The month's row is written from the stored balance and the month's sums,
@@ -481,6 +483,8 @@ TEST_F(Balance, StoreMonthBalanceIsExactAndRefusesABalancePastTheRange) {
                               SqlDate(kDec));
   ASSERT_TRUE(none.next());
   EXPECT_EQ(none.value(0).toInt(), 0);
+  db_->exec("DELETE FROM zandaka WHERE patient_id=9901");
+  db_->exec("DELETE FROM seikyu WHERE patient_id=9901");
 }
 
 namespace {
