@@ -77,16 +77,9 @@ int ListGrid::cellTextPadding() const {
 int ListGrid::widestTextPixels(int c) const {
   if (model_->column(c).kind == CellKind::Money || model_->isFormula(c)) return widestAmountPixels(c);
   const QFontMetrics metrics = fontMetrics();
-  // Longest texts first: a text is no wider than its length in the font's
-  // widest character, and no wider (give or take kerning) than the sum of
-  // its characters' advances, each measured once.
-  QList<std::pair<qsizetype, int>> texts;  // length, row
-  for (int r = 0; r < model_->rowCountTotal(); ++r) {
-    if (model_->isRowHidden(r)) continue;
-    const qsizetype length = model_->cellText(r, c).size();
-    if (length > 0) texts.append({length, r});
-  }
-  std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  // A text is no wider than its length in the font's widest character, and
+  // no wider (give or take kerning) than the sum of its characters'
+  // advances, each measured once.
   QHash<char16_t, int> advances;
   const auto sumOfAdvances = [&](const QString& text) {
     int width = 0;
@@ -100,9 +93,10 @@ int ListGrid::widestTextPixels(int c) const {
   const int widestCharacter = metrics.maxWidth();
   const int kerning = metrics.averageCharWidth();
   int widest = 0;
-  for (const auto& [length, r] : std::as_const(texts)) {
-    if (length * widestCharacter <= widest) break;  // nor any shorter one
+  for (int r = 0; r < model_->rowCountTotal(); ++r) {
+    if (model_->isRowHidden(r)) continue;
     const QString text = model_->cellText(r, c);
+    if (text.size() * widestCharacter <= widest) continue;
     if (sumOfAdvances(text) <= widest - kerning) continue;
     widest = std::max(widest, metrics.horizontalAdvance(text));
   }
