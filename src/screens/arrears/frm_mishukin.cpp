@@ -141,11 +141,7 @@ void FrmMishukin::resizeEvent(QResizeEvent* event) {
 
   // Print, Excel, search from left to right, 60 units apart, search 60 units
   // from the right edge.
-  const int margin = LayoutToPixels(kMargin, logicalDpiX());
-  const int step = cmdJob_[1]->width() + margin;
-  cmdJob_[1]->move(width - step, cmdJob_[1]->y());
-  cmdJob_[3]->move(width - 2 * step, cmdJob_[3]->y());
-  cmdJob_[4]->move(width - 3 * step, cmdJob_[4]->y());
+  AlignButtonsRight({cmdJob_[1], cmdJob_[3], cmdJob_[4]}, width, kMargin);
 }
 
 // Enter on a patient's row opens the patient's ledger card, as a

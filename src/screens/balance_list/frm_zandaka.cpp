@@ -172,16 +172,11 @@ bool FrmZandaka::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmZandaka::followAreaSize(const QSize& area) {
-  const int dpiX = logicalDpiX();
-  const int width = area.width();
   FitGridToArea(fpsList_, area, kGridLeft, kGridTop);
 
   // Excel, import, search from left to right, 60 units apart, search 60 units
   // from the right edge.
-  const int step = LayoutToPixels(kJobButtonWidth, dpiX) + LayoutToPixels(kMargin, dpiX);
-  cmdJob_[1]->move(width - LayoutToPixels(kMargin, dpiX) - cmdJob_[1]->width(), cmdJob_[1]->y());
-  cmdJob_[4]->move(width - 2 * step, cmdJob_[4]->y());
-  cmdJob_[3]->move(width - 3 * step, cmdJob_[3]->y());
+  AlignButtonsRight({cmdJob_[1], cmdJob_[4], cmdJob_[3]}, area.width(), kMargin);
 }
 
 // Closing stores the payment being typed, as leaving its cell does.

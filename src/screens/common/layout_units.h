@@ -39,3 +39,15 @@ inline void FitGridToArea(QWidget* grid, const QSize& area, int leftUnits, int t
   if (width > 0) grid->resize(width, grid->height());
   if (height > 0) grid->resize(grid->width(), height);
 }
+
+// Lines up buttons along the right edge of an inner area `areaWidth` pixels
+// wide: the first at the right, each `marginUnits` from the next and the
+// first as far from the edge.
+inline void AlignButtonsRight(const QList<QWidget*>& rightToLeft, int areaWidth, int marginUnits) {
+  int right = areaWidth;
+  for (QWidget* button : rightToLeft) {
+    right -= LayoutToPixels(marginUnits, button->logicalDpiX());
+    button->move(right - button->width(), button->y());
+    right -= button->width();
+  }
+}

@@ -112,10 +112,7 @@ void FrmKouzaFurikae::resizeEvent(QResizeEvent* event) {
 
   // Excel, file, import from left to right, 60 units apart, import 60 units
   // from the right edge.
-  const int margin = LayoutToPixels(kMargin, logicalDpiX());
-  cmdJob_[0]->move(width - margin - cmdJob_[0]->width(), cmdJob_[0]->y());
-  cmdJob_[1]->move(width - 2 * (cmdJob_[1]->width() + margin), cmdJob_[1]->y());
-  cmdJob_[3]->move(width - 3 * (cmdJob_[3]->width() + margin), cmdJob_[3]->y());
+  AlignButtonsRight({cmdJob_[0], cmdJob_[1], cmdJob_[3]}, width, kMargin);
 }
 
 bool FrmKouzaFurikae::ImportKouzaFurikae(const QDate& billingMonth) {
