@@ -1,12 +1,12 @@
 #include "grid/list_grid.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QHash>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
@@ -70,37 +70,53 @@ int ListGrid::cellTextPadding() const {
   return 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
 }
 
+namespace {
+
+// Widths of texts as the sum of their characters' advances, each character
+// measured once. Shaping (kerning, ligatures) moves a text's drawn width from
+// that sum by a pixel or two at most, which a cell's padding absorbs; texts
+// with characters outside the basic plane are measured whole.
+class AdvanceSums {
+ public:
+  explicit AdvanceSums(const QFontMetrics& metrics) : metrics_(metrics), advances_(0x10000, -1) {}
+
+  int of(const QString& text) {
+    int width = 0;
+    for (const QChar ch : text) {
+      if (ch.isSurrogate()) return metrics_.horizontalAdvance(text);
+      int& advance = advances_[ch.unicode()];
+      if (advance < 0) advance = metrics_.horizontalAdvance(ch);
+      width += advance;
+    }
+    return width;
+  }
+
+ private:
+  const QFontMetrics& metrics_;
+  std::vector<int> advances_;
+};
+
+}  // namespace
+
 // The widest text of the column's shown rows, in pixels of the grid's font.
-// A long list costs little more than one pass over its cells: amounts are
-// formatted only at the extremes, and a text is measured only when it could
-// be wider than the widest found so far.
+// A long list costs one pass over its cells: texts are summed from their
+// characters' advances, amounts are formatted only at the extremes, and only
+// the widest text is measured whole.
 int ListGrid::widestTextPixels(int c) const {
   if (model_->column(c).kind == CellKind::Money || model_->isFormula(c)) return widestAmountPixels(c);
   const QFontMetrics metrics = fontMetrics();
-  // A text is no wider than its length in the font's widest character, and
-  // no wider (give or take kerning) than the sum of its characters'
-  // advances, each measured once.
-  QHash<char16_t, int> advances;
-  const auto sumOfAdvances = [&](const QString& text) {
-    int width = 0;
-    for (const QChar ch : text) {
-      auto it = advances.constFind(ch.unicode());
-      if (it == advances.cend()) it = advances.insert(ch.unicode(), metrics.horizontalAdvance(ch));
-      width += it.value();
-    }
-    return width;
-  };
-  const int widestCharacter = metrics.maxWidth();
-  const int kerning = metrics.averageCharWidth();
-  int widest = 0;
+  AdvanceSums advanceSums(metrics);
+  int widestSum = 0;
+  QString widestText;
   for (int r = 0; r < model_->rowCountTotal(); ++r) {
     if (model_->isRowHidden(r)) continue;
     const QString text = model_->cellText(r, c);
-    if (text.size() * widestCharacter <= widest) continue;
-    if (sumOfAdvances(text) <= widest - kerning) continue;
-    widest = std::max(widest, metrics.horizontalAdvance(text));
+    const int sum = advanceSums.of(text);
+    if (sum <= widestSum) continue;
+    widestSum = sum;
+    widestText = text;
   }
-  return widest;
+  return std::max(widestSum, metrics.horizontalAdvance(widestText));
 }
 
 // The widest amount has the most digits: the largest or, with its sign, the
