@@ -72,19 +72,79 @@ bool balanceRowExists(Db& db, std::int32_t patientId, const QDate& month) {
   return exists;
 }
 
-// Firebird takes at most 1,500 values in an IN list; and each statement must
-// end well inside the lock-wait limit, which cancels any statement running
-// longer as a wait for another workstation's rows.
-constexpr std::size_t kPatientsPerStatement = 200;
+// Each statement must end well inside the lock-wait limit, which cancels any
+// statement running longer as a wait for another workstation's rows; and the
+// server tests every row against every term of the patient condition, so the
+// terms are kept few.
+constexpr std::size_t kPatientsPerStatement = 1000;
+constexpr std::size_t kTermsPerStatement = 200;
 
-// The carry-forward of the listed patients from the month on: the rows in
-// scope, the balance carried into each patient's first one, the chain, and a
-// MERGE that writes the rows whose values change.
-QString carryForwardForPatients(const QString& patientList, const QDate& month) {
+struct IdRun {
+  std::int32_t first;
+  std::int32_t last;
+};
+
+// Sorted, distinct ids as runs of consecutive ids.
+std::vector<IdRun> consecutiveRuns(const std::vector<std::int32_t>& sortedIds) {
+  std::vector<IdRun> runs;
+  for (const std::int32_t id : sortedIds) {
+    if (!runs.empty() && runs.back().last + std::int64_t{1} == id)
+      runs.back().last = id;
+    else
+      runs.push_back({id, id});
+  }
+  return runs;
+}
+
+// "(patient_id BETWEEN 3 AND 9 OR patient_id IN (12,15))".
+QString patientCondition(const std::vector<IdRun>& runs) {
+  QStringList terms;
+  QStringList singles;
+  for (const IdRun& run : runs) {
+    if (run.first == run.last)
+      singles << QString::number(run.first);
+    else
+      terms << QString("patient_id BETWEEN %1 AND %2").arg(run.first).arg(run.last);
+  }
+  if (!singles.isEmpty()) terms << "patient_id IN (" + singles.join(',') + ")";
+  return "(" + terms.join(" OR ") + ")";
+}
+
+// The runs split into groups that each make one statement.
+std::vector<std::vector<IdRun>> statementGroups(const std::vector<IdRun>& runs) {
+  std::vector<std::vector<IdRun>> groups(1);
+  std::size_t patients = 0;
+  for (IdRun run : runs) {
+    while (true) {
+      if (groups.back().size() == kTermsPerStatement || patients == kPatientsPerStatement) {
+        groups.emplace_back();
+        patients = 0;
+      }
+      const std::size_t room = kPatientsPerStatement - patients;
+      const std::size_t length = static_cast<std::size_t>(std::int64_t{run.last} - run.first) + 1;
+      if (length <= room) {
+        groups.back().push_back(run);
+        patients += length;
+        break;
+      }
+      const auto lastFitting = static_cast<std::int32_t>(run.first + std::int64_t(room) - 1);
+      groups.back().push_back({run.first, lastFitting});
+      patients += room;
+      run.first = lastFitting + 1;
+    }
+  }
+  if (groups.back().empty()) groups.pop_back();
+  return groups;
+}
+
+// The carry-forward of the listed patients from the month on: the patients
+// with rows in scope, the balance carried into each one's first row, the
+// rows, the chain, and a MERGE that writes the rows whose values change.
+QString carryForwardForPatients(const QString& patientsInScope, const QDate& month) {
   const QString from = SqlDate(month);
-  return "MERGE INTO zandaka t USING (\nWITH scope AS (\n"
-         "  SELECT patient_id, claim_date, zenzan, seikyu, nyukin, kurikoshi FROM zandaka\n"
-         "  WHERE claim_date >= " + from + " AND patient_id IN (" + patientList + ")),\n"
+  return "MERGE INTO zandaka t USING (\nWITH patients AS (\n"
+         "  SELECT DISTINCT patient_id FROM zandaka\n"
+         "  WHERE claim_date >= " + from + " AND " + patientsInScope + "),\n"
          "starts AS (\n"
          "  SELECT p.patient_id,\n"
          "    CASE WHEN EXISTS (SELECT 1 FROM zandaka e\n"
@@ -96,9 +156,15 @@ QString carryForwardForPatients(const QString& patientList, const QDate& month) 
          "            WHERE e.patient_id = p.patient_id AND e.claim_date >= " + from + "\n"
          "            ORDER BY e.patient_id, e.claim_date)\n"
          "    END AS start_carry\n"
-         "  FROM (SELECT DISTINCT patient_id FROM scope) p),\n"
+         "  FROM patients p),\n"
+         // The rows are joined to their patient by key: the patient
+         // condition, tested again in this join, would cost a pass over all
+         // its terms for every patient.
          "source AS (\n"
-         "  SELECT s.*, st.start_carry FROM scope s JOIN starts st ON st.patient_id = s.patient_id)" +
+         "  SELECT z.patient_id, z.claim_date, z.zenzan, z.seikyu, z.nyukin, z.kurikoshi,\n"
+         "    st.start_carry\n"
+         "  FROM starts st JOIN zandaka z ON z.patient_id = st.patient_id AND z.claim_date >= " +
+         from + ")" +
          BalanceChainCtes() +
          "SELECT patient_id, claim_date, new_zenzan, new_kurikoshi FROM chain) c\n"
          "ON t.patient_id = c.patient_id AND t.claim_date = c.claim_date\n"
@@ -183,10 +249,6 @@ void PropagateBalancesForPatients(Db& db, const std::vector<std::int32_t>& patie
   std::vector<std::int32_t> patients = patientIds;
   std::sort(patients.begin(), patients.end());
   patients.erase(std::unique(patients.begin(), patients.end()), patients.end());
-  for (std::size_t first = 0; first < patients.size(); first += kPatientsPerStatement) {
-    QStringList ids;
-    const std::size_t end = std::min(patients.size(), first + kPatientsPerStatement);
-    for (std::size_t i = first; i < end; ++i) ids << QString::number(patients[i]);
-    db.exec(carryForwardForPatients(ids.join(','), month));
-  }
+  for (const std::vector<IdRun>& group : statementGroups(consecutiveRuns(patients)))
+    db.exec(carryForwardForPatients(patientCondition(group), month));
 }

@@ -575,6 +575,43 @@ TEST_F(Balance, ManyPatientsAtOnceAsTheWalkOfEach) {
   EXPECT_EQ(readTable(), actual);
 }
 
+// More patients than one statement takes, as a long run of consecutive ids
+// and many single ids with unlisted patients between them: every listed
+// patient is carried forward, and none of the others is touched.
+TEST_F(Balance, ManyPatientsAcrossStatementsLeaveTheUnlistedAlone) {
+  db_->exec(R"(EXECUTE BLOCK AS
+DECLARE p INTEGER = 20000;
+BEGIN
+  WHILE (p < 21600) DO BEGIN
+    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
+      VALUES ('2007/09/01', :p, 0, 100, 0, 100);
+    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
+      VALUES ('2007/10/01', :p, 0, 50, 0, 0);
+    p = p + 1;
+  END
+END)");
+  std::vector<std::int32_t> listed;
+  for (std::int32_t p = 20000; p < 21250; ++p) listed.push_back(p);  // one long run
+  for (std::int32_t p = 21300; p < 21600; p += 2) listed.push_back(p);  // 150 single ids
+  std::shuffle(listed.begin(), listed.end(), std::mt19937(7));
+  listed.push_back(listed.front());  // a repeated id counts once
+
+  Transaction transaction(*db_);
+  PropagateBalancesForPatients(*db_, listed, kOct);
+  transaction.commit();
+
+  QSqlQuery q = db_->query(
+      "SELECT patient_id FROM zandaka WHERE claim_date='2007/10/01' AND patient_id >= 20000"
+      " AND zenzan = 100 AND kurikoshi = 150 ORDER BY patient_id");
+  std::vector<std::int32_t> carried;
+  while (q.next()) carried.push_back(q.value(0).toInt());
+  CheckQuery(q);
+  listed.pop_back();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(carried, listed);
+  db_->exec("DELETE FROM zandaka WHERE patient_id >= 20000 AND patient_id < 21600");
+}
+
 // Random tables out of step, random months, random sets of patients: one
 // call for the set leaves what the walk of each patient leaves.
 TEST_F(Balance, ManyPatientsAtOnceOnRandomTables) {

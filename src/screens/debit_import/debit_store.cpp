@@ -152,16 +152,8 @@ Money StoreDebitImport(Db& db, const DebitImportPlan& plan,
   }
   writer.finish();
   if (progress) progress(sent);
-  // The carry-forward's statement slows down sharply past a few hundred
-  // patients (measured on Firebird 3: 400 patients 0.4 s, 600 patients 4.7 s,
-  // 1,000 patients 10.5 s), past the lock-wait limit that cancels a
-  // statement; so it is given a few hundred at a time.
-  constexpr std::size_t kPatientsPerCarry = 400;
-  for (std::size_t first = 0; first < patients.size(); first += kPatientsPerCarry) {
-    const auto begin = patients.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto end = patients.begin() + static_cast<std::ptrdiff_t>(
-                                            std::min(patients.size(), first + kPatientsPerCarry));
-    PropagateBalancesForPatients(db, std::vector<std::int32_t>(begin, end), plan.billingMonth);
-  }
+  // The block has written each month's own row from its stored zenzan, as a
+  // typed payment does; the months after it carry the new balance on.
+  PropagateBalancesForPatients(db, patients, plan.billingMonth.addMonths(1));
   return total;
 }
