@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "db/database.h"
+#include "ledger/ledger_walk_sql.h"
 
 namespace {
 
@@ -17,95 +18,48 @@ std::optional<Money> exactMoney(const QVariant& value) {
 }
 
 QString patientCondition(std::optional<std::int32_t> patientId) {
-  return patientId ? " WHERE patient_id = " + QString::number(*patientId) : QString();
+  return patientId ? "WHERE patient_id = " + QString::number(*patientId) : QString();
 }
 
-// Rules 1, 2, 5 and 6: the three tables grouped by patient and date in one
-// pass, each group compared with its zandaka row.
-QString sumsStatement(const QString& condition) {
-  return R"(SELECT g.patient_id, g.claim_date, g.has_row,
-  CAST(g.stored_seikyu AS VARCHAR(32)), CAST(g.stored_nyukin AS VARCHAR(32)),
-  CAST(g.billed AS VARCHAR(32)), CAST(g.paid AS VARCHAR(32)),
-  CASE WHEN g.has_row = 0 AND EXTRACT(DAY FROM g.claim_date) = 1 THEN
-    CAST(COALESCE((SELECT FIRST 1 p.kurikoshi FROM zandaka p
-                   WHERE p.patient_id = g.patient_id AND p.claim_date < g.claim_date
-                   ORDER BY p.patient_id DESC, p.claim_date DESC), 0)
-         + g.billed - g.paid AS VARCHAR(32))
-  END
-FROM (
-  SELECT patient_id, claim_date, SUM(has_row) AS has_row,
-    MAX(stored_seikyu) AS stored_seikyu, MAX(stored_nyukin) AS stored_nyukin,
-    COALESCE(SUM(billed), 0) AS billed, COALESCE(SUM(paid), 0) AS paid
-  FROM (
-    SELECT patient_id, claim_date, 0 AS has_row,
-      CAST(NULL AS NUMERIC(18,4)) AS stored_seikyu, CAST(NULL AS NUMERIC(18,4)) AS stored_nyukin,
-      kingaku AS billed, CAST(NULL AS NUMERIC(18,4)) AS paid
-    FROM seikyu)" + condition + R"(
-    UNION ALL
-    SELECT patient_id, claim_date, 0, NULL, NULL, NULL, kingaku FROM nyukin)" + condition + R"(
-    UNION ALL
-    SELECT patient_id, claim_date, 1, seikyu, nyukin, NULL, NULL FROM zandaka)" + condition + R"(
-  ) u
-  GROUP BY patient_id, claim_date
-) g
-WHERE EXTRACT(DAY FROM g.claim_date) <> 1 OR g.has_row = 0
-   OR g.stored_seikyu IS DISTINCT FROM g.billed OR g.stored_nyukin IS DISTINCT FROM g.paid)";
+// Every break as a row: patient, date, rule, stored and expected amounts
+// as exact text.
+QString breaksBlock(const QString& condition) {
+  LedgerWalk walk;
+  walk.returns =
+      "out_patient INTEGER, out_date DATE, out_rule SMALLINT, out_stored VARCHAR(32),"
+      " out_expected VARCHAR(32)";
+  walk.declarations = "DECLARE balance NUMERIC(18,4);\n";
+  const auto report = [](LedgerRule rule, const QString& stored, const QString& expected) {
+    return QString("BEGIN out_rule = %1; out_stored = %2; out_expected = %3; SUSPEND; END\n")
+        .arg(static_cast<int>(rule))
+        .arg(stored, expected);
+  };
+  walk.visit = "    out_patient = key_patient;\n    out_date = key_date;\n"
+               "    IF (EXTRACT(DAY FROM key_date) <> 1) THEN\n      " +
+               report(LedgerRule::NotFirstOfMonth, "NULL", "NULL") +
+               "    ELSE IF (has_row = 0) THEN\n      " +
+               report(LedgerRule::MissingRow, "NULL", "COALESCE(earlier_kurikoshi, 0) + billed - paid") +
+               "    ELSE\n    BEGIN\n"
+               "      IF (row_seikyu IS DISTINCT FROM billed) THEN\n        " +
+               report(LedgerRule::BilledSum, "row_seikyu", "billed") +
+               "      IF (row_nyukin IS DISTINCT FROM paid) THEN\n        " +
+               report(LedgerRule::PaidSum, "row_nyukin", "paid") +
+               "      IF (earlier_row = 0 AND row_zenzan IS NULL) THEN\n        " +
+               report(LedgerRule::PreviousBalance, "NULL", "0") +
+               "      IF (earlier_row = 1 AND row_zenzan IS DISTINCT FROM COALESCE(earlier_kurikoshi, 0)) THEN\n        " +
+               report(LedgerRule::PreviousBalance, "row_zenzan", "COALESCE(earlier_kurikoshi, 0)") +
+               "      balance = COALESCE(row_zenzan, 0) + COALESCE(row_seikyu, 0) - COALESCE(row_nyukin, 0);\n"
+               "      IF (row_kurikoshi IS DISTINCT FROM balance) THEN\n        " +
+               report(LedgerRule::Balance, "row_kurikoshi", "balance") + "    END\n";
+  return LedgerWalkBlock(walk, condition);
 }
 
-// Rules 3 and 4: each zandaka row beside the row before it.
-QString chainStatement(const QString& condition) {
-  return R"(SELECT r.patient_id, r.claim_date,
-  CAST(r.zenzan AS VARCHAR(32)), CAST(r.kurikoshi AS VARCHAR(32)),
-  CAST(CASE WHEN r.place = 1 THEN COALESCE(r.zenzan, 0) ELSE COALESCE(r.previous, 0) END
-       AS VARCHAR(32)),
-  CAST(COALESCE(r.zenzan, 0) + COALESCE(r.seikyu, 0) - COALESCE(r.nyukin, 0) AS VARCHAR(32))
-FROM (
-  SELECT z.patient_id, z.claim_date, z.zenzan, z.seikyu, z.nyukin, z.kurikoshi,
-    LAG(z.kurikoshi) OVER (PARTITION BY z.patient_id ORDER BY z.claim_date) AS previous,
-    ROW_NUMBER() OVER (PARTITION BY z.patient_id ORDER BY z.claim_date) AS place
-  FROM zandaka z)" + condition + R"(
-) r
-WHERE EXTRACT(DAY FROM r.claim_date) = 1
-  AND ((r.place = 1 AND r.zenzan IS NULL)
-       OR (r.place > 1 AND r.zenzan IS DISTINCT FROM COALESCE(r.previous, 0))
-       OR r.kurikoshi IS DISTINCT FROM
-            COALESCE(r.zenzan, 0) + COALESCE(r.seikyu, 0) - COALESCE(r.nyukin, 0)))";
-}
-
-void addIfBroken(std::vector<LedgerBreak>& breaks, std::int32_t patientId, const QDate& date,
-                 LedgerRule rule, std::optional<Money> stored, std::optional<Money> expected) {
-  if (stored != expected) breaks.push_back({patientId, date, rule, stored, expected});
-}
-
-void findSumBreaks(Db& db, const QString& condition, std::vector<LedgerBreak>& breaks) {
-  QSqlQuery q = db.query(sumsStatement(condition));
-  while (q.next()) {
-    const std::int32_t patientId = q.value(0).toInt();
-    const QDate date = q.value(1).toDate();
-    if (date.day() != 1) {
-      breaks.push_back({patientId, date, LedgerRule::NotFirstOfMonth, std::nullopt, std::nullopt});
-    } else if (q.value(2).toInt() == 0) {
-      breaks.push_back({patientId, date, LedgerRule::MissingRow, std::nullopt, exactMoney(q.value(7))});
-    } else {
-      addIfBroken(breaks, patientId, date, LedgerRule::BilledSum, exactMoney(q.value(3)),
-                  exactMoney(q.value(5)));
-      addIfBroken(breaks, patientId, date, LedgerRule::PaidSum, exactMoney(q.value(4)),
-                  exactMoney(q.value(6)));
-    }
-  }
-  CheckQuery(q);
-}
-
-void findChainBreaks(Db& db, const QString& condition, std::vector<LedgerBreak>& breaks) {
-  QSqlQuery q = db.query(chainStatement(condition));
-  while (q.next()) {
-    const std::int32_t patientId = q.value(0).toInt();
-    const QDate date = q.value(1).toDate();
-    addIfBroken(breaks, patientId, date, LedgerRule::PreviousBalance, exactMoney(q.value(2)),
-                exactMoney(q.value(4)));
-    addIfBroken(breaks, patientId, date, LedgerRule::Balance, exactMoney(q.value(3)),
-                exactMoney(q.value(5)));
-  }
+void findBreaks(Db& db, const QString& condition, std::vector<LedgerBreak>& breaks) {
+  QSqlQuery q = db.query(breaksBlock(condition));
+  while (q.next())
+    breaks.push_back({q.value(0).toInt(), q.value(1).toDate(),
+                      static_cast<LedgerRule>(q.value(2).toInt()), exactMoney(q.value(3)),
+                      exactMoney(q.value(4))});
   CheckQuery(q);
 }
 
@@ -126,8 +80,7 @@ QString LedgerRuleText(LedgerRule rule) {
 std::vector<LedgerBreak> FindLedgerBreaks(Db& db, std::optional<std::int32_t> patientId) {
   const QString condition = patientCondition(patientId);
   std::vector<LedgerBreak> breaks;
-  findSumBreaks(db, condition, breaks);
-  findChainBreaks(db, condition, breaks);
+  findBreaks(db, condition, breaks);
   std::sort(breaks.begin(), breaks.end(), [](const LedgerBreak& a, const LedgerBreak& b) {
     return std::tuple(a.patientId, a.claimDate, static_cast<int>(a.rule)) <
            std::tuple(b.patientId, b.claimDate, static_cast<int>(b.rule));

@@ -14,7 +14,7 @@
 //     such rows are never rewritten (the carry-forward passes their balance
 //     on as stored).
 // A NULL where an amount belongs is a break of its rule.  The check runs on
-// the server, the whole ledger in two statements.
+// the server, the whole ledger in one pass (see LedgerWalkBlock).
 
 #include <QDate>
 #include <QString>

@@ -10,66 +10,74 @@
 #include <chrono>
 
 #include "db/database.h"
-#include "ledger/balance_chain_sql.h"
+#include "ledger/ledger_walk_sql.h"
 
 namespace {
 
-// The ledger as it should be, beside the stored zandaka, as the relation
-// `chain` (see BalanceChainCtes): per patient and date of any of the three
-// tables, has_row, the stored old_* values, the month's sums as seikyu and
-// nyukin (a row off the first day keeps its own), new_zenzan and
-// new_kurikoshi.  Dates off the first day without a zandaka row are left
-// out: the repair never adds such a row.
-QString derivedLedgerCtes() {
-  return QStringLiteral(R"(WITH grouped AS (
-  SELECT patient_id, claim_date, SUM(has_row) AS has_row,
-    MAX(old_zenzan) AS old_zenzan, MAX(old_seikyu) AS old_seikyu,
-    MAX(old_nyukin) AS old_nyukin, MAX(old_kurikoshi) AS old_kurikoshi,
-    COALESCE(SUM(billed), 0) AS billed, COALESCE(SUM(paid), 0) AS paid
-  FROM (
-    SELECT patient_id, claim_date, 0 AS has_row,
-      CAST(NULL AS NUMERIC(18,4)) AS old_zenzan, CAST(NULL AS NUMERIC(18,4)) AS old_seikyu,
-      CAST(NULL AS NUMERIC(18,4)) AS old_nyukin, CAST(NULL AS NUMERIC(18,4)) AS old_kurikoshi,
-      kingaku AS billed, CAST(NULL AS NUMERIC(18,4)) AS paid
-    FROM seikyu
-    UNION ALL
-    SELECT patient_id, claim_date, 0, NULL, NULL, NULL, NULL, NULL, kingaku FROM nyukin
-    UNION ALL
-    SELECT patient_id, claim_date, 1, zenzan, seikyu, nyukin, kurikoshi, NULL, NULL FROM zandaka
-  ) u
-  GROUP BY patient_id, claim_date),
-kept AS (
-  SELECT g.*,
-    MIN(CASE WHEN g.has_row = 1 THEN g.claim_date END) OVER (PARTITION BY g.patient_id)
-      AS first_row_date
-  FROM grouped g
-  WHERE g.has_row = 1 OR EXTRACT(DAY FROM g.claim_date) = 1),
-source AS (
-  SELECT k.patient_id, k.claim_date, k.has_row,
-    k.old_zenzan, k.old_seikyu, k.old_nyukin, k.old_kurikoshi,
-    k.old_zenzan AS zenzan, k.old_kurikoshi AS kurikoshi,
-    CASE WHEN EXTRACT(DAY FROM k.claim_date) <> 1 THEN k.old_seikyu ELSE k.billed END AS seikyu,
-    CASE WHEN EXTRACT(DAY FROM k.claim_date) <> 1 THEN k.old_nyukin ELSE k.paid END AS nyukin,
-    COALESCE(MAX(CASE WHEN k.claim_date = k.first_row_date THEN k.old_zenzan END)
-               OVER (PARTITION BY k.patient_id), 0) AS start_carry
-  FROM kept k))") +
-         BalanceChainCtes();
-}
-
-const char kChangedRows[] = R"(
-WHERE has_row = 0 OR old_zenzan IS DISTINCT FROM new_zenzan
-   OR old_seikyu IS DISTINCT FROM seikyu OR old_nyukin IS DISTINCT FROM nyukin
-   OR old_kurikoshi IS DISTINCT FROM new_kurikoshi)";
-
-QString planStatement() {
-  return derivedLedgerCtes() + R"(
-SELECT patient_id, claim_date, has_row,
-  CAST(old_zenzan AS VARCHAR(32)), CAST(old_seikyu AS VARCHAR(32)),
-  CAST(old_nyukin AS VARCHAR(32)), CAST(old_kurikoshi AS VARCHAR(32)),
-  CAST(new_zenzan AS VARCHAR(32)), CAST(seikyu AS VARCHAR(32)),
-  CAST(nyukin AS VARCHAR(32)), CAST(new_kurikoshi AS VARCHAR(32))
-FROM chain)" + kChangedRows + R"(
-ORDER BY patient_id, claim_date)";
+// Every zandaka row the repair changes or adds: patient, date, has_row, the
+// stored amounts and the derived ones (zenzan, seikyu, nyukin, kurikoshi),
+// all as exact text, in patient and date order.
+//
+// Per patient, the balance carried starts at the opening balance, the zenzan
+// of the patient's earliest zandaka row (0 when NULL), which goes to the
+// patient's first month even when that month has no row yet.  A month's row
+// takes the month's sums, the balance carried as zenzan, and carries
+// zenzan + seikyu - nyukin on.  A row off a month's first day keeps its
+// amounts and carries its kurikoshi on (a NULL one as 0).  Dates off the
+// first day without a zandaka row are left out: the repair never adds one.
+QString planBlock() {
+  LedgerWalk walk;
+  walk.returns =
+      "out_patient INTEGER, out_date DATE, out_has_row SMALLINT,"
+      " old_zenzan VARCHAR(32), old_seikyu VARCHAR(32), old_nyukin VARCHAR(32),"
+      " old_kurikoshi VARCHAR(32), new_zenzan VARCHAR(32), new_seikyu VARCHAR(32),"
+      " new_nyukin VARCHAR(32), new_kurikoshi VARCHAR(32)";
+  walk.declarations = R"(DECLARE carry NUMERIC(18,4);
+DECLARE zenzan NUMERIC(18,4);
+DECLARE seikyu NUMERIC(18,4);
+DECLARE nyukin NUMERIC(18,4);
+DECLARE kurikoshi NUMERIC(18,4);
+)";
+  walk.visit = R"(    IF (first_of_patient = 1) THEN
+      carry = COALESCE((SELECT FIRST 1 zenzan FROM zandaka WHERE patient_id = : key_patient
+                        ORDER BY patient_id, claim_date), 0);
+    IF (has_row = 1 OR EXTRACT(DAY FROM key_date) = 1) THEN
+    BEGIN
+      IF (EXTRACT(DAY FROM key_date) <> 1) THEN
+      BEGIN
+        zenzan = row_zenzan;
+        seikyu = row_seikyu;
+        nyukin = row_nyukin;
+        kurikoshi = row_kurikoshi;
+        carry = COALESCE(row_kurikoshi, 0);
+      END
+      ELSE
+      BEGIN
+        zenzan = carry;
+        seikyu = billed;
+        nyukin = paid;
+        kurikoshi = carry + billed - paid;
+        carry = kurikoshi;
+      END
+      IF (has_row = 0 OR row_zenzan IS DISTINCT FROM zenzan OR row_seikyu IS DISTINCT FROM seikyu
+          OR row_nyukin IS DISTINCT FROM nyukin OR row_kurikoshi IS DISTINCT FROM kurikoshi) THEN
+      BEGIN
+        out_patient = key_patient;
+        out_date = key_date;
+        out_has_row = has_row;
+        old_zenzan = row_zenzan;
+        old_seikyu = row_seikyu;
+        old_nyukin = row_nyukin;
+        old_kurikoshi = row_kurikoshi;
+        new_zenzan = zenzan;
+        new_seikyu = seikyu;
+        new_nyukin = nyukin;
+        new_kurikoshi = kurikoshi;
+        SUSPEND;
+      END
+    END
+)";
+  return LedgerWalkBlock(walk);
 }
 
 // The planned rows are written by key, this many to a statement: each
@@ -150,7 +158,7 @@ int LedgerRepairPlan::patientCount() const {
 
 LedgerRepairPlan PlanLedgerRepair(Db& db) {
   LedgerRepairPlan plan;
-  QSqlQuery q = db.query(planStatement());
+  QSqlQuery q = db.query(planBlock());
   while (q.next()) {
     LedgerRepairRow row;
     row.patientId = q.value(0).toInt();

@@ -2,14 +2,14 @@
 // The repair of the ledger: zandaka rebuilt from the rows it is derived from
 // (seikyu and nyukin, which it never touches).  Every month of every patient
 // that has bills or payments gets a zandaka row holding their sums, and
-// every chain is derived again with the rules of the carry-forward (see
-// BalanceChainCtes): each patient's earliest row keeps its zenzan, the
+// every chain is derived again with the rules of the carry-forward: each
+// patient's earliest row keeps its zenzan, the
 // opening balance (a NULL one becomes 0; when the repair adds a row before
 // it, the added row takes the opening balance over).  Rows off a month's
 // first day are never rewritten nor added.
 //
 // In one transaction: the plan, every row that changes or is added, is read
-// in one statement from the transaction's snapshot; the old values of those
+// in one pass over the ledger from the transaction's snapshot; the old values of those
 // rows go to a CSV file (no file, no repair); the rows are written by key, fifty
 // to a statement, each waiting for rows another workstation holds no
 // longer than the lock-wait setting (a row another workstation changed since

@@ -1,0 +1,36 @@
+#pragma once
+// One pass over the whole ledger on the server, for the check and the repair.
+//
+// seikyu, nyukin and zandaka are read in (patient_id, claim_date) order
+// along their indexes and merged, so that every patient and date found in
+// any of the three is visited once, with the month's sums beside its zandaka
+// row.  Nothing is sorted: window functions over the ledger sort every row
+// of it, which Firebird does slowly once the rows no longer fit its sort
+// memory (measured: a tenth of the speed on 300,000 rows).
+//
+// The visit, PSQL run for each patient and date, sees:
+//   key_patient, key_date     the patient and date visited;
+//   first_of_patient          1 on the patient's first date, else 0;
+//   billed, paid              the sums of the date's seikyu and nyukin
+//                             amounts (0 when none; NULL amounts count as 0);
+//   has_row                   1 when zandaka has a row for the date;
+//   row_zenzan, row_seikyu,   that row's amounts (NULL without a row);
+//   row_nyukin, row_kurikoshi
+//   earlier_row               1 when the patient has a zandaka row before
+//                             the date;
+//   earlier_kurikoshi         the kurikoshi of the latest such row.
+// It may use variables of its own (`declarations`) and SUSPEND the block's
+// output columns (`returns`).  Variables in its statements are written
+// ": name", as Qt would take ":name" for a placeholder.
+
+#include <QString>
+
+struct LedgerWalk {
+  QString returns;       // "out_patient INTEGER, ..."
+  QString declarations;  // "DECLARE carry NUMERIC(18,4);\n..."
+  QString visit;
+};
+
+// The EXECUTE BLOCK of the walk; `patientCondition` ("WHERE patient_id = 7"
+// or empty) limits it to some patients.
+QString LedgerWalkBlock(const LedgerWalk& walk, const QString& patientCondition = QString());
