@@ -137,40 +137,39 @@ std::vector<std::vector<IdRun>> statementGroups(const std::vector<IdRun>& runs) 
   return groups;
 }
 
-// The carry-forward of the listed patients from the month on: the patients
-// with rows in scope, the balance carried into each one's first row, the
-// rows, the chain, and a MERGE that writes the rows whose values change.
+// The carry-forward of the listed patients from the month on, as one walk
+// along the rows in patient and date order: each patient starts from the
+// kurikoshi of its latest row before the month (NULL counting as 0), or,
+// with none, from its earliest row's zenzan, the opening balance, which
+// stays.  Only rows whose values change are written.
 QString carryForwardForPatients(const QString& patientsInScope, const QDate& month) {
   const QString from = SqlDate(month);
-  return "MERGE INTO zandaka t USING (\nWITH patients AS (\n"
-         "  SELECT DISTINCT patient_id FROM zandaka\n"
-         "  WHERE claim_date >= " + from + " AND " + patientsInScope + "),\n"
-         "starts AS (\n"
-         "  SELECT p.patient_id,\n"
-         "    CASE WHEN EXISTS (SELECT 1 FROM zandaka e\n"
-         "                      WHERE e.patient_id = p.patient_id AND e.claim_date < " + from + ")\n"
-         "      THEN COALESCE((SELECT FIRST 1 e.kurikoshi FROM zandaka e\n"
-         "                     WHERE e.patient_id = p.patient_id AND e.claim_date < " + from + "\n"
-         "                     ORDER BY e.patient_id DESC, e.claim_date DESC), 0)\n"
-         "      ELSE (SELECT FIRST 1 e.zenzan FROM zandaka e\n"
-         "            WHERE e.patient_id = p.patient_id AND e.claim_date >= " + from + "\n"
-         "            ORDER BY e.patient_id, e.claim_date)\n"
-         "    END AS start_carry\n"
-         "  FROM patients p),\n"
-         // The rows are joined to their patient by key: the patient
-         // condition, tested again in this join, would cost a pass over all
-         // its terms for every patient.
-         "source AS (\n"
-         "  SELECT z.patient_id, z.claim_date, z.zenzan, z.seikyu, z.nyukin, z.kurikoshi,\n"
-         "    st.start_carry\n"
-         "  FROM starts st JOIN zandaka z ON z.patient_id = st.patient_id AND z.claim_date >= " +
-         from + ")" +
-         BalanceChainCtes() +
-         "SELECT patient_id, claim_date, new_zenzan, new_kurikoshi FROM chain) c\n"
-         "ON t.patient_id = c.patient_id AND t.claim_date = c.claim_date\n"
-         "WHEN MATCHED AND (t.zenzan IS DISTINCT FROM c.new_zenzan\n"
-         "                  OR t.kurikoshi IS DISTINCT FROM c.new_kurikoshi)\n"
-         "  THEN UPDATE SET zenzan = c.new_zenzan, kurikoshi = c.new_kurikoshi";
+  const QString earlier = "FROM zandaka WHERE patient_id = : row_patient AND claim_date < " + from;
+  return "EXECUTE BLOCK AS\nDECLARE row_patient INTEGER;\nDECLARE last_patient INTEGER;\n" +
+         BalanceChainDeclarations() +
+         "BEGIN\n"
+         "  FOR SELECT patient_id, claim_date, zenzan, seikyu, nyukin, kurikoshi FROM zandaka\n"
+         "      WHERE claim_date >= " + from + " AND " + patientsInScope + "\n"
+         "      ORDER BY patient_id, claim_date\n"
+         "      INTO row_patient, chain_date, chain_zenzan, chain_seikyu, chain_nyukin,"
+         " chain_kurikoshi DO\n"
+         "  BEGIN\n"
+         "    IF (row_patient IS DISTINCT FROM last_patient) THEN\n"
+         "    BEGIN\n"
+         "      last_patient = row_patient;\n"
+         "      IF (EXISTS (SELECT 1 " + earlier + ")) THEN\n"
+         "        chain_carry = COALESCE((SELECT FIRST 1 kurikoshi " + earlier +
+         "\n          ORDER BY patient_id DESC, claim_date DESC), 0);\n"
+         "      ELSE\n"
+         "        chain_carry = chain_zenzan;\n"
+         "    END\n" +
+         BalanceChainStep() +
+         "    IF (new_zenzan IS DISTINCT FROM chain_zenzan"
+         " OR new_kurikoshi IS DISTINCT FROM chain_kurikoshi) THEN\n"
+         "      UPDATE zandaka SET zenzan = : new_zenzan, kurikoshi = : new_kurikoshi\n"
+         "        WHERE patient_id = : row_patient AND claim_date = : chain_date;\n"
+         "  END\n"
+         "END";
 }
 
 }  // namespace

@@ -45,8 +45,9 @@ void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month);
 // round trip to the server whatever the number of later months.
 void PropagateBalances(Db& db, std::int32_t patientId, const QDate& month);
 
-// Re-derives, set-based in one statement per 200 patients on the
-// caller's handle (and so in the caller's transaction), zenzan and kurikoshi
+// Re-derives on the server, in one statement per thousand patients (a walk
+// along their rows in patient and date order) on the caller's handle (and so
+// in the caller's transaction), zenzan and kurikoshi
 // of every row of the given patients from `month` on, the month's own row
 // included, by the rules PropagateBalances follows after the month:
 // - a row on the first of a month gets as zenzan the kurikoshi of the row

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "db/database.h"
+#include "ledger/balance_chain_sql.h"
 #include "ledger/ledger_walk_sql.h"
 
 namespace {
@@ -30,37 +31,24 @@ QString planBlock() {
   walk.returns =
       "out_patient INTEGER, out_date DATE, out_has_row SMALLINT,"
       " old_zenzan VARCHAR(32), old_seikyu VARCHAR(32), old_nyukin VARCHAR(32),"
-      " old_kurikoshi VARCHAR(32), new_zenzan VARCHAR(32), new_seikyu VARCHAR(32),"
-      " new_nyukin VARCHAR(32), new_kurikoshi VARCHAR(32)";
-  walk.declarations = R"(DECLARE carry NUMERIC(18,4);
-DECLARE zenzan NUMERIC(18,4);
-DECLARE seikyu NUMERIC(18,4);
-DECLARE nyukin NUMERIC(18,4);
-DECLARE kurikoshi NUMERIC(18,4);
-)";
+      " old_kurikoshi VARCHAR(32), out_zenzan VARCHAR(32), out_seikyu VARCHAR(32),"
+      " out_nyukin VARCHAR(32), out_kurikoshi VARCHAR(32)";
+  walk.declarations = BalanceChainDeclarations();
+  // A month's row takes the month's sums; a row off the first day is read
+  // as stored.
   walk.visit = R"(    IF (first_of_patient = 1) THEN
-      carry = COALESCE((SELECT FIRST 1 zenzan FROM zandaka WHERE patient_id = : key_patient
-                        ORDER BY patient_id, claim_date), 0);
+      chain_carry = COALESCE((SELECT FIRST 1 zenzan FROM zandaka WHERE patient_id = : key_patient
+                              ORDER BY patient_id, claim_date), 0);
     IF (has_row = 1 OR EXTRACT(DAY FROM key_date) = 1) THEN
     BEGIN
-      IF (EXTRACT(DAY FROM key_date) <> 1) THEN
-      BEGIN
-        zenzan = row_zenzan;
-        seikyu = row_seikyu;
-        nyukin = row_nyukin;
-        kurikoshi = row_kurikoshi;
-        carry = COALESCE(row_kurikoshi, 0);
-      END
-      ELSE
-      BEGIN
-        zenzan = carry;
-        seikyu = billed;
-        nyukin = paid;
-        kurikoshi = carry + billed - paid;
-        carry = kurikoshi;
-      END
-      IF (has_row = 0 OR row_zenzan IS DISTINCT FROM zenzan OR row_seikyu IS DISTINCT FROM seikyu
-          OR row_nyukin IS DISTINCT FROM nyukin OR row_kurikoshi IS DISTINCT FROM kurikoshi) THEN
+      chain_date = key_date;
+      chain_zenzan = row_zenzan;
+      chain_kurikoshi = row_kurikoshi;
+      chain_seikyu = IIF(EXTRACT(DAY FROM key_date) = 1, billed, row_seikyu);
+      chain_nyukin = IIF(EXTRACT(DAY FROM key_date) = 1, paid, row_nyukin);
+)" + BalanceChainStep() + R"(      IF (has_row = 0 OR row_zenzan IS DISTINCT FROM new_zenzan
+          OR row_seikyu IS DISTINCT FROM chain_seikyu OR row_nyukin IS DISTINCT FROM chain_nyukin
+          OR row_kurikoshi IS DISTINCT FROM new_kurikoshi) THEN
       BEGIN
         out_patient = key_patient;
         out_date = key_date;
@@ -69,10 +57,10 @@ DECLARE kurikoshi NUMERIC(18,4);
         old_seikyu = row_seikyu;
         old_nyukin = row_nyukin;
         old_kurikoshi = row_kurikoshi;
-        new_zenzan = zenzan;
-        new_seikyu = seikyu;
-        new_nyukin = nyukin;
-        new_kurikoshi = kurikoshi;
+        out_zenzan = new_zenzan;
+        out_seikyu = chain_seikyu;
+        out_nyukin = chain_nyukin;
+        out_kurikoshi = new_kurikoshi;
         SUSPEND;
       END
     END

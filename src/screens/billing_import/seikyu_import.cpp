@@ -33,6 +33,7 @@ QString deleteBlock(int rows) {
                    .arg(i);
   }
   return "EXECUTE BLOCK (" + parameters.join(",\n    ") + ")\n" + QStringLiteral(R"(AS
+DECLARE SET_RESULT INTEGER;
 DECLARE PROCEDURE DeleteImportedSeikyu (CLAIM_TYPE INTEGER, PATIENT_ID INTEGER,
     BILLING_MONTH DATE, SERVICE_MONTH DATE)
 AS
@@ -41,11 +42,15 @@ BEGIN
     AND CLAIM_DATE = : BILLING_MONTH AND TARGET_DATE = : SERVICE_MONTH;
 END
 BEGIN
-)") + calls + "END\n";
+)") + calls + "  SET_RESULT = RDB$SET_CONTEXT('USER_TRANSACTION', 'IMPORT_NEXT_SEIKYU_ID', NULL);\nEND\n";
 }
 
-// Ids are the largest seikyu_id plus one (0 for an empty table), taken per
-// row inserted, as everywhere else.
+// Ids are the largest seikyu_id plus one (0 for an empty table), as
+// everywhere else.  The largest is read once per import, after its
+// deletions, and counted on in the transaction's context: nothing else
+// inserts seikyu rows in the import's transaction, so the ids are those a
+// read for every row would give, without the read walking, for every row,
+// past the index entries of the rows the import deleted at the top.
 const QString kImportBlock = QStringLiteral(R"(
 EXECUTE BLOCK (PATIENT_ID INTEGER = ?, PROVIDER_ID VARCHAR(20) = ?, BILLING_MONTH DATE = ?,
     SERVICE_MONTH DATE = ?,
@@ -63,8 +68,12 @@ DECLARE PROCEDURE InsertSeikyuRow (PATIENT_ID INTEGER, BILLING_MONTH DATE, SERVI
     CLAIM_TYPE INTEGER, PROVIDER_ID VARCHAR(20), AMOUNT NUMERIC(18,4), REMARKS VARCHAR(200))
 AS
 DECLARE NEW_ID INTEGER;
+DECLARE SET_RESULT INTEGER;
 BEGIN
-  SELECT COALESCE(MAX(SEIKYU_ID) + 1, 0) FROM SEIKYU INTO NEW_ID;
+  NEW_ID = RDB$GET_CONTEXT('USER_TRANSACTION', 'IMPORT_NEXT_SEIKYU_ID');
+  IF (NEW_ID IS NULL) THEN
+    SELECT COALESCE(MAX(SEIKYU_ID) + 1, 0) FROM SEIKYU INTO NEW_ID;
+  SET_RESULT = RDB$SET_CONTEXT('USER_TRANSACTION', 'IMPORT_NEXT_SEIKYU_ID', NEW_ID + 1);
   INSERT INTO SEIKYU (SEIKYU_ID, PATIENT_ID, CLAIM_DATE, TARGET_DATE, CLAIM_TYPE, PROVIDER_ID,
       KINGAKU, REMARKS)
     VALUES (: NEW_ID, : PATIENT_ID, : BILLING_MONTH, : SERVICE_MONTH, : CLAIM_TYPE, : PROVIDER_ID,
