@@ -218,9 +218,22 @@ Money ListGridModel::formulaValue(int row, int col, int depth) const {
   return sum;
 }
 
+// A sum past the range of money shows as a spreadsheet shows a number it
+// cannot hold, and counts as no amount.
+std::optional<Money> ListGridModel::formulaResult(int row, int col) const {
+  try {
+    return formulaValue(row, col);
+  } catch (const MoneyOverflow&) {
+    return std::nullopt;
+  }
+}
+
 QString ListGridModel::cellText(int row, int col) const {
   if (!inRange(row, col)) return {};
-  if (isFormula(col)) return formulaValue(row, col).toPlainText();
+  if (isFormula(col)) {
+    const std::optional<Money> sum = formulaResult(row, col);
+    return sum ? sum->toPlainText() : kFormulaOutOfRangeText;
+  }
   const Cell* cell = cellAt(row, col);
   if (!cell) return {};
   if (const QString* text = std::get_if<QString>(cell)) return *text;
@@ -230,7 +243,7 @@ QString ListGridModel::cellText(int row, int col) const {
 
 std::optional<Money> ListGridModel::cellMoney(int row, int col) const {
   if (!inRange(row, col)) return std::nullopt;
-  if (isFormula(col)) return formulaValue(row, col);
+  if (isFormula(col)) return formulaResult(row, col);
   const Cell* cell = cellAt(row, col);
   if (!cell) return std::nullopt;
   if (const Money* amount = std::get_if<Money>(cell)) return *amount;
@@ -366,6 +379,7 @@ QString ListGridModel::displayText(int row, int col) const {
   if (columns_[col].kind == CellKind::Check) return {};
   if (columns_[col].kind == CellKind::Money || isFormula(col)) {
     const std::optional<Money> amount = cellMoney(row, col);
+    if (!amount && isFormula(col)) return kFormulaOutOfRangeText;
     return amount ? FormatMoneyForDisplay(*amount) : QString();
   }
   return cellText(row, col);

@@ -20,6 +20,9 @@
 
 #include "grid/list_grid.h"
 
+// What a formula cell shows when its sum is past the range of money.
+inline const QString kFormulaOutOfRangeText = QStringLiteral("#NUM!");
+
 class ListGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -87,6 +90,7 @@ class ListGridModel : public QAbstractTableModel {
   bool inRange(int row, int col) const;
   const Cell* cellAt(int row, int col) const;
   Money formulaValue(int row, int col, int depth = 0) const;
+  std::optional<Money> formulaResult(int row, int col) const;
   Money termValue(int row, int col, int depth) const;
   void cellsChanged(int row, int col);
   void structureChanging();

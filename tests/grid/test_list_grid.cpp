@@ -166,6 +166,18 @@ TEST_F(ListGridTest, FormulaFollowsItsCellsAndCannotBeWritten) {
   EXPECT_EQ(grid.cellText(kKurikoshi, 2), "0");
 }
 
+TEST_F(ListGridTest, FormulaPastTheRangeOfMoneyShowsAnErrorInsteadOfThrowing) {
+  grid.setMaxRows(1);
+  grid.setCellValue(kZenzan, 1, QString("900000000000000"));
+  grid.setCellValue(kSeikyu, 1, QString("900000000000000"));
+  EXPECT_EQ(grid.cellText(kKurikoshi, 1), "#NUM!");
+  const QModelIndex shown = grid.gridModel()->index(0, kKurikoshi - 1);
+  EXPECT_EQ(grid.gridModel()->data(shown, Qt::DisplayRole).toString(), "#NUM!");
+  EXPECT_DOUBLE_EQ(grid.cellFloat(kKurikoshi, 1), 0.0);
+  grid.setCellValue(kSeikyu, 1, QString("0"));
+  EXPECT_EQ(grid.cellText(kKurikoshi, 1), "900000000000000");
+}
+
 TEST_F(ListGridTest, CurrentCellOperationsLeaveTheActiveCellAlone) {
   fillRows(3);
   grid.setActiveCell(kName, 1);
