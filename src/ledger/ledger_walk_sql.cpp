@@ -7,6 +7,17 @@ QString fetch(const QString& cursor, const QString& into, const QString& more) {
   return "FETCH " + cursor + " INTO " + into + "; IF (ROW_COUNT = 0) THEN " + more + " = 0;\n";
 }
 
+// The head of stream s, n or z becomes the key when it comes first.
+QString takeKeyIfSmaller(const QString& stream) {
+  return QString(R"(    IF (%1_more = 1 AND (key_patient IS NULL OR %1_patient < key_patient
+                        OR (%1_patient = key_patient AND %1_date < key_date))) THEN
+    BEGIN
+      key_patient = %1_patient;
+      key_date = %1_date;
+    END
+)").arg(stream);
+}
+
 }  // namespace
 
 QString LedgerWalkBlock(const LedgerWalk& walk, const QString& patientCondition) {
@@ -55,24 +66,7 @@ DECLARE z_more SMALLINT = 1;
   BEGIN
     -- The smallest key at the heads of the three streams.
     key_patient = NULL;
-    IF (s_more = 1) THEN
-    BEGIN
-      key_patient = s_patient;
-      key_date = s_date;
-    END
-    IF (n_more = 1 AND (key_patient IS NULL OR n_patient < key_patient
-                        OR (n_patient = key_patient AND n_date < key_date))) THEN
-    BEGIN
-      key_patient = n_patient;
-      key_date = n_date;
-    END
-    IF (z_more = 1 AND (key_patient IS NULL OR z_patient < key_patient
-                        OR (z_patient = key_patient AND z_date < key_date))) THEN
-    BEGIN
-      key_patient = z_patient;
-      key_date = z_date;
-    END
-    first_of_patient = IIF(key_patient IS DISTINCT FROM last_patient, 1, 0);
+)" + takeKeyIfSmaller("s") + takeKeyIfSmaller("n") + takeKeyIfSmaller("z") + R"(    first_of_patient = IIF(key_patient IS DISTINCT FROM last_patient, 1, 0);
     IF (first_of_patient = 1) THEN
     BEGIN
       last_patient = key_patient;
