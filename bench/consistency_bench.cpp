@@ -152,12 +152,15 @@ int main(int argc, char** argv) {
   PrintFigure("check_to_scan_ratio", check / scan);
   PrintFigure("bare_server_scan_ms", median(serverScans), "ms");
 
-  const double update = timeBareUpdate(*db);
   QTemporaryDir backups;
   QElapsedTimer timer;
   timer.start();
   const LedgerRepairResult result = RepairLedger(*db, backups.path());
   const double repair = msSince(timer);
+  // After the repair: the plain UPDATE leaves a back version of every row,
+  // which Firebird collects during the next read of the table, and the
+  // repair would pay for that.
+  const double update = timeBareUpdate(*db);
   PrintFigure("repaired_rows", result.repaired.rowCount());
   PrintFigure("breaks_left", static_cast<double>(result.remaining.size()));
   PrintFigure("repair_all_ms", repair, "ms");

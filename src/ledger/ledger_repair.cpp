@@ -36,7 +36,9 @@ QString planBlock() {
   walk.declarations = BalanceChainDeclarations();
   // A month's row takes the month's sums; a row off the first day is read
   // as stored.
-  walk.visit = R"(    IF (first_of_patient = 1) THEN
+  walk.visit = R"(    IF (first_of_patient = 1 AND has_row = 1) THEN
+      chain_carry = COALESCE(row_zenzan, 0);
+    ELSE IF (first_of_patient = 1) THEN
       chain_carry = COALESCE((SELECT FIRST 1 zenzan FROM zandaka WHERE patient_id = : key_patient
                               ORDER BY patient_id, claim_date), 0);
     IF (has_row = 1 OR EXTRACT(DAY FROM key_date) = 1) THEN
