@@ -9,8 +9,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -33,15 +31,6 @@ constexpr int kRuns = 5;
 const QDate kFirstHistoryMonth(2019, 1, 1);  // 60 months: 2019/01 .. 2023/12
 const QDate kListMonth(2023, 9, 1);          // later rows exist and must not count
 
-class CountingPlatform : public Platform {
- public:
-  MsgAnswer messageBox(QWidget*, const QString&, MsgIcon, MsgButtons, const QString& text) override {
-    ++shown;
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return MsgAnswer::Ok;
-  }
-  int shown = 0;
-};
 
 // Each patient is billed every month (care, and self-pay for every fourth
 // patient) and pays in one of five ways: in full, short by 500, nothing in
@@ -94,10 +83,6 @@ COMMIT;
                      .arg(kFirstHistoryMonth.toString("yyyy-MM-dd")));
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Median of the runs, each on a new connection as the screen opens one.
 double timeRuns(const ScratchDatabase& scratch, const std::function<void(Db&)>& work) {
@@ -109,19 +94,7 @@ double timeRuns(const ScratchDatabase& scratch, const std::function<void(Db&)>& 
     work(*db);
     times.push_back(timer.nsecsElapsed() / 1e6);
   }
-  return median(times);
-}
-
-// Every value of every row of a query, read as the screen reads them.
-int readAll(QSqlQuery& query) {
-  int rows = 0;
-  const int fields = query.record().count();
-  while (query.next()) {
-    for (int i = 0; i < fields; ++i) query.value(i);
-    ++rows;
-  }
-  CheckQuery(query);
-  return rows;
+  return Median(times);
 }
 
 // The rows the age split needs here: each patient's rows of the month and
@@ -131,7 +104,7 @@ int bareFetch(Db& db) {
   QSqlQuery query = db.query(
       "SELECT PATIENT_ID, CLAIM_DATE, SEIKYU, NYUKIN, KURIKOSHI FROM ZANDAKA WHERE CLAIM_DATE>=" +
       SqlDate(AddMonths(kListMonth, -2)) + " AND CLAIM_DATE<" + SqlDate(AddMonths(kListMonth, 1)));
-  return readAll(query);
+  return ReadEveryValue(query);
 }
 
 // The summary's sums by plain GROUP BY over the twelve months' rows: right
@@ -198,12 +171,10 @@ int main(int argc, char** argv) {
   setPlatform(&platform);
 
   ScratchDatabase scratch;
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  fillDatabase(scratch);
+  const double fillSeconds = SecondsToRun([&] { fillDatabase(scratch); });
   PrintFigure("fill_patients", kPatients);
   PrintFigure("fill_months", kMonths);
-  PrintFigure("fill_s", fillTimer.elapsed() / 1000.0, "s");
+  PrintFigure("fill_s", fillSeconds, "s");
   scratch.useForProgram();
 
   int arrearsRows = 0, bareRows = 0;
@@ -234,7 +205,7 @@ int main(int argc, char** argv) {
       screen.LoadArrears();
       loads.push_back(timer.nsecsElapsed() / 1e6);
     }
-    PrintFigure("screen_load_ms", median(loads), "ms");
+    PrintFigure("screen_load_ms", Median(loads), "ms");
   }
 
   PrintFigure("messages_shown", platform.shown);

@@ -35,15 +35,6 @@ const QDate kPaymentMonth(2018, 12, 1);      // every history month lies after i
 const QDate kLongPaymentMonth(2013, 12, 1);  // five more years of history after it
 
 // Message boxes would wait for a person: count them instead.
-class CountingPlatform : public Platform {
- public:
-  MsgAnswer messageBox(QWidget*, const QString&, MsgIcon, MsgButtons, const QString& text) override {
-    ++shown;
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return MsgAnswer::Ok;
-  }
-  int shown = 0;
-};
 
 void fillDatabase(const ScratchDatabase& scratch) {
   scratch.runSql(QString(R"(
@@ -74,10 +65,6 @@ COMMIT;
                      .arg(kFirstHistoryMonth.toString("yyyy-MM-dd")));
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 double timeLoad(FrmZandaka& window) {
   QElapsedTimer timer;
@@ -197,7 +184,7 @@ BareCost timeBarePayments(const ScratchDatabase& scratch, const QDate& month,
       transaction.commit();
       times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    return median(times);
+    return Median(times);
   };
   BareCost cost;
   cost.oneBlock = timeRuns([&](Db& db) { db.execPrepared(block, {}); });
@@ -236,7 +223,7 @@ CarryForwardTimes timeCarryForward(const ScratchDatabase& scratch, std::int32_t 
       RecalcBalanceRow(*db, patientId, d);
     monthByMonth.push_back(timer.nsecsElapsed() / 1e6);
   }
-  return {median(first), median(again), median(monthByMonth)};
+  return {Median(first), Median(again), Median(monthByMonth)};
 }
 
 }  // namespace
@@ -248,12 +235,10 @@ int main(int argc, char** argv) {
   setPlatform(&platform);
 
   ScratchDatabase scratch;
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  fillDatabase(scratch);
+  const double fillSeconds = SecondsToRun([&] { fillDatabase(scratch); });
   PrintFigure("fill_patients", kPatients);
   PrintFigure("fill_zandaka_rows", kPatients * 60);
-  PrintFigure("fill_s", fillTimer.elapsed() / 1000.0, "s");
+  PrintFigure("fill_s", fillSeconds, "s");
   scratch.useForProgram();
 
   FrmZandaka window;  // its opening load is the current month's
@@ -265,8 +250,8 @@ int main(int argc, char** argv) {
     loads.push_back(timeLoad(window));
     selects.push_back(timeOneSelect(scratch, &selectedRows));
   }
-  const double load = median(loads);
-  const double select = median(selects);
+  const double load = Median(loads);
+  const double select = Median(selects);
   PrintFigure("list_rows", window.fpsList()->maxRows());
   PrintFigure("one_select_rows", selectedRows);
   PrintFigure("load_list_ms", load, "ms");
@@ -293,7 +278,7 @@ int main(int argc, char** argv) {
   // every patient, 120 for one whose history starts five years earlier.
   window.chkShow0()->click();
   const std::int32_t paidPatient = 1;
-  const double payment60 = median(timePayments(window, kPaymentMonth, paidPatient));
+  const double payment60 = Median(timePayments(window, kPaymentMonth, paidPatient));
   const BareCost bare60 = timeBarePayments(scratch, kPaymentMonth, paidPatient);
   PrintFigure("payment_60_later_months_ms", payment60, "ms");
   PrintFigure("payment_60_bare_cost_ms", bare60.cheaper(), "ms");
@@ -322,7 +307,7 @@ COMMIT;
 )")
                      .arg(kFirstHistoryMonth.toString("yyyy-MM-dd"))
                      .arg(longPatient));
-  const double payment120 = median(timePayments(window, kLongPaymentMonth, longPatient));
+  const double payment120 = Median(timePayments(window, kLongPaymentMonth, longPatient));
   const BareCost bare120 = timeBarePayments(scratch, kLongPaymentMonth, longPatient);
   PrintFigure("payment_120_later_months_ms", payment120, "ms");
   PrintFigure("payment_120_bare_cost_ms", bare120.cheaper(), "ms");

@@ -7,9 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -67,12 +65,7 @@ void breakSome(Db& db) {
   db.exec("DELETE FROM zandaka WHERE patient_id IN (777, 4321) AND claim_date = '2021/11/01'");
 }
 
-double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Each table read by one plain statement, every field of every row fetched.
 double timeBareScan(Db& db, long* rows) {
@@ -83,14 +76,9 @@ double timeBareScan(Db& db, long* rows) {
                           "SELECT patient_id, claim_date, kingaku FROM nyukin",
                           "SELECT patient_id, claim_date, zenzan, seikyu, nyukin, kurikoshi FROM zandaka"}) {
     QSqlQuery q = db.query(sql);
-    const int fields = q.record().count();
-    while (q.next()) {
-      for (int i = 0; i < fields; ++i) q.value(i);
-      ++*rows;
-    }
-    CheckQuery(q);
+    *rows += ReadEveryValue(q);
   }
-  return msSince(timer);
+  return MsSince(timer);
 }
 
 // Each table read on the server alone, nothing fetched but a count.
@@ -104,7 +92,7 @@ double timeServerScan(Db& db) {
     while (q.next()) q.value(0);
     CheckQuery(q);
   }
-  return msSince(timer);
+  return MsSince(timer);
 }
 
 // Every balance row written by one UPDATE, committed.
@@ -115,7 +103,7 @@ double timeBareUpdate(Db& db) {
   db.exec("UPDATE zandaka SET zenzan = zenzan, seikyu = seikyu, nyukin = nyukin,"
           " kurikoshi = kurikoshi");
   transaction.commit();
-  return msSince(timer);
+  return MsSince(timer);
 }
 
 }  // namespace
@@ -123,12 +111,10 @@ double timeBareUpdate(Db& db) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   ScratchDatabase scratch;
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  fillDatabase(scratch);
+  const double fillSeconds = SecondsToRun([&] { fillDatabase(scratch); });
   PrintFigure("fill_patients", kPatients);
   PrintFigure("fill_rows_per_table", kPatients * kMonths);
-  PrintFigure("fill_s", fillTimer.elapsed() / 1000.0, "s");
+  PrintFigure("fill_s", fillSeconds, "s");
   scratch.useForProgram();
   std::unique_ptr<Db> db = scratch.open();
   breakSome(*db);
@@ -140,23 +126,23 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     breaks = FindLedgerBreaks(*db).size();
-    checks.push_back(msSince(timer));
+    checks.push_back(MsSince(timer));
     scans.push_back(timeBareScan(*db, &scannedRows));
     serverScans.push_back(timeServerScan(*db));
   }
-  const double check = median(checks), scan = median(scans);
+  const double check = Median(checks), scan = Median(scans);
   PrintFigure("breaks_found", static_cast<double>(breaks));
   PrintFigure("bare_scan_rows", static_cast<double>(scannedRows));
   PrintFigure("check_ms", check, "ms");
   PrintFigure("bare_scan_ms", scan, "ms");
   PrintFigure("check_to_scan_ratio", check / scan);
-  PrintFigure("bare_server_scan_ms", median(serverScans), "ms");
+  PrintFigure("bare_server_scan_ms", Median(serverScans), "ms");
 
   QTemporaryDir backups;
   QElapsedTimer timer;
   timer.start();
   const LedgerRepairResult result = RepairLedger(*db, backups.path());
-  const double repair = msSince(timer);
+  const double repair = MsSince(timer);
   // After the repair: the plain UPDATE leaves a back version of every row,
   // which Firebird collects during the next read of the table, and the
   // repair would pay for that.

@@ -10,9 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -37,16 +35,6 @@ const QDate kBillingMonth(kDebitDate.year(), kDebitDate.month(), 1);
 const QDate kFirstMonth = kBillingMonth.addMonths(-10);  // 12 months up to next month
 
 // Questions are answered Yes, messages counted.
-class AnsweringPlatform : public Platform {
- public:
-  MsgAnswer messageBox(QWidget*, const QString&, MsgIcon, MsgButtons buttons,
-                       const QString& text) override {
-    ++shown;
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Yes;
-  }
-  int shown = 0;
-};
 
 // Patients with codes 000001 ..., a year of billed amounts and balances,
 // and a payment of the billing month for every tenth patient.
@@ -118,12 +106,7 @@ QByteArray resultFile() {
   return file;
 }
 
-double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The balances and payments the preview shows, read by its statement on a
 // new connection as the preview opens one, every field read.
@@ -132,14 +115,8 @@ double timeBareFetch(const ScratchDatabase& scratch, int* rows) {
   timer.start();
   std::unique_ptr<Db> db = scratch.open();
   QSqlQuery query = db->query(DebitLedgerSnapshot::Statement(kBillingMonth, kDebitDate));
-  const int fields = query.record().count();
-  *rows = 0;
-  while (query.next()) {
-    for (int i = 0; i < fields; ++i) query.value(i);
-    ++*rows;
-  }
-  CheckQuery(query);
-  return msSince(timer);
+  *rows = ReadEveryValue(query);
+  return MsSince(timer);
 }
 
 // The payment rows the import stored, taken out and inserted again with one
@@ -172,7 +149,7 @@ double timeBareInserts(const ScratchDatabase& scratch, int* rowCount) {
     if (!insert.exec()) CheckQuery(insert);
   }
   transaction.commit();
-  return msSince(timer);
+  return MsSince(timer);
 }
 
 }  // namespace
@@ -180,15 +157,13 @@ double timeBareInserts(const ScratchDatabase& scratch, int* rowCount) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  AnsweringPlatform platform;
+  CountingPlatform platform;
   setPlatform(&platform);
 
   ScratchDatabase scratch;
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  fillDatabase(scratch);
+  const double fillSeconds = SecondsToRun([&] { fillDatabase(scratch); });
   PrintFigure("fill_patients", kPatients);
-  PrintFigure("fill_s", fillTimer.elapsed() / 1000.0, "s");
+  PrintFigure("fill_s", fillSeconds, "s");
   scratch.useForProgram();
 
   QTemporaryDir folder;
@@ -210,11 +185,11 @@ int main(int argc, char** argv) {
       screen.Text1(2)->setText(kDebitDate.toString("yyyy/MM/dd"));
       screen.RefreshPreview();
     }
-    previews.push_back(msSince(timer));
+    previews.push_back(MsSince(timer));
     fetches.push_back(timeBareFetch(scratch, &fetchedRows));
   }
-  const double preview = median(previews);
-  const double fetch = median(fetches);
+  const double preview = Median(previews);
+  const double fetch = Median(fetches);
   PrintFigure("debit_preview_rows", screen.fpsList()->maxRows());
   PrintFigure("bare_fetch_rows", fetchedRows);
   PrintFigure("debit_preview_ms", preview, "ms");
@@ -224,7 +199,7 @@ int main(int argc, char** argv) {
   QElapsedTimer timer;
   timer.start();
   const int imported = screen.ImportTickedRows();
-  const double import = msSince(timer);
+  const double import = MsSince(timer);
   int insertedRows = 0;
   const double inserts = timeBareInserts(scratch, &insertedRows);
   PrintFigure("debit_import_rows", imported);

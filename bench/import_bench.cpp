@@ -36,16 +36,6 @@ const QDate kLastMonth(2024, 3, 1);   // nothing after it
 const QDate kFirstMonth(2023, 2, 1);  // 13 billed months after it
 
 // Questions are answered Yes, messages counted.
-class AnsweringPlatform : public Platform {
- public:
-  MsgAnswer messageBox(QWidget*, const QString&, MsgIcon, MsgButtons buttons,
-                       const QString& text) override {
-    ++shown;
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
-  }
-  int shown = 0;
-};
 
 void runTool(const QString& program, const QStringList& arguments) {
   QProcess process;
@@ -77,12 +67,7 @@ void fillDemoData(const ScratchDatabase& scratch) {
   runTool("gfix", {"-write", "sync", scratch.connectName()});
 }
 
-double msSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The search's statement on a new connection, every field of every row read.
 double timeBareFetch(const ScratchDatabase& scratch, const QDate& month, int* rows) {
@@ -90,14 +75,8 @@ double timeBareFetch(const ScratchDatabase& scratch, const QDate& month, int* ro
   timer.start();
   std::unique_ptr<Db> db = scratch.open();
   QSqlQuery query = db->query(SeikyuInfoQuery(month));
-  const int fields = query.record().count();
-  *rows = 0;
-  while (query.next()) {
-    for (int i = 0; i < fields; ++i) query.value(i);
-    ++*rows;
-  }
-  CheckQuery(query);
-  return msSince(timer);
+  *rows = ReadEveryValue(query);
+  return MsSince(timer);
 }
 
 double timeImport(FrmHoroSeikyu& screen, const QDate& month, int* imported) {
@@ -106,7 +85,7 @@ double timeImport(FrmHoroSeikyu& screen, const QDate& month, int* imported) {
   QElapsedTimer timer;
   timer.start();
   *imported = screen.ImportSeikyu();  // nothing ticked: every row, after Yes
-  return msSince(timer);
+  return MsSince(timer);
 }
 
 // The month's seikyu and zandaka rows as the import stored them, taken out
@@ -151,7 +130,7 @@ double timeBareInserts(const ScratchDatabase& scratch, const QDate& month, int* 
   insertAll("INSERT INTO zandaka (claim_date, patient_id, zenzan, seikyu, nyukin, kurikoshi)"
             " VALUES (?, ?, ?, ?, ?, ?)", zandaka);
   transaction.commit();
-  return msSince(timer);
+  return MsSince(timer);
 }
 
 // Twelve balance rows after the month for every patient that has one in it.
@@ -170,15 +149,13 @@ void addLaterMonths(const ScratchDatabase& scratch, const QDate& month) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  AnsweringPlatform platform;
+  CountingPlatform platform;
   setPlatform(&platform);
 
   ScratchDatabase scratch;
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  fillDemoData(scratch);
+  const double fillSeconds = SecondsToRun([&] { fillDemoData(scratch); });
   PrintFigure("fill_patients", kPatients);
-  PrintFigure("fill_s", fillTimer.elapsed() / 1000.0, "s");
+  PrintFigure("fill_s", fillSeconds, "s");
   scratch.useForProgram();
 
   FrmHoroSeikyu screen;
@@ -190,11 +167,11 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     screen.cmdJob(1)->click();
-    searches.push_back(msSince(timer));
+    searches.push_back(MsSince(timer));
     fetches.push_back(timeBareFetch(scratch, kLastMonth, &fetchedRows));
   }
-  const double search = median(searches);
-  const double fetch = median(fetches);
+  const double search = Median(searches);
+  const double fetch = Median(fetches);
   PrintFigure("search_rows", screen.fpsList()->maxRows());
   PrintFigure("bare_fetch_rows", fetchedRows);
   PrintFigure("search_ms", search, "ms");

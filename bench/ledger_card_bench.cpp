@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -26,15 +24,6 @@ constexpr int kRuns = 7;
 const char kFirstMonth[] = "2014-01-01";
 
 // Message boxes would wait for a person: count them instead.
-class CountingPlatform : public Platform {
- public:
-  MsgAnswer messageBox(QWidget*, const QString&, MsgIcon, MsgButtons, const QString& text) override {
-    ++shown;
-    std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    return MsgAnswer::Ok;
-  }
-  int shown = 0;
-};
 
 void fillDatabase(const ScratchDatabase& scratch) {
   scratch.runSql(QString(R"(
@@ -74,10 +63,6 @@ COMMIT;
                      .arg(kFirstMonth));
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // The card as the balance list opens it: the window made, the patient read,
 // checked and shown (everything short of waiting for the user).
@@ -108,12 +93,7 @@ double timeBareFetch(const ScratchDatabase& scratch, std::int32_t patientId, int
   int rows = 0;
   for (const QString& sql : statements) {
     QSqlQuery query = db->query(sql);
-    const int fields = query.record().count();
-    while (query.next()) {
-      for (int i = 0; i < fields; ++i) query.value(i);
-      ++rows;
-    }
-    CheckQuery(query);
+    rows += ReadEveryValue(query);
   }
   *rowsRead = rows;
   return timer.nsecsElapsed() / 1e6;
@@ -128,12 +108,10 @@ int main(int argc, char** argv) {
   setPlatform(&platform);
 
   ScratchDatabase scratch;
-  QElapsedTimer fillTimer;
-  fillTimer.start();
-  fillDatabase(scratch);
+  const double fillSeconds = SecondsToRun([&] { fillDatabase(scratch); });
   PrintFigure("fill_patients", kPatients);
   PrintFigure("fill_months_per_patient", kMonths);
-  PrintFigure("fill_s", fillTimer.elapsed() / 1000.0, "s");
+  PrintFigure("fill_s", fillSeconds, "s");
   scratch.useForProgram();
 
   // Patients spread over the table, each opened once per run, alternating
@@ -148,8 +126,8 @@ int main(int argc, char** argv) {
       fetches.push_back(timeBareFetch(scratch, patientId, &fetchedRows));
     }
   }
-  const double card = median(cards);
-  const double fetch = median(fetches);
+  const double card = Median(cards);
+  const double fetch = Median(fetches);
   PrintFigure("card_month_rows", monthRows);
   PrintFigure("bare_fetch_rows", fetchedRows);
   PrintFigure("ledger_card_120_months_ms", card, "ms");

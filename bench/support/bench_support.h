@@ -1,10 +1,17 @@
 #pragma once
-// Small helpers the benchmarks share: a monotonic stopwatch and the
-// "name: value" output lines.
+// Small helpers the benchmarks share: the "name: value" output lines,
+// timing, reading a query to its end, and a platform that answers message
+// boxes without a person.
 
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "platform/platform.h"
+
+class QSqlQuery;
 
 inline void PrintFigure(const char* name, double value, const char* unit = "") {
   std::printf("%s: %.3f%s%s\n", name, value, *unit ? " " : "", unit);
@@ -13,3 +20,23 @@ inline void PrintFigure(const char* name, double value, const char* unit = "") {
 
 // Peak resident memory of this process in MiB.
 double PeakMemoryMiB();
+
+double MsSince(const QElapsedTimer& timer);
+
+double Median(std::vector<double> values);
+
+// How long `work` takes, in seconds (for the database fills).
+double SecondsToRun(const std::function<void()>& work);
+
+// Every value of every row of an executed query, as a screen reads them;
+// the number of rows.  Errors reach the caller as DbError.
+int ReadEveryValue(QSqlQuery& query);
+
+// Message boxes are counted and written to standard error; a question is
+// answered Yes, any other box OK.
+class CountingPlatform : public Platform {
+ public:
+  MsgAnswer messageBox(QWidget*, const QString&, MsgIcon, MsgButtons buttons,
+                       const QString& text) override;
+  int shown = 0;
+};
