@@ -43,9 +43,7 @@ const QString kTitle = "未収金一覧・月次集計";
 FrmMishukin::FrmMishukin(QWidget* parent) : QDialog(parent) {
   setWindowTitle(kTitle);
   setModal(true);
-  QFont smallFont = font();
-  smallFont.setPointSize(9);
-  setFont(smallFont);
+  UseScreenFont(this);
   createControls();
   setupListColumns();
   setTabOrderAndNames();

@@ -49,9 +49,7 @@ FrmZandaka::FrmZandaka(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle("請求残高一覧");
   setCentralWidget(new QWidget(this));
   centralWidget()->installEventFilter(this);
-  QFont smallFont = font();
-  smallFont.setPointSize(9);
-  setFont(smallFont);
+  UseScreenFont(this);
   createControls();
   setTabOrderAndNames();
   setupListColumns();

@@ -24,9 +24,7 @@ FrmSeikyuMeisai::FrmSeikyuMeisai(QWidget* parent) : QDialog(parent) {
   // A fixed single border with a close box, no minimise or maximise.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  QFont smallFont = font();
-  smallFont.setPointSize(9);
-  setFont(smallFont);
+  UseScreenFont(this);
   createControls();
   setupListColumns();
   ClearMeisai();

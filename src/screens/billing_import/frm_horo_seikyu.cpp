@@ -33,9 +33,7 @@ constexpr int kOpenHeight = 8475;
 FrmHoroSeikyu::FrmHoroSeikyu(QWidget* parent) : QDialog(parent) {
   setWindowTitle("請求額確認・取込");
   setModal(true);
-  QFont smallFont = font();
-  smallFont.setPointSize(9);
-  setFont(smallFont);
+  UseScreenFont(this);
   createControls();
   setupListColumns();
   placeWindow();

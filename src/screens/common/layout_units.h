@@ -2,6 +2,7 @@
 // Positions and sizes of controls are given in layout units of 1/1440 inch,
 // counted from the top left corner of a window's inner area.
 
+#include <QFont>
 #include <QRect>
 #include <QScreen>
 #include <QSize>
@@ -9,6 +10,13 @@
 #include <QtGlobal>
 
 inline int LayoutToPixels(int units, int dpi) { return qRound(double(units) * dpi / 1440); }
+
+// The windows' 9-point font, which their layouts are drawn for.
+inline void UseScreenFont(QWidget* window) {
+  QFont font = window->font();
+  font.setPointSize(9);
+  window->setFont(font);
+}
 
 // Puts the widget at (left, top) in its parent with the given size, all in
 // layout units.

@@ -37,9 +37,7 @@ const char kFileFilter[] = "すべてのファイル (*)|*|テキストファイ
 FrmKouzaFurikae::FrmKouzaFurikae(QWidget* parent) : QDialog(parent) {
   setWindowTitle("口座振替結果取込");
   setModal(true);
-  QFont smallFont = font();
-  smallFont.setPointSize(9);
-  setFont(smallFont);
+  UseScreenFont(this);
   createControls();
   setupListColumns();
   CenterInnerArea(this, kOpenWidth, kOpenHeight);

@@ -66,9 +66,7 @@ QString AmountCell(const std::optional<Money>& amount) {
 FrmChoboTenken::FrmChoboTenken(QWidget* parent) : QDialog(parent) {
   setWindowTitle("帳簿の点検");
   setModal(true);
-  QFont smallFont = font();
-  smallFont.setPointSize(9);
-  setFont(smallFont);
+  UseScreenFont(this);
   createControls();
   setupListColumns();
   CenterInnerArea(this, kOpenWidth, kOpenHeight);
