@@ -18,7 +18,6 @@
 #include "ledger/aging.h"
 #include "ledger/billing_month.h"
 #include "ledger/monthly_summary.h"
-#include "ledger/sql_money.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
 #include "screens/arrears/frm_mishukin.h"
@@ -123,27 +122,27 @@ QList<MonthFigures> bareAggregate(Db& db) {
     return months[(d.year() - first.year()) * 12 + d.month() - first.month()];
   };
   QSqlQuery billed = db.query(
-      "SELECT CLAIM_DATE, " + ExactAmount("SUM(CASE WHEN CLAIM_TYPE=1 THEN KINGAKU ELSE 0 END)") +
-      ", " + ExactAmount("SUM(CASE WHEN CLAIM_TYPE=2 THEN KINGAKU ELSE 0 END)") + ", " +
-      ExactAmount("SUM(KINGAKU)") + " FROM SEIKYU WHERE CLAIM_DATE" + window + " GROUP BY CLAIM_DATE");
+      "SELECT CLAIM_DATE, " + ExactMoneySql("SUM(CASE WHEN CLAIM_TYPE=1 THEN KINGAKU ELSE 0 END)") +
+      ", " + ExactMoneySql("SUM(CASE WHEN CLAIM_TYPE=2 THEN KINGAKU ELSE 0 END)") + ", " +
+      ExactMoneySql("SUM(KINGAKU)") + " FROM SEIKYU WHERE CLAIM_DATE" + window + " GROUP BY CLAIM_DATE");
   while (billed.next()) {
-    at(billed.value(0)).billedCare = ExactAmountValue(billed.value(1));
-    at(billed.value(0)).billedSelfPay = ExactAmountValue(billed.value(2));
-    at(billed.value(0)).billedTotal = ExactAmountValue(billed.value(3));
+    at(billed.value(0)).billedCare = MoneyFromFieldOrZero(billed.value(1));
+    at(billed.value(0)).billedSelfPay = MoneyFromFieldOrZero(billed.value(2));
+    at(billed.value(0)).billedTotal = MoneyFromFieldOrZero(billed.value(3));
   }
   CheckQuery(billed);
-  QSqlQuery paid = db.query("SELECT CLAIM_DATE, " + ExactAmount("SUM(KINGAKU)") +
+  QSqlQuery paid = db.query("SELECT CLAIM_DATE, " + ExactMoneySql("SUM(KINGAKU)") +
                             " FROM NYUKIN WHERE CLAIM_DATE" + window + " GROUP BY CLAIM_DATE");
-  while (paid.next()) at(paid.value(0)).paid = ExactAmountValue(paid.value(1));
+  while (paid.next()) at(paid.value(0)).paid = MoneyFromFieldOrZero(paid.value(1));
   CheckQuery(paid);
   QSqlQuery balances = db.query(
-      "SELECT CLAIM_DATE, " + ExactAmount("SUM(CASE WHEN KURIKOSHI>0 THEN KURIKOSHI ELSE 0 END)") +
-      ", " + ExactAmount("SUM(CASE WHEN KURIKOSHI<0 THEN KURIKOSHI ELSE 0 END)") +
+      "SELECT CLAIM_DATE, " + ExactMoneySql("SUM(CASE WHEN KURIKOSHI>0 THEN KURIKOSHI ELSE 0 END)") +
+      ", " + ExactMoneySql("SUM(CASE WHEN KURIKOSHI<0 THEN KURIKOSHI ELSE 0 END)") +
       ", SUM(CASE WHEN KURIKOSHI>0 THEN 1 ELSE 0 END) FROM ZANDAKA WHERE CLAIM_DATE" + window +
       " GROUP BY CLAIM_DATE");
   while (balances.next()) {
-    at(balances.value(0)).outstanding = ExactAmountValue(balances.value(1));
-    at(balances.value(0)).credits = ExactAmountValue(balances.value(2));
+    at(balances.value(0)).outstanding = MoneyFromFieldOrZero(balances.value(1));
+    at(balances.value(0)).credits = MoneyFromFieldOrZero(balances.value(2));
     at(balances.value(0)).debtors = balances.value(3).toInt();
   }
   CheckQuery(balances);

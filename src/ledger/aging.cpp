@@ -5,7 +5,6 @@
 
 #include "db/database.h"
 #include "ledger/billing_month.h"
-#include "ledger/sql_money.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ QString arrearsQuery(const QDate& month) {
   const QString twoBack = SqlDate(AddMonths(month, -2));
   const QString nextMonth = SqlDate(AddMonths(month, 1));
   auto billedBetween = [](const QString& from, const QString& before) {
-    return ExactAmount("SUM(CASE WHEN Z.CLAIM_DATE>=" + from + " AND Z.CLAIM_DATE<" + before +
+    return ExactMoneySql("SUM(CASE WHEN Z.CLAIM_DATE>=" + from + " AND Z.CLAIM_DATE<" + before +
                        " THEN COALESCE(Z.SEIKYU,0) ELSE 0 END)");
   };
   const QString balances =
@@ -35,10 +34,10 @@ QString arrearsQuery(const QDate& month) {
       "   WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<" + nextMonth + " AND Y.NYUKIN>0"
       "   ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC) AS PAID_MONTH"
       " FROM PATIENT P";
-  return "SELECT A.PATIENT_ID, " + ExactAmount("A.BALANCE") + ", " +
+  return "SELECT A.PATIENT_ID, " + ExactMoneySql("A.BALANCE") + ", " +
          billedBetween(thisMonth, nextMonth) + ", " + billedBetween(oneBack, thisMonth) + ", " +
          billedBetween(twoBack, oneBack) + ", " +
-         ExactAmount("L.NYUKIN") + ", L.CLAIM_DATE,"
+         ExactMoneySql("L.NYUKIN") + ", L.CLAIM_DATE,"
          " (SELECT MAX(N.NYUKIN_DATE) FROM NYUKIN N"
          "   WHERE N.PATIENT_ID=A.PATIENT_ID AND N.CLAIM_DATE=L.CLAIM_DATE)"
          " FROM (" + balances + ") A"
@@ -77,12 +76,12 @@ QList<PatientArrears> ReadArrears(Db& db, const QDate& month) {
   while (query.next()) {
     PatientArrears patient;
     patient.patientId = query.value(0).toInt();
-    patient.balance = ExactAmountValue(query.value(1));
+    patient.balance = MoneyFromFieldOrZero(query.value(1));
     patient.ages = SplitByAge(patient.balance,
-                              {ExactAmountValue(query.value(2)), ExactAmountValue(query.value(3)),
-                               ExactAmountValue(query.value(4))});
+                              {MoneyFromFieldOrZero(query.value(2)), MoneyFromFieldOrZero(query.value(3)),
+                               MoneyFromFieldOrZero(query.value(4))});
     if (!query.value(6).isNull()) {
-      patient.lastPaymentAmount = ExactAmountValue(query.value(5));
+      patient.lastPaymentAmount = MoneyFromFieldOrZero(query.value(5));
       patient.lastPaymentDate = query.value(7).toDate();
     }
     arrears << patient;

@@ -219,7 +219,7 @@ std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDat
                          " FROM zandaka WHERE" + monthCondition(patientId, "<", month) +
                          " ORDER BY patient_id DESC, claim_date DESC");
   std::optional<Money> carry;
-  if (q.next()) carry = MoneyFromField(q.value(0)).value_or(Money());
+  if (q.next()) carry = MoneyFromFieldOrZero(q.value(0));
   CheckQuery(q);
   return carry;
 }

@@ -10,13 +10,6 @@
 
 namespace {
 
-// Amounts are read as text: sums over many rows and the column's extremes
-// are more than a double holds exactly.
-std::optional<Money> exactMoney(const QVariant& value) {
-  if (value.isNull()) return std::nullopt;
-  return Money::fromPlainText(value.toString().trimmed());
-}
-
 QString patientCondition(std::optional<std::int32_t> patientId) {
   return patientId ? "WHERE patient_id = " + QString::number(*patientId) : QString();
 }
@@ -58,8 +51,8 @@ void findBreaks(Db& db, const QString& condition, std::vector<LedgerBreak>& brea
   QSqlQuery q = db.query(breaksBlock(condition));
   while (q.next())
     breaks.push_back({q.value(0).toInt(), q.value(1).toDate(),
-                      static_cast<LedgerRule>(q.value(2).toInt()), exactMoney(q.value(3)),
-                      exactMoney(q.value(4))});
+                      static_cast<LedgerRule>(q.value(2).toInt()), MoneyFromField(q.value(3)),
+                      MoneyFromField(q.value(4))});
   CheckQuery(q);
 }
 

@@ -112,14 +112,9 @@ void writePlannedRows(Db& db, const LedgerRepairPlan& plan) {
   }
 }
 
-std::optional<Money> exactMoney(const QVariant& value) {
-  if (value.isNull()) return std::nullopt;
-  return Money::fromPlainText(value.toString().trimmed());
-}
-
 ZandakaValues valuesAt(const QSqlQuery& q, int first) {
-  return {exactMoney(q.value(first)), exactMoney(q.value(first + 1)),
-          exactMoney(q.value(first + 2)), exactMoney(q.value(first + 3))};
+  return {MoneyFromField(q.value(first)), MoneyFromField(q.value(first + 1)),
+          MoneyFromField(q.value(first + 2)), MoneyFromField(q.value(first + 3))};
 }
 
 QString csvAmount(const std::optional<Money>& amount) {

@@ -95,6 +95,11 @@ Money LeadingNumber(const QString& text);
 // plain NUMERIC arrives through the driver's double and is rounded back.
 std::optional<Money> MoneyFromField(const QVariant& value);
 
+// The same with NULL (a sum over no rows) as 0.
+inline Money MoneyFromFieldOrZero(const QVariant& value) {
+  return MoneyFromField(value).value_or(Money());
+}
+
 // `expression` read as exact text: "CAST(expression AS VARCHAR(32))".  For
 // every statement that reads an amount which can outgrow a double.
 QString ExactMoneySql(const QString& expression);

@@ -6,7 +6,6 @@
 #include "db/database.h"
 #include "ledger/billing_month.h"
 #include "ledger/claim_type.h"
-#include "ledger/sql_money.h"
 
 namespace {
 
@@ -37,32 +36,32 @@ void readBilled(Db& db, const Window& window, QList<MonthFigures>& months) {
   const QString care = QString::number(kClaimTypeCare);
   const QString selfPay = QString::number(kClaimTypeSelfPay);
   auto ofType = [](const QString& condition) {
-    return ExactAmount("SUM(CASE WHEN " + condition + " THEN COALESCE(S.KINGAKU,0) ELSE 0 END)");
+    return ExactMoneySql("SUM(CASE WHEN " + condition + " THEN COALESCE(S.KINGAKU,0) ELSE 0 END)");
   };
   QSqlQuery query = db.query(
       "SELECT " + window.monthIndex("S.CLAIM_DATE") + ", " + ofType("S.CLAIM_TYPE=" + care) + ", " +
       ofType("S.CLAIM_TYPE=" + selfPay) + ", " +
       ofType("S.CLAIM_TYPE IS NULL OR S.CLAIM_TYPE NOT IN (" + care + "," + selfPay + ")") + ", " +
-      ExactAmount("SUM(COALESCE(S.KINGAKU,0))") + " FROM SEIKYU S WHERE " +
+      ExactMoneySql("SUM(COALESCE(S.KINGAKU,0))") + " FROM SEIKYU S WHERE " +
       window.rowsWithin("S.CLAIM_DATE") + " GROUP BY 1");
   while (query.next()) {
     MonthFigures* figures = monthAt(months, query.value(0));
     if (!figures) continue;
-    figures->billedCare = ExactAmountValue(query.value(1));
-    figures->billedSelfPay = ExactAmountValue(query.value(2));
-    figures->billedOther = ExactAmountValue(query.value(3));
-    figures->billedTotal = ExactAmountValue(query.value(4));
+    figures->billedCare = MoneyFromFieldOrZero(query.value(1));
+    figures->billedSelfPay = MoneyFromFieldOrZero(query.value(2));
+    figures->billedOther = MoneyFromFieldOrZero(query.value(3));
+    figures->billedTotal = MoneyFromFieldOrZero(query.value(4));
   }
   CheckQuery(query);
 }
 
 void readPaid(Db& db, const Window& window, QList<MonthFigures>& months) {
   QSqlQuery query = db.query("SELECT " + window.monthIndex("N.CLAIM_DATE") + ", " +
-                             ExactAmount("SUM(COALESCE(N.KINGAKU,0))") + " FROM NYUKIN N WHERE " +
+                             ExactMoneySql("SUM(COALESCE(N.KINGAKU,0))") + " FROM NYUKIN N WHERE " +
                              window.rowsWithin("N.CLAIM_DATE") + " GROUP BY 1");
   while (query.next()) {
     if (MonthFigures* figures = monthAt(months, query.value(0)))
-      figures->paid = ExactAmountValue(query.value(1));
+      figures->paid = MoneyFromFieldOrZero(query.value(1));
   }
   CheckQuery(query);
 }
@@ -91,15 +90,15 @@ void readBalances(Db& db, const Window& window, QList<MonthFigures>& months) {
                         " FROM (" + rows + ") R";
   QSqlQuery query = db.query(
       "SELECT S.I, S.J, " +
-      ExactAmount("SUM(CASE WHEN S.BALANCE>0 THEN S.BALANCE ELSE 0 END)") + ", " +
-      ExactAmount("SUM(CASE WHEN S.BALANCE<0 THEN S.BALANCE ELSE 0 END)") +
+      ExactMoneySql("SUM(CASE WHEN S.BALANCE>0 THEN S.BALANCE ELSE 0 END)") + ", " +
+      ExactMoneySql("SUM(CASE WHEN S.BALANCE<0 THEN S.BALANCE ELSE 0 END)") +
       ", SUM(CASE WHEN S.BALANCE>0 THEN 1 ELSE 0 END)"
       " FROM (" + spans + ") S WHERE S.I<S.J GROUP BY S.I, S.J");
   while (query.next()) {
     const int from = std::max(query.value(0).toInt(), 0);
     const int to = std::min(query.value(1).toInt(), int(months.size()));
-    const Money owed = ExactAmountValue(query.value(2));
-    const Money credit = ExactAmountValue(query.value(3));
+    const Money owed = MoneyFromFieldOrZero(query.value(2));
+    const Money credit = MoneyFromFieldOrZero(query.value(3));
     const int debtors = query.value(4).toInt();
     for (int index = from; index < to; ++index) {
       months[index].outstanding += owed;

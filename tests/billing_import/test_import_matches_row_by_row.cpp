@@ -30,7 +30,7 @@ class RowByRowImport {
         row.providerId + "'" + " AND claim_date<" + SqlDate(month_) + " AND target_date='" +
         row.serviceMonth.toString("yyyy/MM/dd") + "'");
     Money earlier;
-    if (earlierQuery.next()) earlier = MoneyFromField(earlierQuery.value(0)).value_or(Money());
+    if (earlierQuery.next()) earlier = MoneyFromFieldOrZero(earlierQuery.value(0));
     CheckQuery(earlierQuery);
     if (!earlier.isZero()) insertRow(claimType, row, -earlier, true);
     const Money amount = claimType == kCareClaimType ? row.careAmount : row.selfPay;
@@ -53,7 +53,7 @@ class RowByRowImport {
     QSqlQuery sumQuery = db_.query("SELECT SUM(kingaku) FROM seikyu WHERE patient_id=" +
                                    QString::number(patientId) + " AND claim_date=" + SqlDate(month_));
     Money billed;
-    if (sumQuery.next()) billed = MoneyFromField(sumQuery.value(0)).value_or(Money());
+    if (sumQuery.next()) billed = MoneyFromFieldOrZero(sumQuery.value(0));
     CheckQuery(sumQuery);
     const QString where =
         " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month_);

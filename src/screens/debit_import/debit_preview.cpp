@@ -28,9 +28,9 @@ LEFT JOIN (SELECT PATIENT_ID, SUM(KINGAKU) AS PAID,
 // zenzan + seikyu - nyukin, an earlier month's row its balance carried out.
 std::optional<Money> shownBalance(const QSqlQuery& q, const QDate& billingMonth) {
   if (q.value(4).isNull()) return std::nullopt;
-  if (q.value(4).toDate() != billingMonth) return MoneyFromField(q.value(8)).value_or(Money());
-  return MoneyFromField(q.value(5)).value_or(Money()) + MoneyFromField(q.value(6)).value_or(Money()) -
-         MoneyFromField(q.value(7)).value_or(Money());
+  if (q.value(4).toDate() != billingMonth) return MoneyFromFieldOrZero(q.value(8));
+  return MoneyFromFieldOrZero(q.value(5)) + MoneyFromFieldOrZero(q.value(6)) -
+         MoneyFromFieldOrZero(q.value(7));
 }
 
 DebitAction actionOf(const DebitRecord& record, const DebitPatientState* patient) {

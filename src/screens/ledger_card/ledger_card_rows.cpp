@@ -9,17 +9,6 @@
 
 namespace {
 
-// Amounts arrive as the server's exact decimal text (CAST AS VARCHAR), so
-// even the column's extremes never pass through a double.
-QString exact(const QString& column) { return "CAST(" + column + " AS VARCHAR(32))"; }
-
-std::optional<Money> amountField(const QVariant& value) {
-  if (value.isNull()) return std::nullopt;
-  if (const std::optional<Money> amount = Money::fromPlainText(value.toString().trimmed()))
-    return amount;
-  return MoneyFromField(value);
-}
-
 QString textField(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
 
 CardPatient readPatient(Db& db, std::int32_t patientId) {
@@ -45,14 +34,14 @@ CardPatient readPatient(Db& db, std::int32_t patientId) {
 
 std::vector<CardBalanceRow> readBalances(Db& db, std::int32_t patientId) {
   std::vector<CardBalanceRow> balances;
-  QSqlQuery query = db.query("SELECT CLAIM_DATE, " + exact("ZENZAN") + ", " + exact("SEIKYU") +
-                             ", " + exact("NYUKIN") + ", " + exact("KURIKOSHI") +
+  QSqlQuery query = db.query("SELECT CLAIM_DATE, " + ExactMoneySql("ZENZAN") + ", " + ExactMoneySql("SEIKYU") +
+                             ", " + ExactMoneySql("NYUKIN") + ", " + ExactMoneySql("KURIKOSHI") +
                              " FROM ZANDAKA WHERE PATIENT_ID=" + QString::number(patientId) +
                              " ORDER BY CLAIM_DATE");
   while (query.next()) {
-    balances.push_back({query.value(0).toDate(), amountField(query.value(1)),
-                        amountField(query.value(2)), amountField(query.value(3)),
-                        amountField(query.value(4))});
+    balances.push_back({query.value(0).toDate(), MoneyFromField(query.value(1)),
+                        MoneyFromField(query.value(2)), MoneyFromField(query.value(3)),
+                        MoneyFromField(query.value(4))});
   }
   CheckQuery(query);
   return balances;
@@ -63,7 +52,7 @@ std::vector<CardBilledRow> readBilled(Db& db, std::int32_t patientId) {
   QSqlQuery query = db.query(
       "SELECT S.SEIKYU_ID, S.CLAIM_DATE, S.TARGET_DATE, S.CLAIM_TYPE, S.PROVIDER_ID,"
       " P.PROVIDER_NAME, " +
-      exact("S.KINGAKU") +
+      ExactMoneySql("S.KINGAKU") +
       ", S.REMARKS FROM SEIKYU S LEFT JOIN PROVIDER P ON S.PROVIDER_ID=P.PROVIDER_ID"
       " WHERE S.PATIENT_ID=" +
       QString::number(patientId) +
@@ -76,7 +65,7 @@ std::vector<CardBilledRow> readBilled(Db& db, std::int32_t patientId) {
     if (!query.value(3).isNull()) row.claimType = query.value(3).toInt();
     row.providerId = textField(query.value(4));
     row.providerName = textField(query.value(5));
-    row.amount = amountField(query.value(6));
+    row.amount = MoneyFromField(query.value(6));
     row.remarks = textField(query.value(7));
     billed.push_back(std::move(row));
   }
@@ -86,12 +75,12 @@ std::vector<CardBilledRow> readBilled(Db& db, std::int32_t patientId) {
 
 std::vector<CardPaidRow> readPaid(Db& db, std::int32_t patientId) {
   std::vector<CardPaidRow> paid;
-  QSqlQuery query = db.query("SELECT NYUKIN_ID, CLAIM_DATE, NYUKIN_DATE, " + exact("KINGAKU") +
+  QSqlQuery query = db.query("SELECT NYUKIN_ID, CLAIM_DATE, NYUKIN_DATE, " + ExactMoneySql("KINGAKU") +
                              " FROM NYUKIN WHERE PATIENT_ID=" + QString::number(patientId) +
                              " ORDER BY CLAIM_DATE, NYUKIN_ID");
   while (query.next()) {
     paid.push_back({query.value(0).toInt(), query.value(1).toDate(), query.value(2).toDate(),
-                    amountField(query.value(3))});
+                    MoneyFromField(query.value(3))});
   }
   CheckQuery(query);
   return paid;

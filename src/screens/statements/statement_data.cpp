@@ -7,11 +7,6 @@
 
 namespace {
 
-Money ExactMoney(const QVariant& text) {
-  if (text.isNull()) return Money();
-  return Money::fromPlainText(text.toString().trimmed()).value_or(Money());
-}
-
 // One row per listed patient with the month's previous balance and payment.
 // The previous balance is the month's zenzan, or when that is missing the
 // latest earlier kurikoshi, as the balance list shows it.  Amounts come as
@@ -19,14 +14,14 @@ Money ExactMoney(const QVariant& text) {
 QString PatientsQuery(const QDate& month) {
   const QString m = SqlDate(month);
   return "SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME,"
-         " (SELECT FIRST 1 CAST(Z.ZENZAN AS VARCHAR(32)) FROM ZANDAKA Z"
+         " (SELECT FIRST 1 " + ExactMoneySql("Z.ZENZAN") + " FROM ZANDAKA Z"
          "  WHERE Z.PATIENT_ID=P.PATIENT_ID AND Z.CLAIM_DATE=" + m + "),"
-         " (SELECT FIRST 1 CAST(Y.KURIKOSHI AS VARCHAR(32)) FROM ZANDAKA Y"
+         " (SELECT FIRST 1 " + ExactMoneySql("Y.KURIKOSHI") + " FROM ZANDAKA Y"
          "  WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<" + m +
          "  ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC),"
          " N.PAID, N.PAID_ON"
          " FROM PATIENT P"
-         " LEFT JOIN (SELECT PATIENT_ID, CAST(SUM(KINGAKU) AS VARCHAR(32)) AS PAID,"
+         " LEFT JOIN (SELECT PATIENT_ID, " + ExactMoneySql("SUM(KINGAKU)") + " AS PAID,"
          "  MAX(NYUKIN_DATE) AS PAID_ON"
          "  FROM NYUKIN WHERE CLAIM_DATE=" + m + " GROUP BY PATIENT_ID) N"
          " ON N.PATIENT_ID=P.PATIENT_ID"
@@ -37,7 +32,7 @@ QString PatientsQuery(const QDate& month) {
 // The month's billed rows of every patient, in the detail editor's order.
 QString LinesQuery(const QDate& month) {
   return "SELECT S.PATIENT_ID, S.TARGET_DATE, S.CLAIM_TYPE, S.PROVIDER_ID, V.PROVIDER_NAME,"
-         " S.REMARKS, CAST(S.KINGAKU AS VARCHAR(32))"
+         " S.REMARKS, " + ExactMoneySql("S.KINGAKU") +
          " FROM SEIKYU S LEFT JOIN PROVIDER V ON V.PROVIDER_ID=S.PROVIDER_ID"
          " WHERE S.CLAIM_DATE=" + SqlDate(month) +
          " ORDER BY S.PATIENT_ID, S.TARGET_DATE, S.CLAIM_TYPE, S.SEIKYU_ID";
@@ -55,7 +50,7 @@ QHash<std::int32_t, QList<StatementLine>> ReadLines(Db& db, const QDate& month) 
     line.providerMissing = query.value(4).isNull();
     line.providerName = providerName.isEmpty() ? query.value(3).toString().trimmed() : providerName;
     line.remarks = query.value(5).toString().trimmed();
-    line.amount = ExactMoney(query.value(6));
+    line.amount = MoneyFromFieldOrZero(query.value(6));
     lines[query.value(0).toInt()].append(line);
   }
   CheckQuery(query);
@@ -96,8 +91,8 @@ QList<Statement> ReadStatements(Db& db, const QDate& month) {
     s.firstName = query.value(3).toString().trimmed();
     s.month = month;
     const QVariant zenzan = query.value(4);
-    s.previousBalance = ExactMoney(zenzan.isNull() ? query.value(5) : zenzan);
-    s.paid = ExactMoney(query.value(6));
+    s.previousBalance = MoneyFromFieldOrZero(zenzan.isNull() ? query.value(5) : zenzan);
+    s.paid = MoneyFromFieldOrZero(query.value(6));
     s.hasPayment = !s.paid.isZero();
     s.paidOn = query.value(7).toDate();
     s.lines = lines.take(s.patientId);
