@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMap>
 #include <QSqlQuery>
 #include <QStringList>
 #include <cstdio>
@@ -71,18 +70,8 @@ void PrintBreaks(const std::vector<LedgerBreak>& breaks, const PatientCodes& cod
 }
 
 void PrintSummary(const std::vector<LedgerBreak>& breaks) {
-  if (breaks.empty()) {
-    PrintLine(stdout, "食い違いはありません。");
-    return;
-  }
-  QMap<int, int> perRule;
-  for (const LedgerBreak& b : breaks) ++perRule[static_cast<int>(b.rule)];
-  PrintLine(stdout, QString("食い違い %1 件").arg(breaks.size()));
-  for (auto it = perRule.cbegin(); it != perRule.cend(); ++it)
-    PrintLine(stdout, QString("  規則%1 %2: %3 件")
-                          .arg(it.key())
-                          .arg(LedgerRuleText(static_cast<LedgerRule>(it.key())))
-                          .arg(it.value()));
+  const QStringList lines = LedgerBreakSummary(breaks);
+  for (qsizetype i = 0; i < lines.size(); ++i) PrintLine(stdout, (i == 0 ? "" : "  ") + lines[i]);
 }
 
 // Only rows off a month's first day: the repair leaves those by design.

@@ -81,6 +81,19 @@ std::vector<LedgerBreak> FindLedgerBreaks(Db& db, std::optional<std::int32_t> pa
   return breaks;
 }
 
+QStringList LedgerBreakSummary(const std::vector<LedgerBreak>& breaks) {
+  if (breaks.empty()) return {"食い違いはありません。"};
+  std::map<int, int> perRule;
+  for (const LedgerBreak& b : breaks) ++perRule[static_cast<int>(b.rule)];
+  QStringList lines = {QString("食い違い %1 件").arg(breaks.size())};
+  for (const auto& [rule, count] : perRule)
+    lines << QString("規則%1 %2: %3 件")
+                 .arg(rule)
+                 .arg(LedgerRuleText(static_cast<LedgerRule>(rule)))
+                 .arg(count);
+  return lines;
+}
+
 std::map<std::int32_t, PatientLabel> ReadPatientLabels(Db& db) {
   std::map<std::int32_t, PatientLabel> labels;
   QSqlQuery q = db.query(

@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -59,6 +60,10 @@ struct LedgerBreak {
 // as DbError.
 std::vector<LedgerBreak> FindLedgerBreaks(Db& db,
                                           std::optional<std::int32_t> patientId = std::nullopt);
+
+// The count of breaks, then one line per rule that has any ("規則1 …: 2 件");
+// only "食い違いはありません。" when there are none.
+QStringList LedgerBreakSummary(const std::vector<LedgerBreak>& breaks);
 
 // How the billing product names a patient, for listing breaks.
 struct PatientLabel {

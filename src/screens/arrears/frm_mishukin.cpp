@@ -48,7 +48,7 @@ FrmMishukin::FrmMishukin(QWidget* parent) : QDialog(parent) {
   setupListColumns();
   setTabOrderAndNames();
   CenterInnerArea(this, kOpenWidth, kOpenHeight);
-  Text1(3)->setText(FormatEraMonth(QDate::currentDate().toString("yyyy/MM/dd")));
+  Text1(3)->setText(EraMonthText(QDate::currentDate()));
 }
 
 FrmMishukin::~FrmMishukin() = default;
@@ -157,7 +157,7 @@ bool FrmMishukin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmMishukin::ShowArrears(const QDate& month) {
-  Text1(3)->setText(FormatEraMonth(month.toString("yyyy/MM/dd")));
+  Text1(3)->setText(EraMonthText(month));
   LoadArrears();
   exec();
 }
@@ -186,7 +186,7 @@ void FrmMishukin::LoadArrears() {
 }
 
 void FrmMishukin::updateCaption() {
-  setWindowTitle(kTitle + " (" + FormatEraMonth(listMonth_.toString("yyyy/MM/dd")) + "末)");
+  setWindowTitle(kTitle + " (" + EraMonthText(listMonth_) + "末)");
 }
 
 void FrmMishukin::onJobClicked(int index) {

@@ -139,7 +139,7 @@ void FrmMishukin::fillTotalsRow(int gridRow, const QList<const ArrearsRow*>& sho
 
 // A line under the filters: what the list holds, or why it is empty.
 void FrmMishukin::showStatus(const QList<const ArrearsRow*>& shown) {
-  const QString monthEnd = FormatEraMonth(listMonth_.toString("yyyy/MM/dd")) + "末";
+  const QString monthEnd = EraMonthText(listMonth_) + "末";
   if (rows_.isEmpty()) {
     lblStatus_->setText(monthEnd + "の未収金・過入金はありません。");
     return;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStringList>
@@ -42,19 +41,6 @@ const QString kCrlf = "\r\n";
 QString MonthText(const QDate& date) {
   if (date.day() != 1) return date.toString("yyyy/MM/dd");
   return EraMonthText(date);
-}
-
-QString CountsPerRule(const std::vector<LedgerBreak>& breaks) {
-  if (breaks.empty()) return "食い違いはありません。";
-  QMap<int, int> perRule;
-  for (const LedgerBreak& b : breaks) ++perRule[static_cast<int>(b.rule)];
-  QStringList lines = {QString("食い違い %1 件").arg(breaks.size())};
-  for (auto it = perRule.cbegin(); it != perRule.cend(); ++it)
-    lines << QString("規則%1 %2: %3 件")
-                 .arg(it.key())
-                 .arg(LedgerRuleText(static_cast<LedgerRule>(it.key())))
-                 .arg(it.value());
-  return lines.join("\n");
 }
 
 QString AmountCell(const std::optional<Money>& amount) {
@@ -134,14 +120,7 @@ void FrmChoboTenken::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   FitGridToArea(fpsList_, event->size(), kGridLeft, kGridTop);
   // Excel, check, repair from left to right at the right edge.
-  const int margin = LayoutToPixels(kMargin, logicalDpiX());
-  const int width = event->size().width();
-  int right = width - margin;
-  for (int index : {1, 0, 3}) {
-    QPushButton* button = cmdJob_[index];
-    button->move(right - button->width(), button->y());
-    right -= button->width() + margin;
-  }
+  AlignButtonsRight({cmdJob_[1], cmdJob_[0], cmdJob_[3]}, event->size().width(), kMargin);
 }
 
 void FrmChoboTenken::ShowChecked() {
@@ -202,7 +181,7 @@ void FrmChoboTenken::showBreaks(const std::vector<LedgerBreak>& breaks,
     SetCellTextByID(*fpsList_, "STORED", row, AmountCell(b.stored));
     SetCellTextByID(*fpsList_, "EXPECTED", row, AmountCell(b.expected));
   }
-  Label1_[1]->setText(CountsPerRule(breaks));
+  Label1_[1]->setText(LedgerBreakSummary(breaks).join("\n"));
 }
 
 void FrmChoboTenken::RepairLedgerAfterAsking() {
