@@ -14,6 +14,7 @@
 #include "db/settings.h"
 #include "ledger/ledger_check.h"
 #include "ledger/ledger_repair.h"
+#include "startup/provisioning.h"
 
 namespace {
 
@@ -46,12 +47,8 @@ class PatientCodes {
   std::map<std::int32_t, PatientLabel> labels_;
 };
 
-bool HasLedgerTables(Db& db) {
-  const QStringList tables = db.connection().tables();
-  for (const char* table : {"SEIKYU", "NYUKIN", "ZANDAKA"})
-    if (!tables.contains(table)) return false;
-  return true;
-}
+// A catalogue that cannot be read fails as such, not as missing tables.
+bool HasLedgerTables(Db& db) { return ExistingLedgerTables(db).size() == 3; }
 
 std::unique_ptr<Db> OpenLedger() {
   std::unique_ptr<Db> db = OpenWorkDatabase();
