@@ -85,18 +85,6 @@ std::optional<QString> valueAsCheck(const QVariant& value) {
 
 }  // namespace
 
-QString FormatMoneyForDisplay(Money value) {
-  static const QLocale japanese(QLocale::Japanese, QLocale::Japan);
-  const bool negative = value.units() < 0;
-  const QString plain = value.toPlainText();
-  const QString magnitude = negative ? plain.mid(1) : plain;
-  const qsizetype point = magnitude.indexOf('.');
-  const QString whole = point < 0 ? magnitude : magnitude.left(point);
-  QString text = japanese.toString(whole.toLongLong());
-  if (point >= 0) text += japanese.decimalPoint() + magnitude.mid(point + 1);
-  return negative ? japanese.negativeSign() + text : text;
-}
-
 ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void ListGridModel::setColumns(const QList<ColumnSpec>& columns) {

@@ -106,5 +106,3 @@ class ListGridModel : public QAbstractTableModel {
   int dirtyTop_ = -1, dirtyBottom_ = -1, dirtyLeft_ = -1, dirtyRight_ = -1;
 };
 
-// Money as the grid shows it: Japanese digit grouping, minus sign.
-QString FormatMoneyForDisplay(Money value);

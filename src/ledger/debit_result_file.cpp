@@ -208,10 +208,6 @@ class RecordFields {
   QStringDecoder& decoder_;
 };
 
-QString yenText(Money amount) {
-  return QLocale(QLocale::Japanese, QLocale::Japan).toString(amount.units() / Money::kScale) + "円";
-}
-
 DebitHeader readHeader(const RecordFields& r) {
   DebitHeader header;
   header.kindCode = r.text(kKindCode);
@@ -301,7 +297,7 @@ void checkTotals(const DebitTrailer& trailer, const QList<DebitRecord>& records)
   const auto checkAmount = [&](const Field& field, Money stated, Money summed, const char* what) {
     if (stated != summed)
       failField(trailer.recordNumber, '8', field,
-                yenText(stated) + "とありますが、" + what + "の合計は" + yenText(summed) + "です。");
+                YenText(stated) + "とありますが、" + what + "の合計は" + YenText(summed) + "です。");
   };
   checkCount(kTotalCount, trailer.totalCount, static_cast<int>(records.size()), "データ・レコード");
   checkAmount(kTotalAmount, trailer.totalAmount, total, "データ・レコード");

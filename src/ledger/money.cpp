@@ -1,5 +1,6 @@
 #include "ledger/money.h"
 
+#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -197,3 +198,17 @@ std::optional<Money> MoneyFromField(const QVariant& value) {
 QString ExactMoneySql(const QString& expression) {
   return "CAST(" + expression + " AS VARCHAR(32))";
 }
+
+QString FormatMoneyForDisplay(Money value) {
+  static const QLocale japanese(QLocale::Japanese, QLocale::Japan);
+  const bool negative = value.units() < 0;
+  const QString plain = value.toPlainText();
+  const QString magnitude = negative ? plain.mid(1) : plain;
+  const qsizetype point = magnitude.indexOf('.');
+  const QString whole = point < 0 ? magnitude : magnitude.left(point);
+  QString text = japanese.toString(whole.toLongLong());
+  if (point >= 0) text += japanese.decimalPoint() + magnitude.mid(point + 1);
+  return negative ? japanese.negativeSign() + text : text;
+}
+
+QString YenText(Money amount) { return FormatMoneyForDisplay(amount) + QStringLiteral("円"); }

@@ -103,3 +103,9 @@ inline Money MoneyFromFieldOrZero(const QVariant& value) {
 // `expression` read as exact text: "CAST(expression AS VARCHAR(32))".  For
 // every statement that reads an amount which can outgrow a double.
 QString ExactMoneySql(const QString& expression);
+
+// Money as the lists show it: Japanese digit grouping, minus sign, the
+// fraction (rare) as stored: "12,345", "-1,000.5".
+QString FormatMoneyForDisplay(Money value);
+// The same followed by 円: "12,345円".
+QString YenText(Money amount);

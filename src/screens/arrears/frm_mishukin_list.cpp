@@ -32,8 +32,6 @@ const QString kPatientQuery =
 // The columns of the ages, from this month's bills to the oldest.
 const char* const kAgeColumns[kAgeCount] = {"AGE0", "AGE1", "AGE2", "AGE3"};
 
-QString yenText(Money amount) { return FormatMoneyForDisplay(amount) + "円"; }
-
 }  // namespace
 
 void FrmMishukin::setupListColumns() {
@@ -159,9 +157,9 @@ void FrmMishukin::showStatus(const QList<const ArrearsRow*>& shown) {
       credit += row->figures.balance;
     }
   }
-  QString text = monthEnd + ": 未収 " + QString::number(debtors) + "名 " + yenText(owed);
+  QString text = monthEnd + ": 未収 " + QString::number(debtors) + "名 " + YenText(owed);
   if (creditors > 0)
-    text += "、過入金 " + QString::number(creditors) + "名 " + yenText(credit);
+    text += "、過入金 " + QString::number(creditors) + "名 " + YenText(credit);
   lblStatus_->setText(text);
 }
 

@@ -13,14 +13,6 @@
 #include "screens/debit_import/debit_store.h"
 #include "screens/debit_import/frm_kouza_furikae.h"
 
-namespace {
-
-QString yen(Money amount) {
-  return QLocale(QLocale::Japanese, QLocale::Japan).toString(amount.units() / Money::kScale) + "円";
-}
-
-}  // namespace
-
 QList<FrmKouzaFurikae::TickedRow> FrmKouzaFurikae::tickedRows() const {
   QList<TickedRow> rows;
   for (int i = 0; i < preview_.size(); ++i) {
@@ -66,7 +58,7 @@ int FrmKouzaFurikae::ImportTickedRows() {
   }
   const QString question = QString("%1件（合計 %2）を%3分の入金として取り込みますか？")
                                .arg(ticked.size())
-                               .arg(yen(total))
+                               .arg(YenText(total))
                                .arg(EraMonthText(*month));
   if (ShowMessage(MsgIcon::Question, MsgButtons::YesNo, question, this) != MsgAnswer::Yes) return 0;
 
@@ -106,7 +98,7 @@ int FrmKouzaFurikae::ImportTickedRows() {
   }
   imported_ = true;
   ShowMessage(MsgIcon::Information, MsgButtons::Ok,
-              QString("%1件の入金を取り込みました（合計 %2）。").arg(ticked.size()).arg(yen(total)),
+              QString("%1件の入金を取り込みました（合計 %2）。").arg(ticked.size()).arg(YenText(total)),
               this);
   RefreshPreview();
   return static_cast<int>(ticked.size());

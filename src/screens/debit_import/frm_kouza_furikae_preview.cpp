@@ -23,10 +23,6 @@ namespace {
 // The file's amounts take ten digits.
 constexpr Money kLargestDebit = Money::fromYen(9'999'999'999LL);
 
-QString yen(Money amount) {
-  return QLocale(QLocale::Japanese, QLocale::Japan).toString(amount.units() / Money::kScale) + "円";
-}
-
 QString textOf(const std::optional<Money>& amount) {
   return amount ? amount->toPlainText() : QString();
 }
@@ -215,10 +211,10 @@ void FrmKouzaFurikae::onTickChanged(int col, int row, int mode, bool changed) {
     const Money debited = previewRow.record.amount;
     const MsgAnswer answer = ShowMessage(
         MsgIcon::Question, MsgButtons::YesNoCancel,
-        "この利用者には" + EraMonthText(previewMonth_) + "分の入金 " + yen(paid) +
+        "この利用者には" + EraMonthText(previewMonth_) + "分の入金 " + YenText(paid) +
             " が登録されています。\r\n"
-            "はい: 引落金額で置き換える（入金額 " + yen(debited) + "）\r\n"
-            "いいえ: 引落金額を加算する（入金額 " + yen(paid + debited) + "）\r\n"
+            "はい: 引落金額で置き換える（入金額 " + YenText(debited) + "）\r\n"
+            "いいえ: 引落金額を加算する（入金額 " + YenText(paid + debited) + "）\r\n"
             "キャンセル: 取り込まない",
         this);
     if (answer == MsgAnswer::Yes) addingChoice_[index] = false;
@@ -254,8 +250,8 @@ void FrmKouzaFurikae::updateTotals() {
                              DebitAction::AlreadyImported, DebitAction::NotDebited,
                              DebitAction::NoPatient}) {
     const Sum sum = byAction.value(action);
-    parts << QString("%1 %2件 %3").arg(DebitActionText(action)).arg(sum.count).arg(yen(sum.amount));
+    parts << QString("%1 %2件 %3").arg(DebitActionText(action)).arg(sum.count).arg(YenText(sum.amount));
   }
   lblTotals_->setText(parts.join("　") + "　／　取込する行 " + QString::number(ticked.count) +
-                      "件 " + yen(ticked.amount));
+                      "件 " + YenText(ticked.amount));
 }

@@ -1,13 +1,11 @@
 #include "screens/ledger_card/ledger_card_marks.h"
 
-#include "grid/list_grid_model.h"
+#include "ledger/money.h"
 #include "ledger/ledger_check.h"
 
 namespace {
 
-QString yen(Money amount) { return FormatMoneyForDisplay(amount) + "円"; }
-
-QString signedYen(Money amount) { return (amount > Money() ? "+" : "") + yen(amount); }
+QString signedYen(Money amount) { return (amount > Money() ? "+" : "") + YenText(amount); }
 
 // The rule, then what is stored against what it should be and by how much.
 QString noteOf(const LedgerBreak& found) {
@@ -16,13 +14,13 @@ QString noteOf(const LedgerBreak& found) {
     case LedgerRule::NotFirstOfMonth:
       return rule + "（" + found.claimDate.toString("yyyy/MM/dd") + "）";
     case LedgerRule::MissingRow:
-      return found.expected ? rule + "（繰り越すべき残高 " + yen(*found.expected) + "）" : rule;
+      return found.expected ? rule + "（繰り越すべき残高 " + YenText(*found.expected) + "）" : rule;
     default:
       break;
   }
-  const QString stored = found.stored ? yen(*found.stored) : QString("空欄");
+  const QString stored = found.stored ? YenText(*found.stored) : QString("空欄");
   QString note = rule + "（記録 " + stored;
-  if (found.expected) note += "、正しくは " + yen(*found.expected);
+  if (found.expected) note += "、正しくは " + YenText(*found.expected);
   if (found.stored && found.expected) note += "、差 " + signedYen(*found.stored - *found.expected);
   return note + "）";
 }

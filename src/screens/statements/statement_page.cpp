@@ -250,7 +250,6 @@ QString EraDateText(const QDate& date) {
   return EraMonthText(date) + QString::number(date.day()) + QStringLiteral("日");
 }
 
-QString YenText(Money amount) { return FormatMoneyForDisplay(amount) + QStringLiteral("円"); }
 
 void DrawStatement(Pages& pages, const Statement& s, const OfficeInfo& office, StatementKind kind,
                    const QDate& issueDate) {

@@ -26,8 +26,6 @@ bool StatementHasPage(const Statement& statement, StatementKind kind);
 
 // "令和8年12月5日".
 QString EraDateText(const QDate& date);
-// "12,345円", "-1,000円": grouped whole yen (fractions kept as they are).
-QString YenText(Money amount);
 
 // Draws the statement on the current page (and continuation pages when its
 // rows do not fit on one).
