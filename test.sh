@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 
 "$REPO_DIR/scripts/install-deps.sh"
 "$REPO_DIR/scripts/build.sh"
+# A package the build, the program, the tests or the scripts use that the
+# install list does not bring fails here, before any test runs.
+"$REPO_DIR/scripts/check-install-list.sh"
 
 state=$("$REPO_DIR/scripts/firebird.sh" start)
 # Scratch databases left behind by test programs that are no longer running

@@ -5,20 +5,38 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-charts-dev libqt6sql6-ibase libfbclient2 firebird-dev qt6-translations-l10n
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-ibase libfbclient2 firebird-dev qt6-translations-l10n
   firebird3.0-server firebird3.0-utils
   libicu-dev libxml2-dev libgsf-1-dev
-  googletest libgtest-dev
+  googletest libgtest-dev libgmock-dev
   xvfb xauth fonts-vlgothic fonts-ipaexfont imagemagick poppler-utils
-  python3 python3-xlrd
+  python3 python3-xlrd python3-fonttools
+  locales
   libxlsxwriter-dev
 )
+
+# Offices run a Japanese desktop, and so do the tests: the ja_JP.UTF-8
+# locale is made when the machine lacks it.  Only its line in locale.gen is
+# turned on; the locales already made stay as they are.
+make_japanese_locale() {
+  locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$' && return 0
+  echo "Making the ja_JP.UTF-8 locale."
+  if grep -q '^# *ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    as_root sed -i 's/^# *ja_JP.UTF-8 UTF-8/ja_JP.UTF-8 UTF-8/' /etc/locale.gen
+  elif ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
+  fi
+  as_root locale-gen >/dev/null
+}
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  make_japanese_locale
+  exit 0
+fi
 
 # No trace of a Firebird 3 installation: the server package was never
 # installed (or was purged) and there is no security database, whose SYSDBA
@@ -52,3 +70,4 @@ if [ "$fresh_server" = yes ]; then
   # may still set the password should the preseeded one not have taken.
   as_root touch "$FB_FRESH_INSTALL_MARKER"
 fi
+make_japanese_locale
