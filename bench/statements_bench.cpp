@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "db/database.h"
+#include "document/document.h"
 #include "ledger/billing_month.h"
 #include "scratch_database.h"
 #include "screens/statements/statement_run.h"
@@ -67,8 +68,8 @@ OfficeInfo Office() {
 // QPainter::drawText at the places the statement puts them, and the lines of
 // its tables; nothing measured, nothing shrunk.
 void DrawBarePage(QPainter& painter, const Statement& s, const OfficeInfo& office, double mm) {
-  QFont gothic("IPAexGothic");
-  QFont mincho("IPAexMincho");
+  QFont gothic(document::FontFamily(document::Face::Gothic));
+  QFont mincho(document::FontFamily(document::Face::Mincho));
   auto text = [&](QFont& font, double points, double x, double y, double w, double h,
                   const QString& string, int align = Qt::AlignLeft | Qt::AlignVCenter) {
     font.setPointSizeF(points);

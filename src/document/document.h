@@ -149,10 +149,13 @@ struct Outcome {
   bool ok() const { return status == Done; }
 };
 
-// The family names of the Japanese fonts the pages use.
+// The family names of the Japanese fonts the pages use: the program's print
+// fonts from the "fonts" folder beside it, else the installed IPAex fonts
+// under whichever of their names this desktop knows them by.  Looked for
+// once, at the first call.
 QString FontFamily(Face face);
-// Empty when the Japanese fonts are installed; otherwise a message that says
-// which is missing and how to install it.
+// Empty when both faces have a font; otherwise a message that says which is
+// missing and how to install it.
 QString MissingFontMessage();
 
 // Writes the document to `target` through a temporary file beside it, which

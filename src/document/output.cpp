@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -8,7 +9,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSaveFile>
+#include <array>
 
+#include "db/settings.h"
 #include "platform/platform.h"
 
 namespace document {
@@ -50,16 +53,74 @@ QString FolderProblem(const QString& target) {
   return QString();
 }
 
+// The fonts the pages are drawn with.  First choice: the program's own print
+// fonts in the "fonts" folder beside it, made at build time from the IPAex
+// fonts with the CJK radicals (U+2E80 to U+2FDF) left out of their character
+// maps.  Qt writes a PDF's text layer from the character map, and where a
+// radical and an ideograph share a glyph it writes the radical: 山 would read
+// back as ⼭ when the text is copied or searched.  Second choice: the
+// installed IPAex fonts under whichever of their names Qt knows them by:
+// under a Japanese locale fontconfig puts the Japanese name first, and Qt
+// lists the font by that name only.
+struct PrintFont {
+  const char* fileName;        // in the program's fonts folder
+  QStringList installedNames;  // the installed font's family names
+  QString displayName;         // how the user knows it, in messages
+  QString family;              // what QFont takes; empty when there is none
+};
+
+// The family of the application font in `path`; empty when it cannot be
+// loaded.
+QString LoadFontFile(const QString& path) {
+  if (!QFileInfo::exists(path)) return QString();
+  const int id = QFontDatabase::addApplicationFont(path);
+  if (id < 0) return QString();
+  return QFontDatabase::applicationFontFamilies(id).value(0);
+}
+
+QString FindFamily(const PrintFont& font) {
+  // The program folder, and the executable's own when the program folder is
+  // set elsewhere.
+  const QString fonts = QStringLiteral("fonts");
+  QStringList folders{QDir(ProgramFolder()).filePath(fonts),
+                      QDir(QCoreApplication::applicationDirPath()).filePath(fonts)};
+  folders.removeDuplicates();
+  for (const QString& folder : folders)
+    if (QString family = LoadFontFile(QDir(folder).filePath(font.fileName)); !family.isEmpty())
+      return family;
+  const QStringList known = QFontDatabase::families();
+  for (const QString& name : font.installedNames)
+    if (known.contains(name, Qt::CaseInsensitive)) return name;
+  return QString();
+}
+
+// Looked for once, at the first print.
+const std::array<PrintFont, 2>& PrintFonts() {
+  static const std::array<PrintFont, 2> fonts = [] {
+    std::array<PrintFont, 2> found{
+        PrintFont{"hoseikyu-gothic.ttf",
+                  {QStringLiteral("IPAexGothic"), QStringLiteral("IPAexゴシック")},
+                  QStringLiteral("IPAexゴシック"), {}},
+        PrintFont{"hoseikyu-mincho.ttf",
+                  {QStringLiteral("IPAexMincho"), QStringLiteral("IPAex明朝")},
+                  QStringLiteral("IPAex明朝"), {}}};
+    for (PrintFont& font : found) font.family = FindFamily(font);
+    return found;
+  }();
+  return fonts;
+}
+
 }  // namespace
 
 QString FontFamily(Face face) {
-  return face == Face::Mincho ? QStringLiteral("IPAexMincho") : QStringLiteral("IPAexGothic");
+  const PrintFont& font = PrintFonts()[face == Face::Mincho ? 1 : 0];
+  return font.family.isEmpty() ? font.displayName : font.family;
 }
 
 QString MissingFontMessage() {
   QStringList missing;
-  for (Face face : {Face::Gothic, Face::Mincho})
-    if (!QFontDatabase::hasFamily(FontFamily(face))) missing << FontFamily(face);
+  for (const PrintFont& font : PrintFonts())
+    if (font.family.isEmpty()) missing << font.displayName;
   if (missing.isEmpty()) return QString();
   return QStringLiteral("印刷に使う日本語フォント (%1) が見つかりません。\n"
                         "fonts-ipaexfont パッケージをインストールしてください。")

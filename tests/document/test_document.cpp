@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <stdexcept>
 
@@ -67,16 +68,38 @@ TEST(Document, PdfPagesCarryTheirJapaneseTextAndAmountsInAnEmbeddedFont) {
     EXPECT_TRUE(text.contains(QString("%1円").arg(i * 1000))) << text.toStdString();
     EXPECT_TRUE(text.contains("99,999,999円")) << text.toStdString();
   }
-  const QString fonts = pdf_reader::Fonts(target);
-  for (const char* family : {"IPAexGothic", "IPAexMincho"}) {
-    const QString line = fonts.split('\n').filter(family).value(0);
-    ASSERT_FALSE(line.isEmpty()) << fonts.toStdString();
-    // Columns: name type encoding emb sub uni object ID; "emb" must say yes.
-    const QStringList columns = line.split(' ', Qt::SkipEmptyParts);
-    ASSERT_GE(columns.size(), 5) << line.toStdString();
-    EXPECT_EQ(columns[columns.size() - 5], "yes") << fonts.toStdString();
-  }
+  // The program's own print fonts, embedded.
+  for (const char* font : {"HoseikyuGothic", "HoseikyuMincho"})
+    EXPECT_TRUE(pdf_reader::EmbeddedFont(target, font)) << pdf_reader::Fonts(target).toStdString();
   EXPECT_EQ(FilesIn(dir.path()), QStringList{"out.pdf"});
+}
+
+// The fonts draw many ideographs with the glyph of a radical (山 and ⼭,
+// 月 and ⽉): the text layer must still say the ideograph, in both faces, so
+// that a name copied or searched in the PDF is the name.
+TEST(Document, IdeographsThatShareARadicalsGlyphReadBackAsThemselves) {
+  const QStringList lines = {"山田 太郎 令和8年12月17日 発行日 利用者",
+                             "一人入八力十口土大女子小山川工日月木水火田目石金長門雨青高言手心"};
+  QTemporaryDir dir;
+  const QString target = dir.filePath("names.pdf");
+  const Outcome outcome = WritePdf(target, "names", [&](Pages& pages) {
+    Page& page = pages.page();
+    double y = 0;
+    for (Face face : {Face::Gothic, Face::Mincho})
+      for (const QString& line : lines) {
+        page.text({0, y, page.width(), 8}, line, {.face = face});
+        y += 10;
+      }
+    return true;
+  });
+  ASSERT_TRUE(outcome.ok()) << outcome.message.toStdString();
+
+  const QString text = pdf_reader::RawText(target);
+  EXPECT_EQ(pdf_reader::RadicalsIn(text), QStringList()) << text.toStdString();
+  QStringList read;
+  for (const QString& line : text.split(QRegularExpression("[\\n\\f]")))
+    if (!line.trimmed().isEmpty()) read << line.trimmed();
+  EXPECT_EQ(read, lines + lines);
 }
 
 TEST(Document, ALongTableGoesOnToNewPagesWithItsHeaderRepeated) {

@@ -472,7 +472,8 @@ TEST_F(LedgerCardTest, PrintShowsTheHeadTheMonthsAndTheTotals) {
         "平成20年1月", "平成20年2月", "2008/01/20", "18,000", "-2,000", "23,000", "合計"})
     EXPECT_TRUE(page.contains(expected)) << expected.toStdString() << "\n" << page.toStdString();
   EXPECT_FALSE(page.contains("平成19年10月"));
-  EXPECT_TRUE(pdf_reader::Fonts(platform_.previewPdf).contains("IPAex"));
+  EXPECT_TRUE(pdf_reader::EmbeddedFont(platform_.previewPdf, "HoseikyuGothic"))
+      << pdf_reader::Fonts(platform_.previewPdf).toStdString();
 
   platform_.previewsShown = 0;
   setPeriod("平成19年11月", "平成19年11月");

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "pdf_reader.h"
@@ -29,6 +30,21 @@ class StatementsCommandTest : public StatementsTest {
     writeIni("T1234567890123");
     const QString program = folder_.filePath("hoseikyu");
     ASSERT_TRUE(QFile::copy(HOSEIKYU_EXECUTABLE, program));
+    ASSERT_TRUE(installPrintFonts(true));
+  }
+
+  // The program's print fonts in its folder, as the build puts them beside
+  // it, or none.
+  bool installPrintFonts(bool install) {
+    QDir fonts(folder_.filePath("fonts"));
+    if (!install) return fonts.removeRecursively();
+    const QDir built(HOSEIKYU_PROGRAM_DIR "/fonts");
+    const QStringList files = built.entryList(QDir::Files);
+    if (!fonts.mkpath(".") || !files.contains("hoseikyu-gothic.ttf")) return false;
+    for (const QString& file : files)
+      if (!fonts.exists(file) && !QFile::copy(built.filePath(file), fonts.filePath(file)))
+        return false;
+    return true;
   }
 
   void writeIni(const QString& registrationNumber) {
@@ -38,12 +54,20 @@ class StatementsCommandTest : public StatementsTest {
                       .toUtf8());
   }
 
-  CommandRun run(const QStringList& arguments) {
+  // Runs the program; `environment` adds to or replaces the test's own
+  // variables, and one given empty is removed.
+  CommandRun run(const QStringList& arguments, const QProcessEnvironment& environment = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    for (const QString& name : environment.keys()) {
+      if (environment.value(name).isEmpty())
+        env.remove(name);
+      else
+        env.insert(name, environment.value(name));
+    }
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(out_.path());
     process.start(folder_.filePath("hoseikyu"), arguments);
@@ -67,7 +91,8 @@ TEST_F(StatementsCommandTest, WritesTheMonthAndSaysWhatItWrote) {
   const QStringList pages = pdf_reader::PageTexts(pdf);
   ASSERT_EQ(pages.size(), 4);
   EXPECT_TRUE(pages[0].contains("請求書兼領収書"));
-  EXPECT_TRUE(pdf_reader::Fonts(pdf).contains("IPAexGothic"));
+  EXPECT_TRUE(pdf_reader::EmbeddedFont(pdf, "HoseikyuGothic"))
+      << pdf_reader::Fonts(pdf).toStdString();
 
   const CommandRun some = run({"--statements", "2026-11", "--out", "some.pdf", "--kind", "receipt",
                         "--codes", "003,001"});
@@ -77,6 +102,66 @@ TEST_F(StatementsCommandTest, WritesTheMonthAndSaysWhatItWrote) {
   EXPECT_TRUE(receipts[0].contains("上田"));
   EXPECT_TRUE(receipts[1].contains("青木"));
   EXPECT_FALSE(receipts[0].contains("請求書"));
+}
+
+// A Japanese desktop: fontconfig, which reads the locale once at start, names
+// the installed IPAex fonts by their Japanese names first.  The month prints
+// under it as under the plain locale, with the program's own fonts, whose
+// text reads back as printed, and without them, with the installed fonts.
+TEST_F(StatementsCommandTest, PrintsUnderAJapaneseAndAPlainLocale) {
+  struct Case {
+    const char* lang;
+    bool programFonts;
+    const char* embedded;
+  };
+  const Case cases[] = {
+      {"ja_JP.UTF-8", true, "HoseikyuGothic"},
+      {"C.UTF-8", true, "HoseikyuGothic"},
+      {"ja_JP.UTF-8", false, "IPAexGothic"},
+      {"C.UTF-8", false, "IPAexGothic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + (c.programFonts ? " with" : " without") +
+                 " the program's fonts");
+    ASSERT_TRUE(installPrintFonts(c.programFonts));
+    QProcessEnvironment locale;
+    locale.insert("LANG", c.lang);
+    for (const char* overriding : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANGUAGE", "FC_LANG"})
+      locale.insert(overriding, "");
+    const QString pdf = out_.filePath(QString("%1-%2.pdf").arg(c.lang).arg(c.programFonts));
+    const CommandRun result = run({"--statements", "2026-11", "--out", pdf}, locale);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(pdf_reader::EmbeddedFont(pdf, c.embedded)) << pdf_reader::Fonts(pdf).toStdString();
+    if (!c.programFonts) {
+      // The installed fonts still print every page; their text layer is
+      // not what this test reads.
+      EXPECT_EQ(pdf_reader::RawText(pdf).count('\f'), 4);
+      continue;
+    }
+    QStringList pages = pdf_reader::PageTexts(pdf);  // fails on a radical
+    ASSERT_EQ(pages.size(), 4);
+    for (QString& page : pages) page.replace(QRegularExpression("[ \\t]+"), " ");
+    for (const char* expected : {"請求書兼領収書", "青木 一郎 様", "令和8年11月分", "利用者コード 001",
+                                 "ご請求金額 18,540円", "ご入金日 令和8年11月27日"})
+      EXPECT_TRUE(pages[0].contains(expected)) << expected << "\n" << pages[0].toStdString();
+    EXPECT_TRUE(pages[3].contains("大野 四郎 様")) << pages[3].toStdString();
+  }
+}
+
+// With neither the program's fonts nor any installed Japanese font the
+// command says which fonts are missing and writes nothing.
+TEST_F(StatementsCommandTest, WithoutJapaneseFontsSaysWhichAreMissing) {
+  ASSERT_TRUE(installPrintFonts(false));
+  // A fontconfig setup that knows no font folder at all.
+  folder_.write("fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n");
+  QProcessEnvironment noFonts;
+  noFonts.insert("FONTCONFIG_FILE", folder_.filePath("fonts.conf"));
+  const CommandRun result = run({"--statements", "2026-11", "--out", "x.pdf"}, noFonts);
+  EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+  EXPECT_TRUE(result.err.contains("印刷に使う日本語フォント (IPAexゴシック, IPAex明朝) が見つかりません"))
+      << result.err.toStdString();
+  EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+  EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(StatementsCommandTest, RefusesWithAReasonAndWritesNothing) {
@@ -115,4 +200,12 @@ TEST_F(StatementsCommandTest, HelpListsTheCommand) {
   EXPECT_TRUE(help.out.contains("--statements YYYY-MM --out FILE.pdf"));
   EXPECT_TRUE(help.out.contains("--kind"));
   EXPECT_TRUE(help.out.contains("終了コード"));
+}
+
+TEST_F(StatementsCommandTest, WarnsWhenTheOfficeHasNoNameAndWritesAllTheSame) {
+  folder_.write("hoseikyu.ini", QByteArray());
+  const CommandRun nameless = run({"--statements", "2026-11", "--out", "month.pdf"});
+  ASSERT_EQ(nameless.exitCode, 0) << nameless.err.toStdString();
+  EXPECT_TRUE(nameless.err.contains("事業所名が設定されていません")) << nameless.err.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(out_.filePath("month.pdf")));
 }
