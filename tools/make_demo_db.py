@@ -80,8 +80,9 @@ PROVIDER_NAMES = [
     ("グループホーム桜ヶ丘", True),
 ]
 
-# A provider that claims refer to but that is no longer in PROVIDER.
-CLOSED_PROVIDER_ID = "1379900017"
+# A provider that closed: older claims name it, and the billing product
+# still lists it under its old name.
+CLOSED_PROVIDER = ("1379900017", "あけぼの訪問介護（廃止）", False)
 
 # One EXECUTE BLOCK stays below Firebird 3's limits: 64 KB of statement text
 # and 255 table contexts (one per INSERT).
@@ -218,7 +219,7 @@ class DemoData:
 
     def make_providers(self, patients):
         count = max(4, min(len(PROVIDER_NAMES), 4 + patients // 800))
-        ids = set()
+        ids = {CLOSED_PROVIDER[0]}
         providers = []
         for name, self_pay in PROVIDER_NAMES[:count]:
             provider_id = "13%08d" % self.rng.randrange(70000000, 79999999)
@@ -266,7 +267,7 @@ class DemoData:
         if rng.random() < 0.12:
             second = rng.choice([p for p in self.providers if p is not main])
         if rng.random() < 0.01:
-            main = (CLOSED_PROVIDER_ID, None, False)
+            main = CLOSED_PROVIDER
         start = 0 if rng.random() < 0.75 else rng.randrange(1, BILLING_MONTHS)
         end = BILLING_MONTHS - 1 if rng.random() < 0.9 else rng.randrange(start, BILLING_MONTHS)
         second_from = rng.randrange(start, end + 1)
@@ -329,7 +330,7 @@ class DemoData:
         out.write("COMMIT;\nSET TERM ^ ;\n")
 
         blocks = BlockWriter(out)
-        for provider_id, name, _ in self.providers:
+        for provider_id, name, _ in self.providers + [CLOSED_PROVIDER]:
             blocks.insert("PROVIDER", [sql_text(provider_id), sql_text(name)])
         # Names, birthdays and flags come from a random stream of their own,
         # so that editing the name lists leaves the claims as they were.

@@ -10,6 +10,7 @@
 #include "db/database.h"
 #include "db/settings.h"
 #include "ledger/billing_month.h"
+#include "ledger/schema/program_tables.h"
 #include "screens/statements/statement_run.h"
 
 const char kStatementsUsage[] =
@@ -107,16 +108,18 @@ std::optional<Arguments> ParseArguments(const QStringList& args) {
 
 int WriteStatements(const Arguments& args) {
   LoadDbSettings();
-  const OfficeInfo office = LoadOfficeInfo();
-  if (const QString problem = PrintingProblem(office); !problem.isEmpty()) {
-    PrintError(problem);
-    return kFailed;
-  }
   StatementRequest request{
       .month = args.month, .issueDate = QDate::currentDate(), .kind = args.kind};
+  OfficeInfo office;
   StatementSelection selection;
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
+    AddMissingProgramTables(*db);
+    office = LoadOfficeInfo(*db);
+    if (const QString problem = PrintingProblem(office); !problem.isEmpty()) {
+      PrintError(problem);
+      return kFailed;
+    }
     const QList<Statement> all = ReadStatements(*db, args.month);
     if (args.codes) {
       QStringList unknown;
@@ -135,6 +138,8 @@ int WriteStatements(const Arguments& args) {
     PrintError(selection.problem);
     return kFailed;
   }
+  if (const QString warning = UnnamedIssuerWarning(office); !warning.isEmpty())
+    PrintError(QStringLiteral("注意: ") + warning);
   const QString target = QDir::current().absoluteFilePath(args.out);
   const document::Outcome outcome =
       document::WritePdf(target, StatementKindTitle(args.kind),

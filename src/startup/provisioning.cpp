@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "db/database.h"
 #include "db/settings.h"
+#include "ledger/schema/program_tables.h"
 
 namespace {
 
@@ -98,6 +99,19 @@ ToolResult runScript(const QString& scriptPath) {
   return platform().runTool(isqlProgram(s.FirebirdRoot), arguments, credentials);
 }
 
+// The tables that later versions added, on a database whose ledger tables
+// are there.  False, after telling the user, when they cannot be made.
+bool addProgramTables(Db& db) {
+  try {
+    AddMissingProgramTables(db);
+    return true;
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                QString("テーブルを作成できませんでした。") + kCrLf + error.description());
+    return false;
+  }
+}
+
 bool userConfirmsCreation() {
   const QString prompt = QString("ホロネアデータベース内に ") + QString::fromUtf8(app::kTitle) +
                          "用のテーブルを作成します。";
@@ -130,7 +144,7 @@ bool EnsureTables() {
     // A catalogue that cannot be read says nothing about the tables: never
     // take that as their absence, which would lead to the drop script.
     try {
-      if (ExistingLedgerTables(*db).contains("SEIKYU")) return true;
+      if (ExistingLedgerTables(*db).contains("SEIKYU")) return addProgramTables(*db);
     } catch (const DbError& error) {
       ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                   QString("テーブルの有無を確認できませんでした。") + kCrLf + error.description());
@@ -161,5 +175,6 @@ bool CreateTables() {
     return false;
   }
   ShowMessage(MsgIcon::Information, MsgButtons::Ok, "テーブルを作成しました。");
-  return true;
+  std::unique_ptr<Db> db = OpenDatabaseChecked();
+  return db && addProgramTables(*db);
 }

@@ -12,6 +12,7 @@
 
 #include "demo_ledger.h"
 #include "scratch_database.h"
+#include "screens/statements/office_info.h"
 
 namespace {
 
@@ -99,6 +100,14 @@ TEST(DemoLedger, EveryChainHoldsAndSomePatientsOweMoneyOrHaveCredit) {
                        " AND kurikoshi > 0"),
             0);
   EXPECT_GT(count(*db, "SELECT COUNT(*) FROM zandaka WHERE kurikoshi < 0"), 0);
+  EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM seikyu s WHERE s.provider_id IS NOT NULL AND NOT"
+                       " EXISTS (SELECT 1 FROM provider p WHERE p.provider_id = s.provider_id)"),
+            0)
+      << "every provider the bills name has a name to print";
+  const OfficeInfo office = LoadOfficeInfo(*db);
+  for (const QString& particular : {office.name, office.postalCode, office.address,
+                                    office.telephone, office.registrationNumber, office.bankAccounts})
+    EXPECT_FALSE(particular.isEmpty());
 
   ScratchDatabase again;
   EXPECT_EQ(writeLedger(again), rows) << "the same claims and seed give the same ledger";

@@ -89,6 +89,25 @@ TEST_F(StartupWithLedger, WithTheTablesPresentTheBalanceListOpensAtOnce) {
   EXPECT_EQ(OpenedWindows::balanceLists().size(), 1);
 }
 
+TEST_F(StartupWithLedger, ADatabaseOfAnEarlierVersionGainsTheNewTablesAndKeepsItsRows) {
+  scratch.runSql(
+      "DROP TABLE HOSEIKYU_SETTING;\n"
+      "INSERT INTO SEIKYU (SEIKYU_ID, PATIENT_ID, CLAIM_DATE, KINGAKU) "
+      "VALUES (1, 7, '2026/11/01', 1234);\nCOMMIT;\n");
+  QStringList expectedTables = tablesOf(scratch);
+  expectedTables << "HOSEIKYU_SETTING";
+  expectedTables.sort();
+
+  EXPECT_TRUE(Main());
+  EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messageTexts().join("|").toStdString();
+  EXPECT_TRUE(scripted.toolCalls.isEmpty());
+  EXPECT_EQ(tablesOf(scratch), expectedTables);
+  auto db = scratch.open();
+  QSqlQuery bill = db->query("SELECT KINGAKU FROM SEIKYU WHERE SEIKYU_ID = 1");
+  ASSERT_TRUE(bill.next());
+  EXPECT_EQ(bill.value(0).toInt(), 1234);
+}
+
 struct Unusable {
   const char* what;
   void (*spoil)(DbSettings&);
@@ -155,7 +174,7 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
   }
 
   QStringList expectedTables = productTables;
-  expectedTables << "NYUKIN" << "SEIKYU" << "ZANDAKA";
+  expectedTables << "HOSEIKYU_SETTING" << "NYUKIN" << "SEIKYU" << "ZANDAKA";
   expectedTables.sort();
   EXPECT_EQ(tablesOf(scratch), expectedTables);
   auto db = scratch.open();

@@ -29,8 +29,7 @@ class StatementsScreenTest : public StatementsTest {
   void SetUp() override {
     StatementsTest::SetUp();
     fillMonth();
-    const OfficeInfo info = office();
-    ASSERT_TRUE(SaveOfficeInfo(info));
+    SaveOfficeInfo(*scratch_->open(), office());
   }
 
   // The screen as the balance list opens it for all five patients, the
@@ -163,8 +162,9 @@ TEST_F(StatementsScreenTest, WhatCannotBeIssuedIsSaidAndNoFileIsMade) {
        "発行日が日付として読めません"},
       {"a malformed registration number",
        [&] {
-         QSettings ini(folder_.filePath("hoseikyu.ini"), QSettings::IniFormat);
-         ini.setValue("office/RegistrationNumber", "T12-34");
+         OfficeInfo malformed = office();
+         malformed.registrationNumber = "T12-34";
+         SaveOfficeInfo(*scratch_->open(), malformed);
        },
        "登録番号"},
       {"no patient with anything billed or paid",
@@ -185,7 +185,7 @@ TEST_F(StatementsScreenTest, WhatCannotBeIssuedIsSaidAndNoFileIsMade) {
         << platform_.messages[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out_.filePath("x.pdf")));
     screen->txtIssueDate()->setText("令和8年12月5日");
-    SaveOfficeInfo(office());
+    SaveOfficeInfo(*scratch_->open(), office());
   }
   EXPECT_TRUE(platform_.saveInitialPaths.isEmpty());  // refused before the dialog
 }
@@ -238,13 +238,13 @@ TEST_F(StatementsScreenTest, OfficeInfoKeepsTheFieldsAndRefusesAMalformedNumber)
   EXPECT_FALSE(dialog.SaveOfficeInfoFields());
   ASSERT_EQ(platform_.messages.size(), 1);
   EXPECT_TRUE(platform_.messages[0].text.contains("登録番号"));
-  EXPECT_EQ(LoadOfficeInfo().registrationNumber, "T1234567890123");
+  EXPECT_EQ(LoadOfficeInfo(*scratch_->open()).registrationNumber, "T1234567890123");
 
   dialog.txtName()->setText("あおぞら介護");
   dialog.txtRegistrationNumber()->setText("Ｔ９８７６５４３２１０９８７");
   dialog.txtFootNote()->setPlainText("");
   EXPECT_TRUE(dialog.SaveOfficeInfoFields());
-  const OfficeInfo stored = LoadOfficeInfo();
+  const OfficeInfo stored = LoadOfficeInfo(*scratch_->open());
   EXPECT_EQ(stored.name, "あおぞら介護");
   EXPECT_EQ(stored.registrationNumber, "T9876543210987");
   EXPECT_EQ(stored.footNote, "");

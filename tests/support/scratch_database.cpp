@@ -8,6 +8,8 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "ledger/schema/program_tables.h"
+
 namespace {
 
 QString fromEnvironment(const char* name, const QString& otherwise) {
@@ -71,8 +73,11 @@ ScratchDatabase::ScratchDatabase(Tables tables) : path_(newPath()) {
                                 "DEFAULT CHARACTER SET SJIS_0208;\n")
                      .arg(connectName()));
   if (tables != Tables::None) runSql(readFile(HOSEIKYU_SOURCE_DIR "/sql/product_schema.sql"));
-  if (tables == Tables::ProductAndLedger)
+  if (tables == Tables::ProductAndLedger) {
     runSql(readFile(HOSEIKYU_SOURCE_DIR "/sql/hoseikyu.sql"));
+    // The tables the program adds at every start.
+    AddMissingProgramTables(*open());
+  }
 }
 
 ScratchDatabase::~ScratchDatabase() {

@@ -10,9 +10,11 @@
 #include "grid/list_grid.h"
 #include "ledger/billing_month.h"
 #include "ledger/money.h"
+#include "ledger/schema/program_tables.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/statements/office_info.h"
 
 namespace {
 
@@ -122,10 +124,26 @@ int enterPayments(FrmZandaka& list, const QDate& month, int monthIndex, bool lat
   return payments;
 }
 
+// The particulars of an invented office, so that the demo's statements show
+// a complete issuer block.
+void writeDemoOffice() {
+  std::unique_ptr<Db> db = OpenWorkDatabase();
+  AddMissingProgramTables(*db);
+  SaveOfficeInfo(*db, {.name = QStringLiteral("株式会社ほほえみケア 介護サービスほほえみ"),
+                       .postalCode = QStringLiteral("179-0072"),
+                       .address = QStringLiteral("東京都練馬区光が丘九丁目9番9号\nほほえみビル2階"),
+                       .telephone = QStringLiteral("03-0000-1234"),
+                       .registrationNumber = QStringLiteral("T1234567890123"),
+                       .bankAccounts = QStringLiteral("ひかり銀行 光が丘支店 普通 1234567\n"
+                                                      "口座名義 カ）ホホエミケア"),
+                       .footNote = QStringLiteral("ご不明な点は上記の電話番号までお問い合わせください。")});
+}
+
 }  // namespace
 
 DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 seed) {
   UnattendedPlatform platform;
+  writeDemoOffice();
   FrmZandaka list;
   list.chkShow0()->setChecked(false);
   DemoLedgerTotals totals;

@@ -19,7 +19,8 @@ class DemoLedgerError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Imports the `months` billing months that end with `lastMonth` and enters
+// Fills the office particulars that the statements print, then imports the
+// `months` billing months that end with `lastMonth` and enters
 // payments for them: most patients pay what they owe, some pay late, some
 // only part, a few nothing at all, and a few pay a round sum ahead, leaving
 // a credit.  The same seed gives the same payments.

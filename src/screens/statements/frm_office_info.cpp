@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "db/database.h"
 #include "platform/platform.h"
 
 namespace {
@@ -25,7 +26,15 @@ QPlainTextEdit* MakeTextArea(int lines, QWidget* parent) {
 FrmOfficeInfo::FrmOfficeInfo(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("事業所情報"));
   createControls();
-  showInfo(LoadOfficeInfo());
+  try {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    showInfo(LoadOfficeInfo(*db));
+  } catch (const DbError& error) {
+    // The fields stay empty and saving stays possible: what is typed then
+    // replaces whatever could not be read.
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                QStringLiteral("事業所情報を読み込めませんでした。\n") + FailureReason(error), this);
+  }
 }
 
 void FrmOfficeInfo::createControls() {
@@ -105,11 +114,12 @@ bool FrmOfficeInfo::SaveOfficeInfoFields() {
     return false;
   }
   info.registrationNumber = *number;
-  if (!SaveOfficeInfo(info)) {
+  try {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    SaveOfficeInfo(*db, info);
+  } catch (const DbError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
-                QStringLiteral("事業所情報を hoseikyu.ini に保存できませんでした。\n"
-                               "プログラムのフォルダに書き込めるか確認してください。"),
-                this);
+                QStringLiteral("事業所情報を保存できませんでした。\n") + FailureReason(error), this);
     return false;
   }
   txtRegistrationNumber_->setText(info.registrationNumber);

@@ -1,6 +1,6 @@
 #pragma once
-// 事業所情報: the office's particulars printed on the statements, read from
-// and written to the [office] section of hoseikyu.ini.
+// 事業所情報: the office's particulars printed on the statements, shared by
+// every workstation through the database.
 
 #include <QDialog>
 

@@ -183,6 +183,17 @@ std::optional<StatementRequest> FrmStatements::requestFromFields() {
   return request;
 }
 
+std::optional<OfficeInfo> FrmStatements::readOffice() {
+  try {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    return LoadOfficeInfo(*db);
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                QStringLiteral("事業所情報を読み込めませんでした。\n") + FailureReason(error), this);
+  }
+  return std::nullopt;
+}
+
 std::optional<StatementSelection> FrmStatements::readSelection(const StatementRequest& request) {
   try {
     BusyCursor busy;
@@ -213,20 +224,23 @@ void FrmStatements::issue(Output output) {
   lblResult_->clear();
   const std::optional<StatementRequest> request = requestFromFields();
   if (!request) return;
-  const OfficeInfo office = LoadOfficeInfo();
-  if (const QString problem = PrintingProblem(office); !problem.isEmpty()) {
+  const std::optional<OfficeInfo> office = readOffice();
+  if (!office) return;
+  if (const QString problem = PrintingProblem(*office); !problem.isEmpty()) {
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok, problem, this);
     return;
   }
   const std::optional<StatementSelection> selection = readSelection(*request);
   if (!selection) return;
+  if (const QString warning = UnnamedIssuerWarning(*office); !warning.isEmpty())
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok, warning, this);
   if (output == Output::Pdf && !chooseFile(*request)) return;
 
   const QString title =
       QStringLiteral("%1 %2分").arg(StatementKindTitle(request->kind), EraMonthText(month_));
   const document::Outcome outcome = output == Output::Pdf
-                                        ? writePdf(selection->statements, office, *request, title)
-                                        : print(selection->statements, office, *request, title);
+                                        ? writePdf(selection->statements, *office, *request, title)
+                                        : print(selection->statements, *office, *request, title);
   reportOutcome(output, outcome, *selection);
 }
 

@@ -55,6 +55,7 @@ class FrmStatements : public QDialog {
   void setTabOrderAndNames();
   void issue(Output output);
   std::optional<StatementRequest> requestFromFields();
+  std::optional<OfficeInfo> readOffice();
   std::optional<StatementSelection> readSelection(const StatementRequest& request);
   bool chooseFile(const StatementRequest& request);
   document::Outcome writePdf(const QList<Statement>& statements, const OfficeInfo& office,

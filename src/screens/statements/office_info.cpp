@@ -3,6 +3,7 @@
 #include <QSettings>
 
 #include "db/settings.h"
+#include "ledger/settings/shared_settings.h"
 
 namespace {
 
@@ -11,32 +12,37 @@ struct Key {
   QString OfficeInfo::*field;
 };
 
+const QString kSection = QStringLiteral("office");
+
 const Key kKeys[] = {
-    {"office/Name", &OfficeInfo::name},
-    {"office/PostalCode", &OfficeInfo::postalCode},
-    {"office/Address", &OfficeInfo::address},
-    {"office/Telephone", &OfficeInfo::telephone},
-    {"office/RegistrationNumber", &OfficeInfo::registrationNumber},
-    {"office/BankAccounts", &OfficeInfo::bankAccounts},
-    {"office/FootNote", &OfficeInfo::footNote},
+    {"Name", &OfficeInfo::name},
+    {"PostalCode", &OfficeInfo::postalCode},
+    {"Address", &OfficeInfo::address},
+    {"Telephone", &OfficeInfo::telephone},
+    {"RegistrationNumber", &OfficeInfo::registrationNumber},
+    {"BankAccounts", &OfficeInfo::bankAccounts},
+    {"FootNote", &OfficeInfo::footNote},
 };
 
 QString IniPath() { return JoinPath(ProgramFolder(), "hoseikyu.ini"); }
 
 }  // namespace
 
-OfficeInfo LoadOfficeInfo() {
+OfficeInfo LoadOfficeInfo(Db& db) {
+  const QHash<QString, QString> stored = ReadSharedSettings(db, kSection);
   QSettings ini(IniPath(), QSettings::IniFormat);
   OfficeInfo info;
-  for (const Key& key : kKeys) info.*key.field = ini.value(key.name).toString();
+  for (const Key& key : kKeys) {
+    const auto it = stored.constFind(key.name);
+    info.*key.field = it != stored.cend() ? *it : ini.value(kSection + '/' + key.name).toString();
+  }
   return info;
 }
 
-bool SaveOfficeInfo(const OfficeInfo& info) {
-  QSettings ini(IniPath(), QSettings::IniFormat);
-  for (const Key& key : kKeys) ini.setValue(key.name, info.*key.field);
-  ini.sync();
-  return ini.status() == QSettings::NoError;
+void SaveOfficeInfo(Db& db, const OfficeInfo& info) {
+  QList<QPair<QString, QString>> settings;
+  for (const Key& key : kKeys) settings.append({key.name, info.*key.field});
+  WriteSharedSettings(db, kSection, settings);
 }
 
 std::optional<QString> NormalizeRegistrationNumber(const QString& typed) {

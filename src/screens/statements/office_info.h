@@ -1,10 +1,13 @@
 #pragma once
-// The office's own particulars printed on every statement and receipt: kept
-// in the [office] section of hoseikyu.ini in the program's folder.
+// The office's own particulars printed on every statement and receipt,
+// shared by every workstation: kept in the database with the office's other
+// settings.
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+
+class Db;
 
 struct OfficeInfo {
   QString name;
@@ -19,10 +22,12 @@ struct OfficeInfo {
   QString footNote;
 };
 
-// Reads the section; missing keys are empty.
-OfficeInfo LoadOfficeInfo();
-// Writes the section; false when the file could not be written.
-bool SaveOfficeInfo(const OfficeInfo& info);
+// Reads the particulars.  One never stored in the database is taken from
+// the [office] section of hoseikyu.ini in the program's folder, where
+// earlier versions kept them; else it is empty.  Throws DbError.
+OfficeInfo LoadOfficeInfo(Db& db);
+// Stores every particular in one transaction.  Throws DbError.
+void SaveOfficeInfo(Db& db, const OfficeInfo& info);
 
 // A typed registration number as it is stored: full-width letters and digits
 // taken half-width, blanks and hyphens between digit groups dropped, a lower

@@ -82,8 +82,14 @@ document::DrawDocument StatementsDocument(const QList<Statement>& statements,
 
 QString PrintingProblem(const OfficeInfo& office) {
   if (const QString problem = OfficeInfoProblem(office); !problem.isEmpty())
-    return QStringLiteral("事業所情報 (hoseikyu.ini の [office]) に誤りがあります。\n") + problem;
+    return QStringLiteral("事業所情報に誤りがあります。\n") + problem;
   return document::MissingFontMessage();
+}
+
+QString UnnamedIssuerWarning(const OfficeInfo& office) {
+  if (!office.name.trimmed().isEmpty()) return QString();
+  return QStringLiteral("事業所名が設定されていません。領収書に発行者 (受け取った事業所) が"
+                        "印刷されません。\n請求書発行の「事業所情報」で設定してください。");
 }
 
 QList<std::int32_t> PatientIdsOfCodes(const QList<Statement>& all, const QStringList& codes,

@@ -54,6 +54,10 @@ document::DrawDocument StatementsDocument(const QList<Statement>& statements,
 // the message for the user.
 QString PrintingProblem(const OfficeInfo& office);
 
+// Empty when the office has a name; otherwise the warning that the receipts
+// will name no issuer.  Printing goes on after it.
+QString UnnamedIssuerWarning(const OfficeInfo& office);
+
 // The patients' ids by their codes among every listed patient's statements;
 // `unknown` receives the codes no listed patient has.
 QList<std::int32_t> PatientIdsOfCodes(const QList<Statement>& all, const QStringList& codes,

@@ -1,0 +1,52 @@
+#include "ledger/schema/program_tables.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include "db/database.h"
+
+namespace {
+
+struct ProgramTable {
+  const char* name;
+  // The statements that make it, run in order in one transaction.
+  QStringList definition;
+};
+
+// Text typed by the office goes into UTF8 columns: a billing database's
+// SJIS_0208 cannot hold ㈱, ～ or 髙, which office names and addresses use.
+const ProgramTable kProgramTables[] = {
+    {"HOSEIKYU_SETTING",
+     {"CREATE TABLE HOSEIKYU_SETTING ("
+      " SETTING_NAME VARCHAR(63) CHARACTER SET ASCII NOT NULL,"
+      " SETTING_TEXT VARCHAR(4000) CHARACTER SET UTF8,"
+      " CONSTRAINT PK_HOSEIKYU_SETTING PRIMARY KEY (SETTING_NAME))"}},
+};
+
+bool TableExists(Db& db, const QString& name) {
+  QSqlQuery q = db.query(
+      QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'").arg(name));
+  const bool exists = q.next();
+  CheckQuery(q);
+  return exists;
+}
+
+void CreateTable(Db& db, const ProgramTable& table) {
+  try {
+    Transaction transaction(db);
+    for (const QString& statement : table.definition) db.exec(statement);
+    transaction.commit();
+  } catch (const DbError&) {
+    // Two workstations starting at once: the one that came second finds
+    // the table made by the first.
+    if (TableExists(db, table.name)) return;
+    throw;
+  }
+}
+
+}  // namespace
+
+void AddMissingProgramTables(Db& db) {
+  for (const ProgramTable& table : kProgramTables)
+    if (!TableExists(db, table.name)) CreateTable(db, table);
+}
