@@ -15,9 +15,9 @@
 
 #include "bench_support.h"
 #include "db/database.h"
-#include "ledger/aging.h"
-#include "ledger/billing_month.h"
-#include "ledger/monthly_summary.h"
+#include "ledger/arrears/aging.h"
+#include "core/billing_month.h"
+#include "ledger/arrears/monthly_summary.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
 #include "screens/arrears/frm_mishukin.h"

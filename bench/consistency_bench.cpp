@@ -13,8 +13,8 @@
 
 #include "bench_support.h"
 #include "db/database.h"
-#include "ledger/ledger_check.h"
-#include "ledger/ledger_repair.h"
+#include "ledger/check/ledger_check.h"
+#include "ledger/check/ledger_repair.h"
 #include "scratch_database.h"
 
 namespace {

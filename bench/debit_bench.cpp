@@ -17,10 +17,10 @@
 #include "bench_support.h"
 #include "db/database.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
-#include "screens/debit_import/debit_preview.h"
+#include "ledger/debit_import/debit_preview.h"
 #include "screens/debit_import/frm_kouza_furikae.h"
 
 namespace {

@@ -20,11 +20,11 @@
 #include "bench_support.h"
 #include "db/database.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
-#include "screens/billing_import/seikyu_query.h"
+#include "ledger/billing_import/seikyu_query.h"
 
 namespace {
 

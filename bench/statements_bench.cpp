@@ -16,9 +16,10 @@
 #include "bench_support.h"
 #include "db/database.h"
 #include "document/document.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "scratch_database.h"
-#include "screens/statements/statement_run.h"
+#include "document/statements_document.h"
+#include "ledger/statements/statement_run.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include "db/lock_wait_watchdog.h"
 #include "db/settings.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -187,23 +186,6 @@ std::unique_ptr<Db> OpenWorkDatabase() {
   return std::make_unique<Db>(dbSettings());
 }
 
-std::unique_ptr<Db> OpenDatabaseChecked() {
-  ensureSettingsLoaded();
-  try {
-    return std::make_unique<Db>(dbSettings());
-  } catch (const DbError&) {
-    const QString crlf = "\r\n";
-    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
-                "ホロネアデータベースへの接続に失敗しました。" + crlf +
-                    "以下の点を確認してください。" + crlf + "--" + crlf +
-                    "・Firebird/InterBase用ODBCドライバがインストールされているか。" + crlf +
-                    "・ODBCデータソースが'" + dbSettings().DsnName +
-                    "'という名前で正しく設定されているか。" + crlf +
-                    "・ホロネア本体と同じフォルダにインストールされているか。" + crlf);
-    return nullptr;
-  }
-}
-
 void RunWrite(Db& db, const std::function<void(Db&)>& body) {
   const std::chrono::milliseconds previousLimit = db.lockWaitLimit();
   db.setLockWaitLimit(lockWaitLimitSetting());
@@ -225,21 +207,12 @@ void RunWrite(const std::function<void(Db&)>& body) {
   RunWrite(*db, body);
 }
 
-std::int32_t NextIdOrThrow(Db& db, const QString& table, const QString& column) {
+std::int32_t NextId(Db& db, const QString& table, const QString& column) {
   QSqlQuery q = db.query("SELECT MAX(" + column + ") FROM " + table);
   std::int32_t next = 0;
   if (q.next() && !q.value(0).isNull()) next = q.value(0).toInt() + 1;
   CheckQuery(q);
   return next;
-}
-
-std::int32_t NextId(Db& db, const QString& table, const QString& column) {
-  try {
-    return NextIdOrThrow(db, table, column);
-  } catch (const DbError& error) {
-    ShowMessage(MsgIcon::Error, MsgButtons::Ok, error.description());
-    return 0;
-  }
 }
 
 QString SqlText(const QString& text) {

@@ -129,10 +129,6 @@ QString BuildConnectString();
 // new connection.  Failures reach the caller as DbError.
 std::unique_ptr<Db> OpenWorkDatabase();
 
-// The start-up opener: on failure tells the user what to check and returns
-// nothing.
-std::unique_ptr<Db> OpenDatabaseChecked();
-
 // Runs one write on a new connection: begins a transaction, calls `body`
 // with the connection and commits.  Every statement waits at most
 // lockWaitLimitSetting() for rows another workstation holds (see Db).  When
@@ -146,12 +142,10 @@ void RunWrite(const std::function<void(Db&)>& body);
 // on; its own limit is back in force afterwards.
 void RunWrite(Db& db, const std::function<void(Db&)>& body);
 
-// Largest value of `column` in `table` plus one, 0 for an empty table.  On a
-// failure the database's description is shown and 0 returned.
+// Largest value of `column` in `table` plus one, 0 for an empty table.  A
+// failure reaches the caller as DbError, so that a transaction rolls back
+// instead of going on with the id 0.
 std::int32_t NextId(Db& db, const QString& table, const QString& column);
-// The same inside a transaction: a failure reaches the caller as DbError, so
-// that it rolls back instead of going on with the id 0.
-std::int32_t NextIdOrThrow(Db& db, const QString& table, const QString& column);
 
 // Apostrophes replaced by double quotes.
 QString SqlText(const QString& text);

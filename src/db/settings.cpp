@@ -11,12 +11,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/platform.h"
+#include "core/system.h"
 
 namespace {
-
-const char kFirebirdInstanceValue[] =
-    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances\\DefaultInstance";
 
 QString g_programFolder;
 
@@ -146,7 +143,7 @@ void LoadDbSettings() {
       if (std::optional<QString> text = firstMatch(context.get(), entry.xpath)) s.*entry.field = *text;
     }
   }
-  s.FirebirdRoot = platform().readRegistryValue(kFirebirdInstanceValue);
+  s.FirebirdRoot = system().readRegistryValue(kFirebirdInstanceValue);
   lockWaitLimitSetting() = LockWaitLimitFromIni();
   settingsLoaded() = true;
 }

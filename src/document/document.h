@@ -19,7 +19,7 @@
 //     return true;
 //   };
 //   document::Outcome written = document::WritePdf("/path/x.pdf", "請求書", draw);
-//   document::Outcome printed = document::PrintWithPreview(window, "請求書", draw);
+//   document::Outcome printed = PrintWithPreview(window, "請求書", draw);  // platform/print_preview.h
 //
 // The drawing function may run more than once (the preview draws again when
 // the user changes its view), so it must not consume its input.  A chart or
@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 
+class QPageLayout;
 class QPainter;
 class QPagedPaintDevice;
 class QWidget;
@@ -163,8 +164,10 @@ QString MissingFontMessage();
 // leaves no file behind and an earlier file of that name untouched.
 Outcome WritePdf(const QString& target, const QString& title, const DrawDocument& draw);
 
-// Shows the print preview; the user prints from it through the system's
-// print dialog.  Done when printed, Cancelled when closed without printing.
-Outcome PrintWithPreview(QWidget* parent, const QString& title, const DrawDocument& draw);
+// The A4 portrait page with its margins that every document is laid on.
+QPageLayout A4Layout();
+
+// Draws the whole document onto `device` (a PDF writer or a printer).
+Outcome DrawAll(QPagedPaintDevice& device, const DrawDocument& draw);
 
 }  // namespace document

@@ -7,16 +7,12 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QSaveFile>
 #include <array>
 
 #include "db/settings.h"
-#include "platform/platform.h"
 
 namespace document {
-
-namespace {
 
 // Ordinary office printers leave 4 to 6 mm unprinted at each edge; 15 mm
 // keeps every line clear of that and of a punch hole on the left.
@@ -37,6 +33,8 @@ Outcome DrawAll(QPagedPaintDevice& device, const DrawDocument& draw) {
   if (!finished) return {Outcome::Cancelled, QString(), 0};
   return {Outcome::Done, QString(), pages.pageNumber()};
 }
+
+namespace {
 
 QString CannotWriteMessage(const QString& target, const QString& reason) {
   return QStringLiteral("PDFファイルを保存できませんでした。\n%1\n%2")
@@ -154,21 +152,6 @@ Outcome WritePdf(const QString& target, const QString& title, const DrawDocument
   }
   if (!file.commit()) return {Outcome::Failed, CannotWriteMessage(target, file.errorString()), 0};
   return outcome;
-}
-
-Outcome PrintWithPreview(QWidget* parent, const QString& title, const DrawDocument& draw) {
-  if (const QString fonts = MissingFontMessage(); !fonts.isEmpty())
-    return {Outcome::Failed, fonts, 0};
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setPageLayout(A4Layout());
-  printer.setDocName(title);
-  Outcome last{Outcome::Cancelled, QString(), 0};
-  const bool printed = platform().printPreview(parent, printer, [&](QPrinter* target) {
-    last = DrawAll(*target, draw);
-  });
-  if (last.status == Outcome::Failed) return last;
-  if (!printed) return {Outcome::Cancelled, QString(), last.pages};
-  return {Outcome::Done, QString(), last.pages};
 }
 
 }  // namespace document

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "ledger/money.h"
+#include "core/money.h"
 
 class ListGrid;
 

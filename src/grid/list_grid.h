@@ -11,7 +11,7 @@
 #include <QVariant>
 #include <cstdint>
 
-#include "ledger/money.h"
+#include "core/money.h"
 
 class CellDelegate;
 class ListGridModel;

@@ -7,22 +7,11 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProcess>
 
 #include "app_info.h"
 #include "platform/quit_signals.h"
 
 namespace {
-
-const char kFirebirdInstanceValue[] =
-    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances\\DefaultInstance";
-
-// Where Debian's Firebird client lives when FIREBIRD is not set.
-const char* const kFirebirdFolders[] = {
-    "/usr/lib/x86_64-linux-gnu/firebird/3.0",
-    "/usr/lib/aarch64-linux-gnu/firebird/3.0",
-    "/opt/firebird",
-};
 
 Platform* g_replacement = nullptr;
 
@@ -102,40 +91,15 @@ std::optional<QString> Platform::openFileDialog(QWidget* parent, const QString& 
   return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }
 
-QString Platform::readRegistryValue(const QString& path) {
-  if (path.compare(kFirebirdInstanceValue, Qt::CaseInsensitive) != 0) return {};
-  const QString fromEnvironment = qEnvironmentVariable("FIREBIRD");
-  if (!fromEnvironment.isEmpty()) return fromEnvironment;
-  for (const char* folder : kFirebirdFolders) {
-    if (QDir(folder).exists()) return folder;
-  }
-  return {};
-}
-
-ToolResult Platform::runTool(const QString& program, const QStringList& arguments,
-                             const QProcessEnvironment& extraEnv) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(extraEnv);
-  process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(program, arguments);
-  ToolResult result;
-  if (!process.waitForStarted(-1)) return result;
-  result.started = true;
-  process.closeWriteChannel();
-  process.waitForFinished(-1);
-  result.output = QString::fromLocal8Bit(process.readAll());
-  result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  return result;
-}
-
 Platform& platform() {
   static Platform desktop;
   return g_replacement ? *g_replacement : desktop;
 }
 
-void setPlatform(Platform* replacement) { g_replacement = replacement; }
+void setPlatform(Platform* replacement) {
+  g_replacement = replacement;
+  setSystem(replacement);
+}
 
 // The answer of Escape or the close box.
 static MsgAnswer SafeAnswer(MsgButtons buttons) {

@@ -1,13 +1,16 @@
 #pragma once
-// The few things the screens need from the desktop: message boxes, the save
-// dialog, the Firebird folder and running an external tool.  Screens call them
-// through platform() so that tests can put a scripted stand-in in its place.
+// The few things the screens need from the desktop: message boxes, the file
+// dialogs and the print preview, beside what the machine offers below any
+// window (core/system.h).  Screens call them through platform() so that
+// tests can put a scripted stand-in in its place; that stand-in is the
+// system's too.
 
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+
+#include "core/system.h"
 
 class QPrinter;
 class QWidget;
@@ -16,13 +19,7 @@ enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No };
 
-struct ToolResult {
-  bool started = false;   // false when the program could not be run at all
-  int exitCode = -1;      // meaningful only when started
-  QString output;         // standard output and error together
-};
-
-class Platform {
+class Platform : public System {
  public:
   virtual ~Platform() = default;
 
@@ -42,15 +39,6 @@ class Platform {
   virtual std::optional<QString> openFileDialog(QWidget* parent, const QString& caption,
                                                 const QString& filter,
                                                 const QString& initialPath);
-
-  // Reads one value given by its full registry-style path.  Unknown paths
-  // give the empty text.
-  virtual QString readRegistryValue(const QString& path);
-
-  // Runs a program without a shell, each argument on its own, and waits for
-  // it to end.  `extraEnv` is added to the process's environment.
-  virtual ToolResult runTool(const QString& program, const QStringList& arguments,
-                             const QProcessEnvironment& extraEnv);
 
   // Shows the print preview of a document set up on `printer`; `paint` draws
   // every page onto the printer it is given (again whenever the preview

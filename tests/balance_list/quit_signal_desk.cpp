@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/desktop_program.h"
+#include "app/desktop/desktop_program.h"
 #include "db/settings.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"

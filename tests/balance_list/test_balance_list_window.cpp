@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 #include "balance_list_fixture.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "screens/common/up_down_arrows.h"
 
 class BalanceListWindowTest : public BalanceListTest {

@@ -11,7 +11,7 @@
 #include <signal.h>
 
 #include "ledger_fixture.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "program_folder.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "ledger_fixture.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 

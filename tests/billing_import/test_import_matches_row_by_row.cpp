@@ -6,8 +6,8 @@
 #include <QRandomGenerator>
 
 #include "billing_import_fixture.h"
-#include "ledger/balance.h"
-#include "screens/billing_import/seikyu_import.h"
+#include "ledger/balances/balance.h"
+#include "ledger/billing_import/seikyu_import.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class RowByRowImport {
   }
 
   void insertRow(int claimType, const ImportRowValues& row, Money amount, bool isOffset) {
-    const std::int32_t id = NextIdOrThrow(db_, "seikyu", "seikyu_id");
+    const std::int32_t id = NextId(db_, "seikyu", "seikyu_id");
     db_.exec(QString("INSERT INTO seikyu") +
              " (seikyu_id, patient_id, claim_date, target_date, claim_type, provider_id, kingaku,"
              " remarks)" +

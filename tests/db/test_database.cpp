@@ -10,14 +10,6 @@
 
 namespace {
 
-const QString kConnectionFailure =
-    "ホロネアデータベースへの接続に失敗しました。\r\n"
-    "以下の点を確認してください。\r\n"
-    "--\r\n"
-    "・Firebird/InterBase用ODBCドライバがインストールされているか。\r\n"
-    "・ODBCデータソースが'horo5'という名前で正しく設定されているか。\r\n"
-    "・ホロネア本体と同じフォルダにインストールされているか。\r\n";
-
 TEST(Database, NextIdCountsFromTheLargestId) {
   ScratchDatabase scratch;
   auto db = scratch.open();
@@ -29,17 +21,16 @@ TEST(Database, NextIdCountsFromTheLargestId) {
   EXPECT_EQ(NextId(*db, "NYUKIN", "NYUKIN_ID"), 8);
 }
 
-TEST(Database, NextIdOnAMissingTableShowsTheDatabaseErrorAndGivesZero) {
+TEST(Database, NextIdOnAMissingTableFailsWithTheDatabaseError) {
   ScratchDatabase scratch(ScratchDatabase::Tables::None);
-  ScriptedPlatform scripted;
   auto db = scratch.open();
-  EXPECT_EQ(NextId(*db, "seikyu", "seikyu_id"), 0);
-  ASSERT_EQ(scripted.messages.size(), 1);
-  EXPECT_EQ(scripted.messages[0].icon, MsgIcon::Error);
-  EXPECT_EQ(scripted.messages[0].buttons, MsgButtons::Ok);
-  EXPECT_EQ(scripted.messages[0].caption, "ホロネア請求入金額管理ツール");
-  EXPECT_TRUE(scripted.messages[0].text.contains("SEIKYU", Qt::CaseInsensitive))
-      << scripted.messages[0].text.toStdString();
+  try {
+    NextId(*db, "seikyu", "seikyu_id");
+    ADD_FAILURE() << "no error";
+  } catch (const DbError& error) {
+    EXPECT_TRUE(error.description().contains("SEIKYU", Qt::CaseInsensitive))
+        << error.description().toStdString();
+  }
 }
 
 TEST(Database, TheConnectStringCarriesTheSettingsAsTheyAre) {
@@ -136,21 +127,15 @@ struct BadConnection {
 
 class OpeningFails : public ::testing::TestWithParam<BadConnection> {};
 
-TEST_P(OpeningFails, CheckedOpenerExplainsAndWorkOpenerThrowsSilently) {
+TEST_P(OpeningFails, TheWorkOpenerThrowsAndShowsNothing) {
   ScratchDatabase scratch(ScratchDatabase::Tables::None);
   TempProgramFolder folder;
   ScriptedPlatform scripted;
   scratch.useForProgram();
   GetParam().spoil(dbSettings());
 
-  EXPECT_EQ(OpenDatabaseChecked(), nullptr);
-  ASSERT_EQ(scripted.messages.size(), 1);
-  EXPECT_EQ(scripted.messages[0].icon, MsgIcon::Error);
-  EXPECT_EQ(scripted.messages[0].buttons, MsgButtons::Ok);
-  EXPECT_EQ(scripted.messages[0].text, kConnectionFailure);
-
   EXPECT_THROW(OpenWorkDatabase(), DbError);
-  EXPECT_EQ(scripted.messages.size(), 1);
+  EXPECT_TRUE(scripted.messages.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

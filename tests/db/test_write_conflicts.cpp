@@ -67,7 +67,7 @@ class WriteConflicts : public ::testing::Test {
 
 // This workstation's payment: the month's row with the next id.
 void insertPayment(Db& db) {
-  const std::int32_t id = NextIdOrThrow(db, "nyukin", "nyukin_id");
+  const std::int32_t id = NextId(db, "nyukin", "nyukin_id");
   db.exec("INSERT INTO nyukin (nyukin_id,patient_id,claim_date,kingaku) VALUES (" +
           QString::number(id) + ",1,'2007/12/01',700)");
 }
@@ -140,7 +140,7 @@ TEST_F(WriteConflicts, ANewIdStoredElsewhereMeanwhileIsTakenAgainOnce) {
   int attempts = 0;
   RunWrite([&](Db& db) {
     ++attempts;
-    const std::int32_t id = NextIdOrThrow(db, "nyukin", "nyukin_id");
+    const std::int32_t id = NextId(db, "nyukin", "nyukin_id");
     if (attempts == 1)
       other_->exec("INSERT INTO nyukin (nyukin_id,patient_id,claim_date,kingaku) VALUES (" +
                    QString::number(id) + ",2,'2007/12/01',1)");

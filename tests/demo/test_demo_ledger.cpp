@@ -12,7 +12,7 @@
 
 #include "demo_ledger.h"
 #include "scratch_database.h"
-#include "screens/statements/office_info.h"
+#include "ledger/statements/office_info.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "platform/print_preview.h"
 #include "document/document.h"
 #include "pdf_reader.h"
 #include "scripted_platform.h"

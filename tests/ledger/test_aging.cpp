@@ -4,8 +4,8 @@
 #include <QDate>
 
 #include "arrears_fixture.h"
-#include "ledger/aging.h"
-#include "ledger/monthly_summary.h"
+#include "ledger/arrears/aging.h"
+#include "ledger/arrears/monthly_summary.h"
 
 inline void PrintTo(const Money& m, std::ostream* out) { *out << m.toPlainText().toStdString(); }
 

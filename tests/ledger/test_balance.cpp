@@ -14,9 +14,9 @@
 #include <tuple>
 #include <vector>
 
-#include "ledger/balance.h"
-#include "ledger/billing_month.h"
-#include "ledger/money.h"
+#include "ledger/balances/balance.h"
+#include "core/billing_month.h"
+#include "core/money.h"
 #include "scratch_database.h"
 #include "db/database.h"
 

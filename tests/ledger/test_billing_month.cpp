@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 
 namespace {
 

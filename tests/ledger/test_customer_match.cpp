@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "ledger/customer_match.h"
+#include "ledger/debit_import/customer_match.h"
 
 TEST(CustomerMatch, Table) {
   const struct {

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "debit_file.h"
-#include "ledger/debit_result_file.h"
+#include "ledger/debit_import/debit_result_file.h"
 
 using namespace debit_file;
 

@@ -14,7 +14,7 @@
 
 #include "broken_ledger.h"
 #include "db/settings.h"
-#include "ledger/ledger_repair.h"
+#include "ledger/check/ledger_repair.h"
 
 using namespace std::chrono_literals;
 

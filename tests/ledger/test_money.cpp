@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "ledger/money.h"
+#include "core/money.h"
 #include "scratch_database.h"
 #include "db/database.h"
 

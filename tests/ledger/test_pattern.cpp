@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QString>
 
-#include "ledger/pattern.h"
+#include "core/pattern.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "screens/balance_list/frm_zandaka.h"
 #include "scripted_platform.h"
 #include "db/database.h"
-#include "startup/provisioning.h"
-#include "startup/startup.h"
+#include "app/desktop/provisioning.h"
+#include "app/desktop/startup.h"
 
 namespace {
 
@@ -23,7 +23,13 @@ const QString kCreated = "テーブルを作成しました。";
 const QString kNotCreated = "テーブルを作成できませんでした。";
 const QString kStartupFailure =
     "データベースが正常に開けないため終了します。\r\n設定を確認後、再度お試しください。";
-const QString kConnectionFailureStart = "ホロネアデータベースへの接続に失敗しました。\r\n";
+const QString kConnectionFailure =
+    "ホロネアデータベースへの接続に失敗しました。\r\n"
+    "以下の点を確認してください。\r\n"
+    "--\r\n"
+    "・Firebird/InterBase用ODBCドライバがインストールされているか。\r\n"
+    "・ODBCデータソースが'horo5'という名前で正しく設定されているか。\r\n"
+    "・ホロネア本体と同じフォルダにインストールされているか。\r\n";
 
 QStringList tablesOf(const ScratchDatabase& scratch) {
   QStringList names = scratch.open()->connection().tables();
@@ -119,7 +125,7 @@ TEST_P(StartupUnusable, ShowsTwoMessagesAndOpensNoWindow) {
   writeSettings(GetParam().spoil);
   EXPECT_FALSE(Main());
   ASSERT_EQ(scripted.messages.size(), 2);
-  EXPECT_TRUE(scripted.messages[0].text.startsWith(kConnectionFailureStart));
+  EXPECT_EQ(scripted.messages[0].text, kConnectionFailure);
   EXPECT_EQ(scripted.messages[1].text, kStartupFailure);
   EXPECT_EQ(icons(), (QList<MsgIcon>{MsgIcon::Error, MsgIcon::Error}));
   for (const ShownMessage& m : scripted.messages) {
@@ -133,7 +139,8 @@ TEST_P(StartupUnusable, ShowsTwoMessagesAndOpensNoWindow) {
 INSTANTIATE_TEST_SUITE_P(
     , StartupUnusable,
     ::testing::Values(Unusable{"unreachable_server", [](DbSettings& s) { s.Port = "1"; }},
-                      Unusable{"wrong_password", [](DbSettings& s) { s.Password += "-wrong"; }}),
+                      Unusable{"wrong_password", [](DbSettings& s) { s.Password += "-wrong"; }},
+                      Unusable{"missing_database", [](DbSettings& s) { s.Path += ".missing"; }}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Startup, CancellingTheCreationRunsNothingAndEnds) {

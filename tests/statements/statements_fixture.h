@@ -5,7 +5,7 @@
 #include <QDate>
 
 #include "ledger_fixture.h"
-#include "screens/statements/statement_run.h"
+#include "ledger/statements/statement_run.h"
 
 class StatementsTest : public LedgerTest {
  protected:

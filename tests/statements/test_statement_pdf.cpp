@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "pdf_reader.h"
+#include "document/statements_document.h"
 #include "statements_fixture.h"
 
 namespace {

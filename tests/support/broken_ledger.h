@@ -6,7 +6,7 @@
 #include <QDate>
 #include <vector>
 
-#include "ledger/ledger_check.h"
+#include "ledger/check/ledger_check.h"
 #include "ledger_fixture.h"
 
 class BrokenLedgerTest : public LedgerTest {

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "db/database.h"
-#include "ledger/money.h"
+#include "core/money.h"
 #include "qstring_printer.h"
 #include "scratch_database.h"
 #include "scripted_platform.h"

@@ -8,13 +8,13 @@
 #include "db/database.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
-#include "ledger/money.h"
+#include "core/billing_month.h"
+#include "core/money.h"
 #include "ledger/schema/program_tables.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
-#include "screens/statements/office_info.h"
+#include "ledger/statements/office_info.h"
 
 namespace {
 

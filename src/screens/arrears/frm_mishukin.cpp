@@ -17,7 +17,7 @@
 #include "db/database.h"
 #include "grid/excel_export.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/common/layout_units.h"

@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "ledger/aging.h"
-#include "ledger/monthly_summary.h"
+#include "ledger/arrears/aging.h"
+#include "ledger/arrears/monthly_summary.h"
 #include "platform/save_file_dialog.h"
 
 class Db;

@@ -12,9 +12,10 @@
 #include <QLegend>
 #include <QTabWidget>
 
+#include "platform/print_preview.h"
 #include "document/document.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/platform.h"
 #include "screens/arrears/frm_mishukin.h"
 
@@ -132,7 +133,7 @@ void FrmMishukin::PrintShownTab() {
       return true;
     };
   }
-  const document::Outcome printed = document::PrintWithPreview(this, title, draw);
+  const document::Outcome printed = PrintWithPreview(this, title, draw);
   if (printed.status == document::Outcome::Failed)
     ShowMessage(MsgIcon::Error, MsgButtons::Ok, "印刷できませんでした。\r\n" + printed.message, this);
 }

@@ -17,7 +17,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "screens/arrears/frm_mishukin.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "grid/excel_export.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/quit_signals.h"
 #include "screens/arrears/frm_mishukin.h"
 #include "screens/billing_import/frm_horo_seikyu.h"

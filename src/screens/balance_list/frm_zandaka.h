@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "platform/save_file_dialog.h"
-#include "screens/balance_list/latest_balances.h"
+#include "ledger/balances/latest_balances.h"
 
 class Db;
 struct MonthBalance;

@@ -6,7 +6,7 @@
 
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger/balance.h"
+#include "ledger/balances/balance.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
@@ -88,7 +88,7 @@ void FrmZandaka::SaveNyukin(Db& db, int row) {
 
   db.exec(QString("DELETE FROM nyukin WHERE") + " PATIENT_ID=" + QString::number(patientId) +
           " AND claim_date=" + SqlDate(month));
-  const std::int32_t newId = NextIdOrThrow(db, "nyukin", "nyukin_id");
+  const std::int32_t newId = NextId(db, "nyukin", "nyukin_id");
   db.exec(QString("INSERT INTO nyukin (") +
           "nyukin_id,patient_id,claim_date,nyukin_date,provider_id,kingaku,remarks" +
           ") VALUES (" + QString::number(newId) + "," + QString::number(patientId) + "," +

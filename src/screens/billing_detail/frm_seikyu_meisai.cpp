@@ -7,7 +7,7 @@
 
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/platform.h"
 #include "platform/quit_signals.h"
 #include "screens/common/layout_units.h"

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "ledger/balance.h"
-#include "ledger/money.h"
+#include "ledger/balances/balance.h"
+#include "core/money.h"
 
 class Db;
 class DbError;

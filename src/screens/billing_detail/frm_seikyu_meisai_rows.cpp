@@ -9,7 +9,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
@@ -156,7 +156,7 @@ void FrmSeikyuMeisai::InsertMeisaiRow(Db& db, std::int32_t patientId, const QDat
                                       const QDate& targetDate, std::int32_t claimType,
                                       const QString& providerId, Money amount,
                                       const QString& item) {
-  const std::int32_t newId = NextIdOrThrow(db, "seikyu", "seikyu_id");
+  const std::int32_t newId = NextId(db, "seikyu", "seikyu_id");
   db.execPrepared(
       QString("INSERT INTO seikyu (") +
           "seikyu_id,patient_id,claim_date,target_date,claim_type,provider_id,kingaku,remarks" +

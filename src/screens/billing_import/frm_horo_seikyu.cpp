@@ -11,7 +11,7 @@
 
 #include "grid/excel_export.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/platform.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"

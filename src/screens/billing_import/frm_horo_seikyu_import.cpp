@@ -10,10 +10,10 @@
 #include "db/database.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/platform.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
-#include "screens/billing_import/seikyu_import.h"
+#include "ledger/billing_import/seikyu_import.h"
 #include "screens/common/background_work.h"
 
 namespace {

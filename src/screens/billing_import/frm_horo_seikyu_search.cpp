@@ -11,12 +11,12 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
-#include "ledger/billing_month.h"
-#include "ledger/pattern.h"
+#include "core/billing_month.h"
+#include "core/pattern.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
-#include "screens/billing_import/seikyu_query.h"
+#include "ledger/billing_import/seikyu_query.h"
 #include "screens/common/patient_text.h"
 
 namespace {

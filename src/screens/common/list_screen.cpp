@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 
 void ClearListScreen(ListGrid& grid, const QMap<int, QLineEdit*>& textBoxes, QLineEdit* monthBox) {
   grid.setMaxRows(0);

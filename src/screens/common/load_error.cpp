@@ -1,7 +1,7 @@
 #include "screens/common/load_error.h"
 
 #include "db/database.h"
-#include "ledger/pattern.h"
+#include "core/pattern.h"
 
 namespace {
 

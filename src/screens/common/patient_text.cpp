@@ -1,18 +1,6 @@
 #include "screens/common/patient_text.h"
 
-#include "ledger/money.h"
-#include "ledger/pattern.h"
-
-QString PatientFullName(const QString& familyName, const QString& firstName) {
-  return familyName + QChar(0x3000) + firstName;
-}
-
-QString PatientSexText(const QString& code) {
-  const Money value = LeadingNumber(code);
-  if (value == Money::fromYen(1)) return "男";
-  if (value == Money::fromYen(2)) return "女";
-  return {};
-}
+#include "core/pattern.h"
 
 QList<ColumnSpec> PatientColumns() {
   return {
@@ -56,11 +44,4 @@ bool PatientRowCompleter::completeRow(int row) const {
   const QString kana = grid_.cellText(familyKanaCol_, row) + grid_.cellText(firstKanaCol_, row);
   grid_.setCellValue(kanaCol_, row, kana);
   return PassesPatientFilters(grid_.cellText(codeCol_, row), kana, codeFilter_, kanaFilter_);
-}
-
-bool PassesPatientFilters(const QString& code, const QString& kana, const QString& codeFilter,
-                          const QString& kanaFilter) {
-  const bool kanaMatches = MatchesPattern(kana, "*" + kanaFilter + "*");
-  const bool codeMatches = MatchesPattern(code, "*" + codeFilter + "*");
-  return kanaMatches && codeMatches;
 }

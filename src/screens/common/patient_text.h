@@ -4,26 +4,13 @@
 #include <QList>
 #include <QString>
 
+#include "core/patient_names.h"
 #include "grid/list_grid.h"
-
-// Family name, one full-width space, given name.
-QString PatientFullName(const QString& familyName, const QString& firstName);
-
-// "男" for the sex code 1, "女" for 2, "" for anything else; the code is read
-// as the number at the start of its text (none counts as 0).
-QString PatientSexText(const QString& code);
 
 // The patient columns a patient list shows, in their order: the ID (hidden),
 // the code, the full name and the kana each followed by their two hidden
 // parts, the sex, the birthday and the age (hidden).  None takes typing.
 QList<ColumnSpec> PatientColumns();
-
-// The lists' two filters: the patient code and the kana each contain the
-// text typed for them (a pattern).  Both are always tested, so a malformed
-// code filter is reported whatever the kana.  Throws PatternError for a
-// malformed filter.
-bool PassesPatientFilters(const QString& code, const QString& kana, const QString& codeFilter,
-                          const QString& kanaFilter);
 
 // Fills in the shown name, sex and kana of rows loaded into the patient
 // columns, and tests them against a list's two filters: the kana and the

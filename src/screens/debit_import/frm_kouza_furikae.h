@@ -17,9 +17,9 @@
 #include <QString>
 #include <optional>
 
-#include "ledger/debit_result_file.h"
+#include "ledger/debit_import/debit_result_file.h"
 #include "platform/save_file_dialog.h"
-#include "screens/debit_import/debit_preview.h"
+#include "ledger/debit_import/debit_preview.h"
 
 class ListGrid;
 class QLabel;

@@ -7,10 +7,10 @@
 #include "db/database.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/platform.h"
 #include "screens/common/background_work.h"
-#include "screens/debit_import/debit_store.h"
+#include "ledger/debit_import/debit_store.h"
 #include "screens/debit_import/frm_kouza_furikae.h"
 
 QList<FrmKouzaFurikae::TickedRow> FrmKouzaFurikae::tickedRows() const {

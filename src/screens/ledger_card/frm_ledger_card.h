@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/save_file_dialog.h"
-#include "screens/ledger_card/ledger_card_rows.h"
+#include "ledger/ledger_card/ledger_card_rows.h"
 
 class Db;
 class ListGrid;

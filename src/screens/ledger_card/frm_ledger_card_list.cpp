@@ -10,13 +10,13 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/common/month_field.h"
 #include "screens/common/patient_text.h"
 #include "screens/ledger_card/frm_ledger_card.h"
-#include "screens/ledger_card/ledger_card_marks.h"
+#include "ledger/ledger_card/ledger_card_marks.h"
 
 namespace {
 

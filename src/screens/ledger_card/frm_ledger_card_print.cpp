@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QLineEdit>
 
+#include "platform/print_preview.h"
 #include "document/document.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
@@ -91,7 +92,7 @@ void FrmLedgerCard::PrintCard() {
     if (!notes.rows.isEmpty()) pages.flowTable(notes, y + 6);
     return true;
   };
-  const document::Outcome outcome = document::PrintWithPreview(this, windowTitle(), draw);
+  const document::Outcome outcome = PrintWithPreview(this, windowTitle(), draw);
   if (outcome.status == document::Outcome::Failed)
     ShowMessage(MsgIcon::Error, MsgButtons::Ok, outcome.message, this);
 }

@@ -11,7 +11,7 @@
 #include <QString>
 #include <vector>
 
-#include "ledger/ledger_check.h"
+#include "ledger/check/ledger_check.h"
 #include "platform/save_file_dialog.h"
 
 class ListGrid;

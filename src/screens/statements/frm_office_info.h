@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "screens/statements/office_info.h"
+#include "ledger/statements/office_info.h"
 
 class QLineEdit;
 class QPlainTextEdit;

@@ -14,8 +14,9 @@
 #include <QVBoxLayout>
 
 #include "db/database.h"
-#include "ledger/billing_month.h"
+#include "core/billing_month.h"
 #include "platform/busy_cursor.h"
+#include "platform/print_preview.h"
 #include "platform/platform.h"
 #include "screens/common/background_work.h"
 #include "screens/common/work_progress_dialog.h"
@@ -265,7 +266,7 @@ document::Outcome FrmStatements::print(const QList<Statement>& statements,
                                       const OfficeInfo& office, const StatementRequest& request,
                                       const QString& title) {
   PreviewProgress progress(this, QStringLiteral("請求書発行"));
-  return document::PrintWithPreview(this, title,
+  return PrintWithPreview(this, title,
                                     StatementsDocument(statements, office, request, progress.callback()));
 }
 

@@ -11,7 +11,8 @@
 #include <optional>
 
 #include "platform/save_file_dialog.h"
-#include "screens/statements/statement_run.h"
+#include "document/statements_document.h"
+#include "ledger/statements/statement_run.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,0 +1,58 @@
+#include "app/commands/command_line.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/commands/command_check.h"
+#include "app/commands/command_statements.h"
+
+namespace {
+
+struct Command {
+  // The option that selects the command, such as "--check".
+  const char* option;
+  // Its lines in --help.
+  const char* usage;
+  // Runs it with the whole command line; makes the Qt application it needs.
+  int (*run)(int argc, char** argv);
+};
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> commands = {
+      // One entry a command, in the order --help lists them.
+      {"--check", kCheckUsage, RunCheckCommand},
+      {"--repair", kRepairUsage, RunRepairCommand},
+      {"--statements", kStatementsUsage, RunStatementsCommand},
+  };
+  return commands;
+}
+
+const char kHelpHead[] =
+    "使い方: hoseikyu [コマンド]\n"
+    "コマンドなしで起動すると請求残高一覧を開きます。\n"
+    "\n";
+
+const char kHelpTail[] =
+    "  --help\n"
+    "      この説明を表示します。\n"
+    "\n"
+    "設定はウィンドウと同じ properity.xml と hoseikyu.ini (プログラムのフォルダ) から読みます。\n";
+
+int PrintHelp() {
+  std::fputs(kHelpHead, stdout);
+  for (const Command& command : Commands()) std::fputs(command.usage, stdout);
+  std::fputs(kHelpTail, stdout);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> RunCommandLine(int argc, char** argv) {
+  if (argc < 2 || std::strncmp(argv[1], "--", 2) != 0) return std::nullopt;
+  if (std::strcmp(argv[1], "--help") == 0) return PrintHelp();
+  for (const Command& command : Commands())
+    if (std::strcmp(argv[1], command.option) == 0) return command.run(argc, argv);
+  std::fprintf(stderr, "不明なオプションです: %s\n'hoseikyu --help' で使い方を表示します。\n", argv[1]);
+  return 2;
+}

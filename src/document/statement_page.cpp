@@ -1,0 +1,259 @@
+#include "document/statement_page.h"
+
+#include <QPainter>
+#include <QPen>
+
+#include "document/document.h"
+#include "core/billing_month.h"
+#include "core/patient_names.h"
+
+using document::Page;
+using document::Pages;
+using document::Table;
+using document::TextStyle;
+
+namespace {
+
+// Millimetres inside the margins (180 x 267 on A4).
+constexpr double kLeftBlockWidth = 98;
+constexpr double kOfficeLeft = 108;
+constexpr double kReceiptHeight = 104;
+constexpr double kStampSize = 20;
+const QColor kLabelShade(238, 238, 238);
+
+QString PatientName(const Statement& s) {
+  return PatientFullName(s.familyName, s.firstName).trimmed() + QStringLiteral(" 様");
+}
+
+QString KindText(const StatementLine& line) {
+  switch (line.claimType) {
+    case kClaimTypeCare: return QStringLiteral("介護保険 利用者負担額");
+    case kClaimTypeSelfPay: return QStringLiteral("自費");
+  }
+  return line.remarks.isEmpty() ? QStringLiteral("その他")
+                                : QStringLiteral("その他 (%1)").arg(line.remarks);
+}
+
+// The date, right-aligned at the top of a part.
+void DrawIssueDate(Page& page, double y, const QDate& issueDate) {
+  page.text({page.width() - 70, y, 70, 5}, QStringLiteral("発行日  ") + EraDateText(issueDate),
+            {.points = 9.5, .align = Qt::AlignRight | Qt::AlignVCenter});
+}
+
+// The name with 様, underlined, and the patient code below it.
+double DrawAddressee(Page& page, double y, const Statement& s, double points) {
+  const double height = points * 0.55;
+  page.text({0, y, kLeftBlockWidth, height}, PatientName(s),
+            {.points = points, .face = document::Face::Mincho});
+  page.line({0, y + height + 0.8}, {kLeftBlockWidth, y + height + 0.8}, 0.35);
+  page.text({0, y + height + 2, kLeftBlockWidth, 5},
+            QStringLiteral("利用者コード  ") + s.patientCode, {.points = 8.5});
+  return y + height + 7;
+}
+
+// The office block at the right: name, address, telephone, registration
+// number; empty fields leave no line.  Returns the y below it.
+double DrawOffice(Page& page, double y, const OfficeInfo& office, double width) {
+  const double left = kOfficeLeft;
+  if (!office.name.isEmpty()) {
+    page.text({left, y, width, 6.5}, office.name, {.points = 12, .bold = true});
+    y += 7.5;
+  }
+  const TextStyle small{.points = 8.5};
+  auto addLine = [&](const QString& text) {
+    if (text.trimmed().isEmpty()) return;
+    page.text({left, y, width, 4.4}, text, small);
+    y += 4.4;
+  };
+  if (!office.postalCode.isEmpty()) addLine(QStringLiteral("〒") + office.postalCode);
+  for (const QString& line : office.address.split('\n')) addLine(line);
+  if (!office.telephone.isEmpty()) addLine(QStringLiteral("TEL ") + office.telephone);
+  if (!office.registrationNumber.isEmpty())
+    addLine(QStringLiteral("登録番号 ") + office.registrationNumber);
+  return y;
+}
+
+// A shaded label cell and a large amount beside it, boxed.
+void DrawAmountBox(Page& page, double y, const QString& label, const QString& amount,
+                   double width) {
+  const double labelWidth = 32;
+  const double height = 13;
+  page.fill({0, y, labelWidth, height}, kLabelShade);
+  page.box({0, y, width, height}, 0.4);
+  page.line({labelWidth, y}, {labelWidth, y + height}, 0.25);
+  page.text({0, y, labelWidth, height}, label, {.points = 11, .align = Qt::AlignCenter});
+  page.text({labelWidth + 3, y, width - labelWidth - 7, height}, amount,
+            {.points = 17, .bold = true, .align = Qt::AlignRight | Qt::AlignVCenter});
+}
+
+Table LinesTable(const Statement& s) {
+  Table table{.columns = {{QStringLiteral("ご利用月"), 30, Qt::AlignLeft},
+                          {QStringLiteral("事業所"), 66, Qt::AlignLeft},
+                          {QStringLiteral("区分"), 50, Qt::AlignLeft},
+                          {QStringLiteral("金額"), 34, Qt::AlignRight}},
+              .rowHeightMm = 6.5};
+  for (const StatementLine& line : s.lines)
+    table.rows.append({line.serviceMonth.isValid() ? EraMonthText(line.serviceMonth) : QString(),
+                       line.providerName, KindText(line), YenText(line.amount)});
+  if (s.lines.isEmpty()) table.rows.append({QString(), QStringLiteral("今月のご請求はありません"), QString(), QString()});
+  table.rows.append({QString(), QString(), QStringLiteral("今月ご請求額 合計"), YenText(s.billed())});
+  table.totalRows = {int(table.rows.size()) - 1};
+  return table;
+}
+
+Table SummaryTable(const Statement& s) {
+  const QString paidTitle = s.paidOn.isValid()
+                                ? QStringLiteral("ご入金額 (%1)").arg(EraDateText(s.paidOn))
+                                : QStringLiteral("ご入金額");
+  const Money balance = s.balance();
+  return Table{.columns = {{QStringLiteral("前月繰越額"), 40, Qt::AlignRight},
+                           {QStringLiteral("今月ご請求額"), 40, Qt::AlignRight},
+                           {paidTitle, 50, Qt::AlignRight},
+                           {QStringLiteral("差引ご請求額"), 50, Qt::AlignRight}},
+               .rows = {{YenText(s.previousBalance), YenText(s.billed()), YenText(s.paid),
+                         YenText(std::max(balance, Money()))}},
+               .rowHeightMm = 8,
+               .style = {.points = 10.5}};
+}
+
+double DrawInvoice(Pages& pages, const Statement& s, const OfficeInfo& office, StatementKind kind,
+                   const QDate& issueDate) {
+  Page& page = pages.page();
+  const QString title = StatementKindTitle(kind);
+  page.text({0, 0, page.width(), 11}, title,
+            {.points = 20, .face = document::Face::Mincho, .align = Qt::AlignCenter});
+  DrawIssueDate(page, 13, issueDate);
+
+  double y = DrawAddressee(page, 20, s, 15);
+  const double officeBottom = DrawOffice(page, 20, office, page.width() - kOfficeLeft);
+
+  page.text({0, y + 1, kLeftBlockWidth, 5},
+            QStringLiteral("%1分のご請求を下記のとおり申し上げます。").arg(EraMonthText(s.month)),
+            {.points = 9.5});
+  y += 8;
+  const Money balance = s.balance();
+  DrawAmountBox(page, y, QStringLiteral("ご請求金額"), YenText(std::max(balance, Money())),
+                kLeftBlockWidth);
+  y = std::max(y + 13, officeBottom) + 6;
+
+  y = pages.flowTable(LinesTable(s), y) + 4;
+  y = pages.flowTable(SummaryTable(s), y) + 1.5;
+  Page& current = pages.page();
+  if (balance < Money()) {
+    current.text({0, y, current.width(), 5},
+                 QStringLiteral("※ お預かり金 %1 は翌月に繰り越し、次回のご請求から差し引きます。")
+                     .arg(YenText(-balance)),
+                 {.points = 9});
+    y += 6;
+  }
+  if (!office.bankAccounts.trimmed().isEmpty()) {
+    const QStringList lines = office.bankAccounts.trimmed().split('\n');
+    const double height = 6 + 4.6 * lines.size();
+    y += 2;
+    current.box({0, y, current.width(), height}, 0.25);
+    current.text({2, y + 1, 60, 5}, QStringLiteral("お振込先"), {.points = 9, .bold = true});
+    for (int i = 0; i < lines.size(); ++i)
+      current.text({6, y + 5.5 + 4.6 * i, current.width() - 8, 4.6}, lines[i].trimmed(),
+                    {.points = 9});
+    y += height + 2;
+  }
+  if (!office.footNote.trimmed().isEmpty()) {
+    current.paragraph({0, y + 1, current.width(), 14}, office.footNote.trimmed(),
+                      {.points = 8.5, .align = Qt::AlignLeft | Qt::AlignTop});
+    y += 15;
+  }
+  return y;
+}
+
+void DrawCutLine(Page& page, double y) {
+  QPainter& painter = page.painter();
+  painter.save();
+  QPen pen(Qt::black, 0.2 * page.toDevice(QRectF(0, 0, 1, 1)).width());
+  pen.setStyle(Qt::DashLine);
+  painter.setPen(pen);
+  painter.drawLine(page.toDevice(QRectF(0, y, page.width(), 0)).topLeft(),
+                   page.toDevice(QRectF(0, y, page.width(), 0)).topRight());
+  painter.restore();
+  const QRectF label(page.width() / 2 - 14, y - 2.2, 28, 4.4);
+  page.fill(label, Qt::white);
+  page.text(label, QStringLiteral("きりとり線"), {.points = 7.5, .align = Qt::AlignCenter});
+}
+
+Table BreakdownTable(const Statement& s) {
+  return Table{.columns = {{QStringLiteral("介護保険 利用者負担額"), 36, Qt::AlignRight},
+                           {QStringLiteral("自費"), 30, Qt::AlignRight},
+                           {QStringLiteral("その他"), 30, Qt::AlignRight}},
+               .rows = {{YenText(s.billedOfKind(kClaimTypeCare)),
+                         YenText(s.billedOfKind(kClaimTypeSelfPay)), YenText(s.billedOther())}},
+               .rowHeightMm = 6,
+               .style = {.points = 8.5}};
+}
+
+void DrawReceipt(Page& page, double top, const Statement& s, const OfficeInfo& office,
+                 const QDate& issueDate) {
+  page.text({0, top, page.width(), 10}, QStringLiteral("領収書"),
+            {.points = 18, .face = document::Face::Mincho, .align = Qt::AlignCenter});
+  DrawIssueDate(page, top + 11, issueDate);
+  double y = DrawAddressee(page, top + 17, s, 14);
+  const double officeTop = top + 17;
+  const double officeWidth = page.width() - kOfficeLeft - kStampSize - 2;
+
+  if (!s.hasPayment) {
+    page.text({0, y + 4, kLeftBlockWidth, 8},
+              QStringLiteral("%1分のご入金はありません。").arg(EraMonthText(s.month)),
+              {.points = 11});
+    DrawOffice(page, officeTop, office, officeWidth);
+    return;
+  }
+  y += 2;
+  DrawAmountBox(page, y, QStringLiteral("領収金額"), YenText(s.paid), kLeftBlockWidth);
+  y += 16;
+  page.text({0, y, kLeftBlockWidth, 5.5},
+            QStringLiteral("但し %1分 介護サービス利用料として").arg(EraMonthText(s.month)),
+            {.points = 10});
+  y += 6.5;
+  page.text({0, y, kLeftBlockWidth, 5},
+            QStringLiteral("ご入金日  ") + (s.paidOn.isValid() ? EraDateText(s.paidOn) : QString()),
+            {.points = 9.5});
+  y += 6;
+  page.text({0, y, kLeftBlockWidth, 5}, QStringLiteral("上記の金額を正に領収いたしました。"),
+            {.points = 9.5});
+  y += 8;
+  page.text({0, y, kLeftBlockWidth, 4.5},
+            QStringLiteral("%1分 ご請求の内訳").arg(EraMonthText(s.month)), {.points = 8.5});
+  document::DrawTableRows(page, BreakdownTable(s), 0, y + 5, page.height(), 0, nullptr);
+
+  DrawOffice(page, officeTop, office, officeWidth);
+  const QRectF stamp(page.width() - kStampSize, officeTop, kStampSize, kStampSize);
+  page.box(stamp, 0.2);
+  page.text(stamp, QStringLiteral("印"), {.points = 9, .align = Qt::AlignCenter});
+}
+
+}  // namespace
+
+void DrawStatement(Pages& pages, const Statement& s, const OfficeInfo& office, StatementKind kind,
+                   const QDate& issueDate) {
+  pages.setPageStart([&s](Page& page, int) {
+    page.text({0, 0, page.width(), 6},
+              PatientName(s) + QStringLiteral("  (%1分 続き)").arg(EraMonthText(s.month)),
+              {.points = 9});
+    return 10.0;
+  });
+  if (kind == StatementKind::Receipt) {
+    DrawReceipt(pages.page(), 0, s, office, issueDate);
+  } else {
+    double y = DrawInvoice(pages, s, office, kind, issueDate);
+    if (kind == StatementKind::Both) {
+      const double height = pages.page().height();
+      if (y + 6 + kReceiptHeight > height) {
+        pages.newPage();
+        y = 10;
+      }
+      const double top = std::max(y + 6, height - kReceiptHeight);
+      DrawCutLine(pages.page(), top - 5);
+      DrawReceipt(pages.page(), top, s, office, issueDate);
+    }
+  }
+  // The next patient's first page is no continuation of this one.
+  pages.setPageStart({});
+}

@@ -1,0 +1,22 @@
+#include "document/statements_document.h"
+
+document::DrawDocument StatementsDocument(const QList<Statement>& statements,
+                                          const OfficeInfo& office, const StatementRequest& request,
+                                          const StatementProgress& progress) {
+  return [&statements, office, request, progress](document::Pages& pages) {
+    const int total = int(statements.size());
+    for (int i = 0; i < total; ++i) {
+      if (i > 0) pages.newPage();
+      DrawStatement(pages, statements[i], office, request.kind, request.issueDate);
+      if (progress && !progress(i + 1, total)) return false;
+    }
+    return true;
+  };
+}
+
+QString PrintingProblem(const OfficeInfo& office) {
+  if (const QString problem = OfficeInfoProblem(office); !problem.isEmpty())
+    return QStringLiteral("事業所情報に誤りがあります。\n") + problem;
+  return document::MissingFontMessage();
+}
+

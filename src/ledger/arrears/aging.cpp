@@ -1,0 +1,91 @@
+#include "ledger/arrears/aging.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+#include "db/database.h"
+#include "core/billing_month.h"
+
+namespace {
+
+// One row per patient of the billing product whose balance at the end of
+// the month is not 0: the balance, the month's and the two earlier months'
+// billed sums, and the last billing month up to the month with a payment
+// (its paid amount, and the latest day a payment of it was entered).
+//
+// The balance and the last payment each come from one probe of the
+// descending (patient, month) index; the billed sums from the patient's rows
+// of the three months.  A row dated within a month counts in that month.
+QString arrearsQuery(const QDate& month) {
+  const QString thisMonth = SqlDate(month);
+  const QString oneBack = SqlDate(AddMonths(month, -1));
+  const QString twoBack = SqlDate(AddMonths(month, -2));
+  const QString nextMonth = SqlDate(AddMonths(month, 1));
+  auto billedBetween = [](const QString& from, const QString& before) {
+    return ExactMoneySql("SUM(CASE WHEN Z.CLAIM_DATE>=" + from + " AND Z.CLAIM_DATE<" + before +
+                       " THEN COALESCE(Z.SEIKYU,0) ELSE 0 END)");
+  };
+  const QString balances =
+      "SELECT P.PATIENT_ID,"
+      " COALESCE((SELECT FIRST 1 Y.KURIKOSHI FROM ZANDAKA Y"
+      "   WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<" + nextMonth +
+      "   ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC), 0) AS BALANCE,"
+      " (SELECT FIRST 1 Y.CLAIM_DATE FROM ZANDAKA Y"
+      "   WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<" + nextMonth + " AND Y.NYUKIN>0"
+      "   ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC) AS PAID_MONTH"
+      " FROM PATIENT P";
+  return "SELECT A.PATIENT_ID, " + ExactMoneySql("A.BALANCE") + ", " +
+         billedBetween(thisMonth, nextMonth) + ", " + billedBetween(oneBack, thisMonth) + ", " +
+         billedBetween(twoBack, oneBack) + ", " +
+         ExactMoneySql("L.NYUKIN") + ", L.CLAIM_DATE,"
+         " (SELECT MAX(N.NYUKIN_DATE) FROM NYUKIN N"
+         "   WHERE N.PATIENT_ID=A.PATIENT_ID AND N.CLAIM_DATE=L.CLAIM_DATE)"
+         " FROM (" + balances + ") A"
+         " LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID=A.PATIENT_ID AND Z.CLAIM_DATE>=" + twoBack +
+         " AND Z.CLAIM_DATE<" + nextMonth +
+         " LEFT JOIN ZANDAKA L ON L.PATIENT_ID=A.PATIENT_ID AND L.CLAIM_DATE=A.PAID_MONTH"
+         " WHERE A.BALANCE<>0"
+         " GROUP BY A.PATIENT_ID, A.BALANCE, L.NYUKIN, L.CLAIM_DATE"
+         " ORDER BY A.PATIENT_ID";
+}
+
+}  // namespace
+
+BalanceAges SplitByAge(Money balance, const std::array<Money, 3>& billed) {
+  BalanceAges ages{};
+  Money left = balance;
+  for (std::size_t back = 0; back < billed.size() && left > Money(); ++back) {
+    const Money taken = std::clamp(billed[back], Money(), left);
+    ages[back] = taken;
+    left -= taken;
+  }
+  if (left > Money()) ages[static_cast<int>(Age::ThreeOrMore)] = left;
+  return ages;
+}
+
+std::optional<Age> OldestAge(const BalanceAges& ages) {
+  for (int age = kAgeCount - 1; age >= 0; --age) {
+    if (ages[age] > Money()) return static_cast<Age>(age);
+  }
+  return std::nullopt;
+}
+
+QList<PatientArrears> ReadArrears(Db& db, const QDate& month) {
+  QSqlQuery query = db.query(arrearsQuery(month));
+  QList<PatientArrears> arrears;
+  while (query.next()) {
+    PatientArrears patient;
+    patient.patientId = query.value(0).toInt();
+    patient.balance = MoneyFromFieldOrZero(query.value(1));
+    patient.ages = SplitByAge(patient.balance,
+                              {MoneyFromFieldOrZero(query.value(2)), MoneyFromFieldOrZero(query.value(3)),
+                               MoneyFromFieldOrZero(query.value(4))});
+    if (!query.value(6).isNull()) {
+      patient.lastPaymentAmount = MoneyFromFieldOrZero(query.value(5));
+      patient.lastPaymentDate = query.value(7).toDate();
+    }
+    arrears << patient;
+  }
+  CheckQuery(query);
+  return arrears;
+}

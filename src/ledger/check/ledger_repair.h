@@ -1,0 +1,93 @@
+#pragma once
+// The repair of the ledger: zandaka rebuilt from the rows it is derived from
+// (seikyu and nyukin, which it never touches).  Every month of every patient
+// that has bills or payments gets a zandaka row holding their sums, and
+// every chain is derived again with the rules of the carry-forward: each
+// patient's earliest row keeps its zenzan, the
+// opening balance (a NULL one becomes 0; when the repair adds a row before
+// it, the added row takes the opening balance over).  Rows off a month's
+// first day are never rewritten nor added.
+//
+// In one transaction: the plan, every row that changes or is added, is read
+// in one pass over the ledger from the transaction's snapshot; the old values of those
+// rows go to a CSV file (no file, no repair); the rows are written by key, fifty
+// to a statement, each waiting for rows another workstation holds no
+// longer than the lock-wait setting (a row another workstation changed since
+// the snapshot fails the repair as a lock conflict).  Then the ledger is
+// checked again.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "ledger/check/ledger_check.h"
+#include "core/money.h"
+
+class Db;
+
+struct ZandakaValues {
+  std::optional<Money> zenzan, seikyu, nyukin, kurikoshi;
+  friend bool operator==(const ZandakaValues&, const ZandakaValues&) = default;
+};
+
+// One row the repair writes: its values before (nothing at all for a row it
+// adds) and after.
+struct LedgerRepairRow {
+  std::int32_t patientId = 0;
+  QDate claimDate;
+  std::optional<ZandakaValues> before;
+  ZandakaValues after;
+  friend bool operator==(const LedgerRepairRow&, const LedgerRepairRow&) = default;
+};
+
+struct LedgerRepairPlan {
+  std::vector<LedgerRepairRow> rows;  // ordered by patient and month
+  bool empty() const { return rows.empty(); }
+  int rowCount() const { return static_cast<int>(rows.size()); }
+  int addedRowCount() const;
+  int patientCount() const;
+  friend bool operator==(const LedgerRepairPlan&, const LedgerRepairPlan&) = default;
+};
+
+// What the repair would write now, read set-based in one statement.  Errors
+// reach the caller as DbError.
+LedgerRepairPlan PlanLedgerRepair(Db& db);
+
+// The backup could not be written: nothing was repaired.
+class RepairBackupError : public std::runtime_error {
+ public:
+  RepairBackupError(const QString& path, const QString& reason);
+  const QString& path() const { return path_; }
+  const QString& reason() const { return reason_; }
+
+ private:
+  QString path_;
+  QString reason_;
+};
+
+// "帳簿修復前_20071201_093005.csv"
+QString RepairBackupFileName(const QDateTime& when);
+
+// Writes the plan as CSV (UTF-8 with a byte-order mark, so that Excel reads
+// it): one line per row with 区分 (変更 or 追加), the patient id, the month as
+// yyyy-mm-dd, the four amounts before (empty for NULL or an added row) and
+// after.  Throws RepairBackupError; a file is complete or not there.
+void WriteRepairBackup(const QString& path, const LedgerRepairPlan& plan);
+
+struct LedgerRepairResult {
+  QString backupPath;  // empty when there was nothing to repair
+  LedgerRepairPlan repaired;
+  std::vector<LedgerBreak> remaining;  // the check after the repair
+};
+
+// Plans the repair inside its transaction, writes the backup into
+// `backupFolder`, named with `now`, and writes the rows; then checks the
+// ledger again.  Nothing to repair: no file, nothing written.  Throws
+// RepairBackupError (nothing written) or DbError (everything rolled back,
+// the backup file stays).
+LedgerRepairResult RepairLedger(Db& db, const QString& backupFolder,
+                                const QDateTime& now = QDateTime::currentDateTime());

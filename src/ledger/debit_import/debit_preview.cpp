@@ -1,0 +1,124 @@
+#include "ledger/debit_import/debit_preview.h"
+
+#include <QSqlQuery>
+
+#include "db/database.h"
+#include "db/settings.h"
+
+namespace {
+
+// Each patient's latest balance row up to the month is one probe of the
+// descending (patient, month) index; the month's payments are summed once
+// for all patients.
+const char kStatement[] = R"(SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME,
+  P.PATIENT_FIRST_NAME, Z.CLAIM_DATE, Z.ZENZAN, Z.SEIKYU, Z.NYUKIN, Z.KURIKOSHI,
+  N.PAID, N.DEBITED_LOW, N.DEBITED_HIGH
+FROM PATIENT P
+LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID = P.PATIENT_ID
+  AND Z.CLAIM_DATE = (SELECT FIRST 1 Y.CLAIM_DATE FROM ZANDAKA Y
+                      WHERE Y.PATIENT_ID = P.PATIENT_ID AND Y.CLAIM_DATE <= %1
+                      ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC)
+LEFT JOIN (SELECT PATIENT_ID, SUM(KINGAKU) AS PAID,
+             MIN(IIF(REMARKS = '%3' AND NYUKIN_DATE = %2, KINGAKU, NULL)) AS DEBITED_LOW,
+             MAX(IIF(REMARKS = '%3' AND NYUKIN_DATE = %2, KINGAKU, NULL)) AS DEBITED_HIGH
+           FROM NYUKIN WHERE CLAIM_DATE = %1 GROUP BY PATIENT_ID) N
+  ON N.PATIENT_ID = P.PATIENT_ID)";
+
+// The balance as the balance list shows it: the month's own row gives
+// zenzan + seikyu - nyukin, an earlier month's row its balance carried out.
+std::optional<Money> shownBalance(const QSqlQuery& q, const QDate& billingMonth) {
+  if (q.value(4).isNull()) return std::nullopt;
+  if (q.value(4).toDate() != billingMonth) return MoneyFromFieldOrZero(q.value(8));
+  return MoneyFromFieldOrZero(q.value(5)) + MoneyFromFieldOrZero(q.value(6)) -
+         MoneyFromFieldOrZero(q.value(7));
+}
+
+DebitAction actionOf(const DebitRecord& record, const DebitPatientState* patient) {
+  if (!IsDebited(record.resultCode)) return DebitAction::NotDebited;
+  if (!patient) return DebitAction::NoPatient;
+  if (patient->debitedLow == record.amount || patient->debitedHigh == record.amount)
+    return DebitAction::AlreadyImported;
+  if (patient->paid && !patient->paid->isZero()) return DebitAction::AlreadyPaid;
+  return DebitAction::Import;
+}
+
+}  // namespace
+
+QString DebitActionText(DebitAction action) {
+  switch (action) {
+    case DebitAction::Import: return "取込";
+    case DebitAction::AlreadyPaid: return "入金済";
+    case DebitAction::AlreadyImported: return "取込済";
+    case DebitAction::NotDebited: return "振替不能";
+    case DebitAction::NoPatient: return "該当なし";
+  }
+  return {};
+}
+
+CustomerNumberRule DebitCustomerNumberRule() {
+  return CustomerNumberRule{DebitCodeLastCharactersFromIni()};
+}
+
+QString DebitLedgerSnapshot::Statement(const QDate& billingMonth, const QDate& debitDate) {
+  return QString(kStatement).arg(SqlDate(billingMonth), SqlDate(debitDate), kDebitRemarks);
+}
+
+DebitLedgerSnapshot DebitLedgerSnapshot::Read(Db& db, const QDate& billingMonth,
+                                              const QDate& debitDate,
+                                              const CustomerNumberRule& rule) {
+  DebitLedgerSnapshot snapshot(rule);
+  QSqlQuery q = db.query(Statement(billingMonth, debitDate));
+  while (q.next()) {
+    DebitPatientState patient;
+    patient.patientId = q.value(0).toInt();
+    patient.code = q.value(1).toString();
+    patient.familyName = q.value(2).toString();
+    patient.firstName = q.value(3).toString();
+    patient.balance = shownBalance(q, billingMonth);
+    patient.paid = MoneyFromField(q.value(9));
+    patient.debitedLow = MoneyFromField(q.value(10));
+    patient.debitedHigh = MoneyFromField(q.value(11));
+    snapshot.matcher_.addPatient(patient.patientId, patient.code);
+    snapshot.patients_.insert(patient.patientId, patient);
+  }
+  CheckQuery(q);
+  return snapshot;
+}
+
+const DebitPatientState* DebitLedgerSnapshot::find(std::int32_t patientId) const {
+  const auto it = patients_.constFind(patientId);
+  return it == patients_.cend() ? nullptr : &it.value();
+}
+
+QList<DebitPreviewRow> BuildDebitPreview(const QList<DebitRecord>& records,
+                                         const DebitLedgerSnapshot& snapshot) {
+  QList<DebitPreviewRow> rows;
+  rows.reserve(records.size());
+  QHash<std::int32_t, int> debitedRecordsOfPatient;
+  for (const DebitRecord& record : records) {
+    DebitPreviewRow row;
+    row.record = record;
+    const QList<std::int32_t> named = snapshot.matcher().patientsNamedBy(record.customerNumber);
+    if (named.size() == 1) {
+      row.patient = *snapshot.find(named.first());
+      if (IsDebited(record.resultCode)) ++debitedRecordsOfPatient[named.first()];
+    }
+    row.action = actionOf(record, row.patient ? &*row.patient : nullptr);
+    if (row.action == DebitAction::NotDebited)
+      row.reason = DebitResultText(record.resultCode);
+    else if (named.size() > 1)
+      row.reason = QString("重複（%1名）").arg(named.size());
+    else if (row.action == DebitAction::AlreadyPaid && row.patient->debitedLow)
+      // Most likely this debit, added to an earlier payment.
+      row.reason = "この引落日の口座振替が別の金額で登録済";
+    rows << row;
+  }
+  for (DebitPreviewRow& row : rows) {
+    if (row.action == DebitAction::NotDebited || !row.patient) continue;
+    if (debitedRecordsOfPatient.value(row.patient->patientId) > 1) {
+      row.action = DebitAction::NoPatient;
+      row.reason = "同じ利用者の振替が複数行";
+    }
+  }
+  return rows;
+}

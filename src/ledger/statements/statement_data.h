@@ -1,0 +1,62 @@
+#pragma once
+// What one patient's statement of a billing month says, read from the
+// ledger: the month's billed rows, its payment and the balance carried in.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+#include "core/claim_type.h"
+#include "core/money.h"
+
+class Db;
+
+enum class StatementKind {
+  Both,     // 請求書兼領収書
+  Invoice,  // 請求書 only
+  Receipt,  // 領収書 only
+};
+
+QString StatementKindTitle(StatementKind kind);
+
+struct Statement;
+
+// Whether a patient gets a page of this kind: something billed or paid, and
+// for a receipt alone a payment.
+bool StatementHasPage(const Statement& statement, StatementKind kind);
+
+struct StatementLine {
+  QDate serviceMonth;     // the first day of the month of service
+  QString providerName;   // the provider's name, or its id when it is gone
+  bool providerMissing = false;  // no PROVIDER row has the line's provider id
+  int claimType = 0;
+  QString remarks;        // printed for rows entered by hand
+  Money amount;
+};
+
+struct Statement {
+  std::int32_t patientId = 0;
+  QString patientCode;
+  QString familyName;
+  QString firstName;
+  QDate month;  // the billing month
+  QList<StatementLine> lines;
+  Money previousBalance;
+  Money paid;
+  QDate paidOn;  // the day the payment was entered; null when none
+  bool hasPayment = false;  // a payment other than 0 in the month
+
+  Money billed() const;
+  Money balance() const { return previousBalance + billed() - paid; }
+  // The month's billing by kind: care insurance co-payment, self-pay, other.
+  Money billedOfKind(int claimType) const;
+  Money billedOther() const;
+  // Nothing billed and nothing paid in the month: no page.
+  bool isEmpty() const { return lines.isEmpty() && !hasPayment; }
+};
+
+// Every listed patient's statement of `month` (patients with SHOW_FLAG=1, in
+// the balance list's order), read in a few statements over one consistent
+// view of the ledger.  Throws DbError.
+QList<Statement> ReadStatements(Db& db, const QDate& month);

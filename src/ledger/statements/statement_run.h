@@ -1,0 +1,47 @@
+#pragma once
+// Issuing the statements of a billing month: which patients get a page and
+// what stops the run before anything is written.  The screen and the command
+// line share it; document/statements_document draws the pages.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+#include "ledger/statements/office_info.h"
+#include "ledger/statements/statement_data.h"
+
+struct StatementRequest {
+  QDate month;  // the billing month
+  QDate issueDate;
+  StatementKind kind = StatementKind::Both;
+  // The patients in the order of their pages; nothing: every listed patient.
+  std::optional<QList<std::int32_t>> patientIds = std::nullopt;
+};
+
+struct StatementSelection {
+  QList<Statement> statements;  // the patients that get pages, in order
+  int skipped = 0;              // patients asked for that get no page
+  // Why nothing may be issued; empty when the pages can be drawn.
+  QString problem;
+  // Printed all the same but worth telling: lines whose provider is gone.
+  QStringList notes;
+};
+
+// Picks the statements of the request out of every listed patient's and
+// checks them.
+StatementSelection SelectStatements(const QList<Statement>& all, const StatementRequest& request);
+
+// Reads the month's ledger and selects; throws DbError.
+StatementSelection ReadAndSelectStatements(Db& db, const StatementRequest& request);
+
+// Empty when the office has a name; otherwise the warning that the receipts
+// will name no issuer.  Printing goes on after it.
+QString UnnamedIssuerWarning(const OfficeInfo& office);
+
+// The patients' ids by their codes among every listed patient's statements;
+// `unknown` receives the codes no listed patient has.
+QList<std::int32_t> PatientIdsOfCodes(const QList<Statement>& all, const QStringList& codes,
+                                      QStringList* unknown);
