@@ -17,10 +17,11 @@
 #include <optional>
 
 #include "platform/save_file_dialog.h"
-#include "ledger/balances/latest_balances.h"
 
+class BalanceListAmounts;
 class Db;
 struct MonthBalance;
+struct ShownBalance;
 class ListGrid;
 class QCheckBox;
 class QLabel;
@@ -53,10 +54,6 @@ class FrmZandaka : public QMainWindow {
 
   // The list: loads the month of the month field with the filters applied.
   void LoadZandakaList();
-  // A row's amounts and its previous balance; DbError when they cannot be
-  // read.
-  void LoadRowBalance(Db& db, int row, std::int32_t patientId);
-  void FillPrevCarryOver(Db& db, int row, std::int32_t patientId);
   bool IsZeroRow(int row) const;
   void UpdateCaption(const QDate& month, int errorNumber, const QString& description);
 
@@ -86,7 +83,8 @@ class FrmZandaka : public QMainWindow {
     QString firstReason;   // the database's description of the first failure
   };
   void setupListColumns();
-  void fillListRows(Db& db, RowLookupFailures& failures);
+  void fillListRows(BalanceListAmounts& amounts, RowLookupFailures& failures);
+  void showRowBalance(int row, const ShownBalance& shown);
   void reportRowLookupFailures(const RowLookupFailures& failures);
   bool rowIsFilteredOut(int row, const QString& kana) const;
   void onShowZeroToggled();
@@ -114,9 +112,6 @@ class FrmZandaka : public QMainWindow {
   SaveFileDialog cdlFile_;
 
   QDate listMonth_;
-  // The latest balance rows of the load in progress, read in one query; empty
-  // when that query failed and each row looks its own balance up.
-  std::optional<LatestBalances> loadBalances_;
   // NYUKIN as it was when the user started editing it.
   QString nyukinBeforeEdit_;
 };
