@@ -19,7 +19,6 @@
 #include "platform/save_file_dialog.h"
 
 class BalanceListAmounts;
-class Db;
 struct MonthBalance;
 struct ShownBalance;
 class ListGrid;
@@ -57,10 +56,7 @@ class FrmZandaka : public QMainWindow {
   bool IsZeroRow(int row) const;
   void UpdateCaption(const QDate& month, int errorNumber, const QString& description);
 
-  // Payment entry: the row's NYUKIN becomes the month's one payment, and the
-  // month's balance row and the later months follow.
-  void SaveNyukin(Db& db, int row);
-  void UpdateRowBalance(Db& db, int row);
+  // The row shows the month's balance row as a write stored it.
   void ShowMonthBalance(int row, const MonthBalance& balance);
 
  protected:
