@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <cstdint>
@@ -18,7 +19,7 @@
 #include "ledger/balances/balance.h"
 #include "core/money.h"
 
-class Db;
+struct BillingDetailChange;
 class DbError;
 class ListGrid;
 class QPushButton;
@@ -72,12 +73,9 @@ class FrmSeikyuMeisai : public QDialog {
   bool KeepOpenEdit();
 
   // frm_seikyu_meisai_rows.cpp
-  void SaveRow(Db& db, int row);
+  QList<BillingDetailChange> Changes() const;
   QString TextTooLong() const;
   QString SaveFailureReason(const DbError& error) const;
-  static void InsertMeisaiRow(Db& db, std::int32_t patientId, const QDate& month,
-                              const QDate& targetDate, std::int32_t claimType,
-                              const QString& providerId, Money amount, const QString& item);
 
   QMap<int, QPushButton*> cmdJob_;
   ListGrid* fpsList_ = nullptr;
