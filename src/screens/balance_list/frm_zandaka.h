@@ -7,7 +7,10 @@
 // zero-row filter and the caption in frm_zandaka_list.cpp, the payment entry
 // in frm_zandaka_payment.cpp, the billing detail editor opened from a billed
 // amount in frm_zandaka_detail.cpp, the statements screen in
-// frm_zandaka_statements.cpp.
+// frm_zandaka_statements.cpp.  What a row shows and what a typed payment
+// stores are the books' (ledger/balances/latest_balances.h,
+// ledger/payments/month_payment.h), the patients their reader's
+// (ledger/patients/patients.h).
 
 #include <QDate>
 #include <QMap>

@@ -6,7 +6,8 @@
 //
 // The window, its buttons, the row states and the close check live in
 // frm_seikyu_meisai.cpp, loading and saving the rows in
-// frm_seikyu_meisai_rows.cpp.
+// frm_seikyu_meisai_rows.cpp; the rows' SQL and the save's rules are the
+// books' (ledger/billing_detail/billing_detail.h).
 
 #include <QDate>
 #include <QDialog>

@@ -1,5 +1,6 @@
-// Loading the patient's seikyu rows of the month into the editor, and writing
-// the changed, added and removed rows back in one transaction.
+// Loading the patient's seikyu rows of the month into the editor, and saving
+// the changed, added and removed rows: the books read and write them
+// (ledger/billing_detail), the editor hands over what the user did.
 
 #include <optional>
 
