@@ -18,6 +18,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger/balances/balance.h"
+#include "ledger/balances/latest_balances.h"
 #include "core/billing_month.h"
 #include "core/money.h"
 #include "platform/platform.h"
@@ -258,8 +259,8 @@ int main(int argc, char** argv) {
   PrintFigure("one_select_ms", select, "ms");
   PrintFigure("load_to_select_ratio", load / select);
 
-  // For comparison: the same lookups made one query per patient, as the row
-  // functions do when they are called outside a load; on a sample of rows.
+  // For comparison: the same lookups made one query per patient, as a load
+  // makes them when the one query of all rows fails; on a sample of rows.
   {
     constexpr int kSampleRows = 200;
     ListGrid& grid = *window.fpsList();
@@ -268,8 +269,7 @@ int main(int argc, char** argv) {
     timer.start();
     for (int row = 1; row <= kSampleRows; ++row) {
       const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
-      window.LoadRowBalance(*db, row, patientId);
-      if (GetCellTextByID(grid, "ZENZAN", row).isEmpty()) window.FillPrevCarryOver(*db, row, patientId);
+      ReadShownBalance(*db, patientId, kListMonth);
     }
     PrintFigure("per_patient_query_ms_per_row", timer.nsecsElapsed() / 1e6 / kSampleRows, "ms");
   }

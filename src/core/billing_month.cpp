@@ -192,10 +192,13 @@ QString EraFiscalYearText(int firstYear) {
   return aprilEra + QString::number(aprilYear) + "年度";
 }
 
+QDate MonthStart(const QDate& date) {
+  return date.isValid() ? QDate(date.year(), date.month(), 1) : QDate();
+}
+
 QDate ToMonthStart(const QString& text) {
   const std::optional<QDate> date = ParseDateText(text);
-  const QDate base = date ? *date : QDate::currentDate();
-  return QDate(base.year(), base.month(), 1);
+  return MonthStart(date ? *date : QDate::currentDate());
 }
 
 QString FormatEraMonth(const QString& text) { return EraMonthText(ToMonthStart(text)); }

@@ -25,6 +25,10 @@ QString EraMonthText(const QDate& date);
 // the authorities call it.
 QString EraFiscalYearText(int firstYear);
 
+// The first day of the date's month, the billing month a date belongs to; a
+// null date stays null.
+QDate MonthStart(const QDate& date);
+
 // The first day of the month of the text's date; the current month when the
 // text is not a date.
 QDate ToMonthStart(const QString& text);

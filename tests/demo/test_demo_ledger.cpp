@@ -1,5 +1,5 @@
 // The demo database's ledger, written through the import screen and the
-// balance list: every patient's chain of balances holds, the balance rows
+// payment entry of the books: every patient's chain of balances holds, the balance rows
 // agree with the billed and paid rows, some patients owe money, some have a
 // credit, and the same
 // claims and seed give the same ledger.

@@ -1,5 +1,5 @@
-// The billing month: era text both ways, ToMonthStart, and the month field's
-// reactions.
+// The billing month: era text both ways, MonthStart and ToMonthStart, and
+// the month field's reactions.
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -28,6 +28,20 @@ TEST(BillingMonth, PartExamples) {
   EXPECT_EQ(ToMonthStart(u("平成19年12月")), QDate(2007, 12, 1));
   EXPECT_EQ(ToMonthStart("2007/12/31"), QDate(2007, 12, 1));
   EXPECT_EQ(FormatEraMonth("2007/12/01"), u("平成19年12月"));
+}
+
+TEST(BillingMonth, MonthStartIsTheFirstDayOfTheDatesMonth) {
+  const struct {
+    QDate date;
+    QDate start;
+  } cases[] = {
+      {QDate(2007, 12, 1), QDate(2007, 12, 1)},
+      {QDate(2007, 12, 31), QDate(2007, 12, 1)},
+      {QDate(2008, 2, 29), QDate(2008, 2, 1)},
+      {QDate(1989, 1, 7), QDate(1989, 1, 1)},
+      {QDate(), QDate()},  // a null date stays null
+  };
+  for (const auto& c : cases) EXPECT_EQ(MonthStart(c.date), c.start) << c.date.toString().toStdString();
 }
 
 TEST(BillingMonth, EraBoundaries) {

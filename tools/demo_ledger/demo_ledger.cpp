@@ -1,20 +1,20 @@
 #include "demo_ledger.h"
 
-#include <QCheckBox>
 #include <QLineEdit>
 #include <climits>
 #include <random>
 
-#include "db/database.h"
-#include "grid/grid_access.h"
-#include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "core/money.h"
+#include "db/database.h"
+#include "grid/list_grid.h"
+#include "ledger/balances/latest_balances.h"
+#include "ledger/patients/patients.h"
+#include "ledger/payments/month_payment.h"
 #include "ledger/schema/program_tables.h"
-#include "platform/platform.h"
-#include "screens/balance_list/frm_zandaka.h"
-#include "screens/billing_import/frm_horo_seikyu.h"
 #include "ledger/statements/office_info.h"
+#include "platform/platform.h"
+#include "screens/billing_import/frm_horo_seikyu.h"
 
 namespace {
 
@@ -98,27 +98,20 @@ Money paymentFor(std::int32_t patientId, int monthIndex, bool latestMonth, Money
   return owed;
 }
 
-Money cellMoney(const ListGrid& grid, const QString& columnId, int row) {
-  return Money::fromPlainText(GetCellTextByID(grid, columnId, row)).value_or(Money());
-}
-
-int enterPayments(FrmZandaka& list, const QDate& month, int monthIndex, bool latestMonth,
-                  quint32 seed) {
-  list.Text1(3)->setText(eraMonth(month));
-  list.LoadZandakaList();
-  ListGrid& grid = *list.fpsList();
-  std::unique_ptr<Db> db = OpenWorkDatabase();
+// The month's payments, patient by patient in the balance list's order, each
+// stored as a payment typed into the list is: what a patient owes is what
+// the list shows for the month, the previous balance and the month's bill.
+int enterPayments(const QDate& month, int monthIndex, bool latestMonth, quint32 seed) {
+  std::unique_ptr<Db> connection = OpenWorkDatabase();
+  Db& db = *connection;
+  BalanceListAmounts amounts(db, month);
   int payments = 0;
-  for (int row = 1; row <= grid.maxRows(); ++row) {
-    const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
-    const Money owed = cellMoney(grid, "ZENZAN", row) + cellMoney(grid, "SEIKYU", row);
-    const Money paid = paymentFor(patientId, monthIndex, latestMonth, owed, seed);
+  for (const PatientRecord& patient : ReadPatients(db, PatientScope::Listed)) {
+    const ShownBalance shown = amounts.of(patient.id);
+    const Money owed = shown.zenzan.value_or(Money()) + shown.seikyu.value_or(Money());
+    const Money paid = paymentFor(patient.id, monthIndex, latestMonth, owed, seed);
     if (paid.isZero()) continue;
-    SetCellTextByID(grid, "NYUKIN", row, paid.toPlainText());
-    Transaction transaction(*db);
-    list.SaveNyukin(*db, row);
-    list.UpdateRowBalance(*db, row);
-    transaction.commit();
+    RunWrite(db, [&](Db& write) { EnterTypedPayment(write, patient.id, month, paid); });
     ++payments;
   }
   return payments;
@@ -144,14 +137,12 @@ void writeDemoOffice() {
 DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 seed) {
   UnattendedPlatform platform;
   writeDemoOffice();
-  FrmZandaka list;
-  list.chkShow0()->setChecked(false);
   DemoLedgerTotals totals;
-  const QDate last(lastMonth.year(), lastMonth.month(), 1);
+  const QDate last = MonthStart(lastMonth);
   for (int index = 0; index < months; ++index) {
     const QDate month = AddMonths(last, index - (months - 1));
     totals.importedRows += importMonth(month, platform);
-    totals.payments += enterPayments(list, month, index, index == months - 1, seed);
+    totals.payments += enterPayments(month, index, index == months - 1, seed);
     platform.throwIfFailed();
   }
   return totals;

@@ -1,7 +1,7 @@
 #pragma once
 // The ledger of the demo database, written the way the office writes it:
 // each billing month imported on the import screen, then the month's
-// payments typed into the balance list.  The program's settings must point
+// payments stored as the balance list stores a typed payment.  The program's settings must point
 // at a database that holds the billing product's claims and the (empty)
 // ledger tables.
 

@@ -1,4 +1,5 @@
-// Writes the demo database's ledger through the program's own screens.
+// Writes the demo database's ledger through the program's own import screen
+// and its books: the billing months imported, the payments entered.
 //
 //   demo_ledger DATABASE [--months 12] [--seed N] [--today yyyy-mm-dd]
 //

@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "core/billing_month.h"
+#include "ledger/balances/balance_sql.h"
 
 namespace {
 
@@ -27,13 +28,10 @@ QString arrearsQuery(const QDate& month) {
   };
   const QString balances =
       "SELECT P.PATIENT_ID,"
-      " COALESCE((SELECT FIRST 1 Y.KURIKOSHI FROM ZANDAKA Y"
-      "   WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<" + nextMonth +
-      "   ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC), 0) AS BALANCE,"
-      " (SELECT FIRST 1 Y.CLAIM_DATE FROM ZANDAKA Y"
-      "   WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<" + nextMonth + " AND Y.NYUKIN>0"
-      "   ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC) AS PAID_MONTH"
-      " FROM PATIENT P";
+      " COALESCE(" + EarlierCarrySql("P.PATIENT_ID", nextMonth) + ", 0) AS BALANCE, " +
+      LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::Before, nextMonth,
+                          "Y.NYUKIN>0") +
+      " AS PAID_MONTH FROM PATIENT P";
   return "SELECT A.PATIENT_ID, " + ExactMoneySql("A.BALANCE") + ", " +
          billedBetween(thisMonth, nextMonth) + ", " + billedBetween(oneBack, thisMonth) + ", " +
          billedBetween(twoBack, oneBack) + ", " +

@@ -6,6 +6,7 @@
 #include "db/database.h"
 #include "core/billing_month.h"
 #include "core/claim_type.h"
+#include "ledger/balances/balance_sql.h"
 
 namespace {
 
@@ -81,10 +82,8 @@ void readBalances(Db& db, const Window& window, QList<MonthFigures>& months) {
       window.rowsWithin("Z.CLAIM_DATE") +
       " UNION ALL"
       " SELECT P.PATIENT_ID, CAST(" + SqlDate(window.first.addDays(-1)) + " AS DATE), 0,"
-      " COALESCE((SELECT FIRST 1 Y.KURIKOSHI FROM ZANDAKA Y"
-      "   WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<" + SqlDate(window.first) +
-      "   ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC), 0)"
-      " FROM PATIENT P";
+      " COALESCE(" + EarlierCarrySql("P.PATIENT_ID", SqlDate(window.first)) +
+      ", 0) FROM PATIENT P";
   const QString spans = "SELECT R.I, R.BALANCE, LEAD(R.I, 1, " + count +
                         ") OVER (PARTITION BY R.PATIENT_ID ORDER BY R.CLAIM_DATE) AS J"
                         " FROM (" + rows + ") R";
@@ -112,7 +111,7 @@ void readBalances(Db& db, const Window& window, QList<MonthFigures>& months) {
 }  // namespace
 
 QList<MonthFigures> ReadMonthlySummary(Db& db, const QDate& lastMonth, int count) {
-  const QDate last(lastMonth.year(), lastMonth.month(), 1);
+  const QDate last = MonthStart(lastMonth);
   const Window window{AddMonths(last, -(count - 1)), AddMonths(last, 1), count};
   QList<MonthFigures> months;
   for (int index = 0; index < count; ++index) {

@@ -7,6 +7,7 @@
 
 #include "db/database.h"
 #include "ledger/balances/balance_chain_sql.h"
+#include "ledger/balances/balance_sql.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ namespace {
 // NULL balance passes 0 on.  Rows not on a first day are no billing months
 // (the program never writes one): they stay as stored, but their balance is
 // still passed on.  Every amount stays NUMERIC(18,4) on the way.
-const char kCarryForward[] = R"(EXECUTE BLOCK (patient INTEGER = ?, after_month DATE = ?)
+const QString& carryForwardBlock() {
+  static const QString block = QString(R"(EXECUTE BLOCK (patient INTEGER = ?, after_month DATE = ?)
 AS
 DECLARE carry NUMERIC(18,4);
 DECLARE row_month DATE;
@@ -25,9 +27,7 @@ DECLARE billed NUMERIC(18,4);
 DECLARE paid NUMERIC(18,4);
 DECLARE balance NUMERIC(18,4);
 BEGIN
-  carry = COALESCE((SELECT FIRST 1 kurikoshi FROM zandaka
-                    WHERE patient_id = :patient AND claim_date <= :after_month
-                    ORDER BY claim_date DESC), 0);
+  carry = COALESCE(%1, 0);
   FOR SELECT claim_date, seikyu, nyukin, kurikoshi FROM zandaka
       WHERE patient_id = :patient AND claim_date > :after_month
       ORDER BY claim_date
@@ -41,7 +41,9 @@ BEGIN
     END
     carry = COALESCE(balance, 0);
   END
-END)";
+END)").arg(LatestBalanceRowSql("Y.KURIKOSHI", ":patient", MonthBound::UpTo, ":after_month"));
+  return block;
+}
 
 // " patient_id=7 AND claim_date<'2007/12/01'" with the comparison given.
 QString monthCondition(std::int32_t patientId, const char* comparison, const QDate& month) {
@@ -144,7 +146,6 @@ std::vector<std::vector<IdRun>> statementGroups(const std::vector<IdRun>& runs) 
 // stays.  Only rows whose values change are written.
 QString carryForwardForPatients(const QString& patientsInScope, const QDate& month) {
   const QString from = SqlDate(month);
-  const QString earlier = "FROM zandaka WHERE patient_id = : row_patient AND claim_date < " + from;
   return "EXECUTE BLOCK AS\nDECLARE row_patient INTEGER;\nDECLARE last_patient INTEGER;\n" +
          BalanceChainDeclarations() +
          "BEGIN\n"
@@ -157,11 +158,8 @@ QString carryForwardForPatients(const QString& patientsInScope, const QDate& mon
          "    IF (row_patient IS DISTINCT FROM last_patient) THEN\n"
          "    BEGIN\n"
          "      last_patient = row_patient;\n"
-         "      IF (EXISTS (SELECT 1 " + earlier + ")) THEN\n"
-         "        chain_carry = COALESCE((SELECT FIRST 1 kurikoshi " + earlier +
-         "\n          ORDER BY patient_id DESC, claim_date DESC), 0);\n"
-         "      ELSE\n"
-         "        chain_carry = chain_zenzan;\n"
+         "      chain_carry = COALESCE(" + EarlierCarrySql(": row_patient", from) +
+         ",\n        chain_zenzan);\n"
          "    END\n" +
          BalanceChainStep() +
          "    IF (new_zenzan IS DISTINCT FROM chain_zenzan"
@@ -175,22 +173,28 @@ QString carryForwardForPatients(const QString& patientsInScope, const QDate& mon
 }  // namespace
 
 Money PreviousBalance(Db& db, std::int32_t patientId, const QDate& month) {
-  const QString sql =
-      "SELECT " +
-      ExactMoneySql("COALESCE((SELECT zenzan FROM zandaka WHERE" +
-                    monthCondition(patientId, "=", month) +
-                    "), (SELECT FIRST 1 kurikoshi FROM zandaka WHERE" +
-                    monthCondition(patientId, "<", month) +
-                    " ORDER BY patient_id DESC, claim_date DESC), 0)") +
-      " FROM RDB$DATABASE";
-  return singleAmount(db, sql).value_or(Money());
+  return singleAmount(db, "SELECT " +
+                              ExactMoneySql("COALESCE(" +
+                                            PreviousBalanceSql(QString::number(patientId),
+                                                               SqlDate(month)) +
+                                            ", 0)") +
+                              " FROM RDB$DATABASE")
+      .value_or(Money());
+}
+
+std::optional<Money> MonthBilledSum(Db& db, std::int32_t patientId, const QDate& month) {
+  return monthSum(db, "seikyu", patientId, month);
+}
+
+std::optional<Money> MonthPaidSum(Db& db, std::int32_t patientId, const QDate& month) {
+  return monthSum(db, "nyukin", patientId, month);
 }
 
 MonthBalance StoreMonthBalance(Db& db, std::int32_t patientId, const QDate& month) {
   MonthBalance balance;
   balance.zenzan = PreviousBalance(db, patientId, month);
-  balance.billed = monthSum(db, "seikyu", patientId, month).value_or(Money());
-  balance.paid = monthSum(db, "nyukin", patientId, month).value_or(Money());
+  balance.billed = MonthBilledSum(db, patientId, month).value_or(Money());
+  balance.paid = MonthPaidSum(db, patientId, month).value_or(Money());
   try {
     balance.kurikoshi = balance.zenzan + balance.billed - balance.paid;
   } catch (const MoneyOverflow&) {
@@ -215,13 +219,10 @@ MonthBalance StoreMonthBalance(Db& db, std::int32_t patientId, const QDate& mont
 }
 
 std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDate& month) {
-  QSqlQuery q = db.query("SELECT FIRST 1 " + ExactMoneySql("kurikoshi") +
-                         " FROM zandaka WHERE" + monthCondition(patientId, "<", month) +
-                         " ORDER BY patient_id DESC, claim_date DESC");
-  std::optional<Money> carry;
-  if (q.next()) carry = MoneyFromFieldOrZero(q.value(0));
-  CheckQuery(q);
-  return carry;
+  return singleAmount(db, "SELECT " +
+                              ExactMoneySql(EarlierCarrySql(QString::number(patientId),
+                                                            SqlDate(month))) +
+                              " FROM RDB$DATABASE");
 }
 
 void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month) {
@@ -240,7 +241,7 @@ void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month) {
 }
 
 void PropagateBalances(Db& db, std::int32_t patientId, const QDate& month) {
-  db.execPrepared(kCarryForward, {patientId, month});
+  db.execPrepared(carryForwardBlock(), {patientId, month});
 }
 
 void PropagateBalancesForPatients(Db& db, const std::vector<std::int32_t>& patientIds,

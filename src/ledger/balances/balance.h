@@ -1,7 +1,7 @@
 #pragma once
 // The chain of a patient's monthly balances in zandaka: each month starts
 // from the latest earlier month's balance carried forward, and carries
-// zenzan + seikyu - nyukin on.  All three run on the caller's handle and so
+// zenzan + seikyu - nyukin on.  All of them run on the caller's handle and so
 // inside the caller's transaction; errors reach the caller as DbError.
 
 #include <QDate>
@@ -13,13 +13,18 @@
 
 class Db;
 
-// The balance the patient's `month` starts from, as the balance list shows
-// it when loaded now: the month's own stored zenzan when its row holds one
-// (so an opening balance in a first row stays), otherwise kurikoshi of the
-// latest earlier row, otherwise 0.  Writers read it inside their
-// transaction, never from a screen that another workstation may have made
-// stale.
+// The balance the patient's `month` starts from, as the balance list shows it
+// when loaded now: the month's own stored zenzan when its row holds one (so
+// an opening balance in a first row stays), otherwise GetPrevCarryOver,
+// otherwise 0 (PreviousBalanceSql in balance_sql.h, the one rule).  Writers
+// read it inside their transaction, never from a screen that another
+// workstation may have made stale.
 Money PreviousBalance(Db& db, std::int32_t patientId, const QDate& month);
+
+// The sums of the patient's seikyu and nyukin amounts of the month; nothing
+// when the month has no such rows.
+std::optional<Money> MonthBilledSum(Db& db, std::int32_t patientId, const QDate& month);
+std::optional<Money> MonthPaidSum(Db& db, std::int32_t patientId, const QDate& month);
 
 // A month's balance row as StoreMonthBalance wrote it.
 struct MonthBalance {
@@ -35,7 +40,8 @@ struct MonthBalance {
 // as DbError, like any other failed write.
 MonthBalance StoreMonthBalance(Db& db, std::int32_t patientId, const QDate& month);
 
-// kurikoshi of the patient's latest row before `month`; nothing when none.
+// The balance carried into `month`: kurikoshi of the patient's latest row
+// before it, a NULL one counting as 0; nothing when there is no such row.
 std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDate& month);
 
 // Re-derives zenzan and kurikoshi of the patient's row for `month`, if any.

@@ -4,20 +4,29 @@
 #include <QStringList>
 
 #include "db/database.h"
+#include "ledger/balances/balance.h"
+#include "ledger/balances/balance_sql.h"
+#include "ledger/patients/patients.h"
 
 namespace {
 
-// The inner FIRST 1 walks the descending (patient, month) index from the
-// month down, so each patient costs one index probe.
-QString latestRowsQuery(const QDate& month) {
+// The latest row up to the month of every listed patient: the inner FIRST 1
+// walks the descending (patient, month) index from the month down, so each
+// patient costs one index probe.
+QString listedLatestRowsQuery(const QDate& month) {
   return "SELECT Z.PATIENT_ID, Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") +
-         " FROM (SELECT P.PATIENT_ID,"
-         " (SELECT FIRST 1 Y.CLAIM_DATE FROM ZANDAKA Y"
-         " WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<=" +
-         SqlDate(month) +
-         " ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC) AS LATEST"
-         " FROM PATIENT P WHERE P.SHOW_FLAG=1) L"
+         " FROM (SELECT P.PATIENT_ID, " +
+         LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::UpTo, SqlDate(month)) +
+         " AS LATEST FROM PATIENT P WHERE " + ListedPatientCondition() + ") L"
          " JOIN ZANDAKA Z ON Z.PATIENT_ID=L.PATIENT_ID AND Z.CLAIM_DATE=L.LATEST";
+}
+
+// The same of one patient, listed or not.
+QString latestRowQuery(std::int32_t patientId, const QDate& month) {
+  const QString patient = QString::number(patientId);
+  return "SELECT Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") +
+         " FROM ZANDAKA Z WHERE Z.PATIENT_ID=" + patient + " AND Z.CLAIM_DATE=" +
+         LatestBalanceRowSql("Y.CLAIM_DATE", patient, MonthBound::UpTo, SqlDate(month));
 }
 
 }  // namespace
@@ -39,9 +48,17 @@ BalanceRow BalanceRowFromQuery(const QSqlQuery& query, int firstColumn) {
   return row;
 }
 
+std::optional<BalanceRow> LatestBalanceRow(Db& db, std::int32_t patientId, const QDate& month) {
+  QSqlQuery query = db.query(latestRowQuery(patientId, month));
+  std::optional<BalanceRow> latest;
+  if (query.next()) latest = BalanceRowFromQuery(query, 0);
+  CheckQuery(query);
+  return latest;
+}
+
 LatestBalances LatestBalances::Read(Db& db, const QDate& month) {
   LatestBalances balances;
-  QSqlQuery query = db.query(latestRowsQuery(month));
+  QSqlQuery query = db.query(listedLatestRowsQuery(month));
   while (query.next()) {
     balances.rows_.insert(query.value(0).toInt(), BalanceRowFromQuery(query, 1));
   }
@@ -52,4 +69,39 @@ LatestBalances LatestBalances::Read(Db& db, const QDate& month) {
 const BalanceRow* LatestBalances::find(std::int32_t patientId) const {
   const auto it = rows_.constFind(patientId);
   return it == rows_.cend() ? nullptr : &it.value();
+}
+
+ShownBalance ShownBalanceOf(Db& db, std::int32_t patientId, const QDate& month,
+                            const std::optional<BalanceRow>& latest) {
+  ShownBalance shown;
+  if (!latest) return shown;
+  if (latest->claimDate == month) {
+    shown.seikyu = latest->seikyu;
+    shown.nyukin = latest->nyukin;
+    shown.zenzan = latest->zenzan ? latest->zenzan : GetPrevCarryOver(db, patientId, month);
+  } else {
+    // The latest row before the month carries its balance in, a NULL one as 0.
+    shown.zenzan = latest->kurikoshi.value_or(Money());
+  }
+  return shown;
+}
+
+ShownBalance ReadShownBalance(Db& db, std::int32_t patientId, const QDate& month) {
+  return ShownBalanceOf(db, patientId, month, LatestBalanceRow(db, patientId, month));
+}
+
+BalanceListAmounts::BalanceListAmounts(Db& db, const QDate& month) : db_(db), month_(month) {
+  try {
+    rows_ = LatestBalances::Read(db, month);
+  } catch (const DbError&) {
+    // Each patient then asks for its own row, and a failure stays its own.
+    rows_.reset();
+  }
+}
+
+ShownBalance BalanceListAmounts::of(std::int32_t patientId) {
+  if (!rows_) return ReadShownBalance(db_, patientId, month_);
+  const BalanceRow* latest = rows_->find(patientId);
+  return ShownBalanceOf(db_, patientId, month_,
+                        latest ? std::optional<BalanceRow>(*latest) : std::nullopt);
 }

@@ -6,6 +6,7 @@
 
 #include "db/database.h"
 #include "core/billing_month.h"
+#include "ledger/patients/patients.h"
 
 namespace {
 
@@ -14,21 +15,16 @@ QString textField(const QVariant& value) { return value.isNull() ? QString() : v
 CardPatient readPatient(Db& db, std::int32_t patientId) {
   CardPatient patient;
   patient.id = patientId;
-  QSqlQuery query = db.query(
-      "SELECT PATIENT_CODE, PATIENT_FAMILY_NAME, PATIENT_FIRST_NAME, PATIENT_FAMILY_KANA,"
-      " PATIENT_FIRST_KANA, PATIENT_SEX, PATIENT_BIRTHDAY FROM PATIENT WHERE PATIENT_ID=" +
-      QString::number(patientId));
-  if (query.next()) {
+  if (const std::optional<PatientRecord> found = ReadPatient(db, patientId)) {
     patient.found = true;
-    patient.code = textField(query.value(0));
-    patient.familyName = textField(query.value(1));
-    patient.firstName = textField(query.value(2));
-    patient.familyKana = textField(query.value(3));
-    patient.firstKana = textField(query.value(4));
-    patient.sexCode = textField(query.value(5));
-    patient.birthday = query.value(6).toDate();
+    patient.code = found->code;
+    patient.familyName = found->familyName;
+    patient.firstName = found->firstName;
+    patient.familyKana = found->familyKana;
+    patient.firstKana = found->firstKana;
+    patient.sexCode = found->sexCode;
+    patient.birthday = found->birthday;
   }
-  CheckQuery(query);
   return patient;
 }
 

@@ -61,9 +61,9 @@ struct LedgerCardRows {
   std::vector<CardPaidRow> paid;         // by claim date, id
 };
 
-// Reads the patient and the patient's ledger rows inside one transaction, so
-// that all of it shows one moment even while another desk writes.  Throws
-// DbError.
+// Reads the patient and the patient's ledger rows on the caller's handle;
+// inside one transaction (ReadLedgerCard) all of it shows one moment even
+// while another desk writes.  Throws DbError.
 LedgerCardRows ReadLedgerCardRows(Db& db, std::int32_t patientId);
 
 // One line of the card: a claim date that has a zandaka row, seikyu rows or

@@ -3,30 +3,27 @@
 #include <QHash>
 #include <QSqlQuery>
 
+#include "core/billing_month.h"
 #include "db/database.h"
+#include "ledger/balances/balance_sql.h"
+#include "ledger/patients/patients.h"
 
 namespace {
 
-// One row per listed patient with the month's previous balance and payment.
-// The previous balance is the month's zenzan, or when that is missing the
-// latest earlier kurikoshi, as the balance list shows it.  Amounts come as
-// text: a NUMERIC read through the driver passes a double.
+// One row per listed patient, in the lists' order, with the balance the
+// month starts from (the ledger's rule, as the balance list shows it) and
+// the month's payment.  Amounts come as text: a NUMERIC read through the
+// driver passes a double.
 QString PatientsQuery(const QDate& month) {
   const QString m = SqlDate(month);
-  return "SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME,"
-         " (SELECT FIRST 1 " + ExactMoneySql("Z.ZENZAN") + " FROM ZANDAKA Z"
-         "  WHERE Z.PATIENT_ID=P.PATIENT_ID AND Z.CLAIM_DATE=" + m + "),"
-         " (SELECT FIRST 1 " + ExactMoneySql("Y.KURIKOSHI") + " FROM ZANDAKA Y"
-         "  WHERE Y.PATIENT_ID=P.PATIENT_ID AND Y.CLAIM_DATE<" + m +
-         "  ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC),"
-         " N.PAID, N.PAID_ON"
-         " FROM PATIENT P"
-         " LEFT JOIN (SELECT PATIENT_ID, " + ExactMoneySql("SUM(KINGAKU)") + " AS PAID,"
-         "  MAX(NYUKIN_DATE) AS PAID_ON"
-         "  FROM NYUKIN WHERE CLAIM_DATE=" + m + " GROUP BY PATIENT_ID) N"
-         " ON N.PATIENT_ID=P.PATIENT_ID"
-         " WHERE P.SHOW_FLAG=1"
-         " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA";
+  return PatientSelectSql(
+      PatientScope::Listed,
+      ", " + ExactMoneySql("COALESCE(" + PreviousBalanceSql("P.PATIENT_ID", m) + ", 0)") +
+          ", N.PAID, N.PAID_ON",
+      " LEFT JOIN (SELECT PATIENT_ID, " + ExactMoneySql("SUM(KINGAKU)") + " AS PAID,"
+      "  MAX(NYUKIN_DATE) AS PAID_ON"
+      "  FROM NYUKIN WHERE CLAIM_DATE=" + m + " GROUP BY PATIENT_ID) N"
+      " ON N.PATIENT_ID=P.PATIENT_ID");
 }
 
 // The month's billed rows of every patient, in the detail editor's order.
@@ -44,7 +41,7 @@ QHash<std::int32_t, QList<StatementLine>> ReadLines(Db& db, const QDate& month) 
   while (query.next()) {
     StatementLine line;
     const QDate target = query.value(1).toDate();
-    line.serviceMonth = target.isValid() ? QDate(target.year(), target.month(), 1) : QDate();
+    line.serviceMonth = MonthStart(target);
     line.claimType = query.value(2).toInt();
     const QString providerName = query.value(4).toString().trimmed();
     line.providerMissing = query.value(4).isNull();
@@ -85,16 +82,16 @@ QList<Statement> ReadStatements(Db& db, const QDate& month) {
   QSqlQuery query = db.query(PatientsQuery(month));
   while (query.next()) {
     Statement s;
-    s.patientId = query.value(0).toInt();
-    s.patientCode = query.value(1).toString().trimmed();
-    s.familyName = query.value(2).toString().trimmed();
-    s.firstName = query.value(3).toString().trimmed();
+    const PatientRecord patient = PatientFromQuery(query);
+    s.patientId = patient.id;
+    s.patientCode = patient.code.trimmed();
+    s.familyName = patient.familyName.trimmed();
+    s.firstName = patient.firstName.trimmed();
     s.month = month;
-    const QVariant zenzan = query.value(4);
-    s.previousBalance = MoneyFromFieldOrZero(zenzan.isNull() ? query.value(5) : zenzan);
-    s.paid = MoneyFromFieldOrZero(query.value(6));
+    s.previousBalance = MoneyFromFieldOrZero(query.value(kPatientColumns));
+    s.paid = MoneyFromFieldOrZero(query.value(kPatientColumns + 1));
     s.hasPayment = !s.paid.isZero();
-    s.paidOn = query.value(7).toDate();
+    s.paidOn = query.value(kPatientColumns + 2).toDate();
     s.lines = lines.take(s.patientId);
     statements.append(s);
   }

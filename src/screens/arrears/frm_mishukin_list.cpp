@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSqlQuery>
 
 #include "db/database.h"
 #include "grid/grid_access.h"
@@ -16,18 +15,12 @@
 #include "grid/redraw_off.h"
 #include "core/billing_month.h"
 #include "core/pattern.h"
+#include "ledger/patients/patients.h"
 #include "screens/arrears/frm_mishukin.h"
 #include "screens/common/load_error.h"
 #include "screens/common/patient_text.h"
 
 namespace {
-
-// Every patient of the billing product, in the lists' kana order; a patient
-// who is no longer shown on the balance list may still owe.
-const QString kPatientQuery =
-    "SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME,"
-    " P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA FROM PATIENT P"
-    " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA";
 
 // The columns of the ages, from this month's bills to the oldest.
 const char* const kAgeColumns[kAgeCount] = {"AGE0", "AGE1", "AGE2", "AGE3"};
@@ -55,17 +48,17 @@ QList<FrmMishukin::ArrearsRow> FrmMishukin::readArrearsRows(Db& db, const QDate&
   QHash<std::int32_t, PatientArrears> arrears;
   for (const PatientArrears& patient : ReadArrears(db, month)) arrears.insert(patient.patientId, patient);
 
+  // Every patient of the billing product, in the lists' kana order: a
+  // patient who is no longer shown on the balance list may still owe.
   QList<ArrearsRow> rows;
-  QSqlQuery patients = db.query(kPatientQuery);
-  while (patients.next()) {
-    const auto found = arrears.constFind(patients.value(0).toInt());
+  for (const PatientRecord& patient : ReadPatients(db, PatientScope::All)) {
+    const auto found = arrears.constFind(patient.id);
     if (found == arrears.cend()) continue;
     rows.append({.figures = found.value(),
-                 .code = patients.value(1).toString(),
-                 .name = PatientFullName(patients.value(2).toString(), patients.value(3).toString()),
-                 .kana = patients.value(4).toString() + patients.value(5).toString()});
+                 .code = patient.code,
+                 .name = PatientFullName(patient.familyName, patient.firstName),
+                 .kana = patient.kana()});
   }
-  CheckQuery(patients);
   return rows;
 }
 

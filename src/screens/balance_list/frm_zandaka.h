@@ -7,7 +7,10 @@
 // zero-row filter and the caption in frm_zandaka_list.cpp, the payment entry
 // in frm_zandaka_payment.cpp, the billing detail editor opened from a billed
 // amount in frm_zandaka_detail.cpp, the statements screen in
-// frm_zandaka_statements.cpp.
+// frm_zandaka_statements.cpp.  What a row shows and what a typed payment
+// stores are the books' (ledger/balances/latest_balances.h,
+// ledger/payments/month_payment.h), the patients their reader's
+// (ledger/patients/patients.h).
 
 #include <QDate>
 #include <QMap>
@@ -17,10 +20,10 @@
 #include <optional>
 
 #include "platform/save_file_dialog.h"
-#include "ledger/balances/latest_balances.h"
 
-class Db;
+class BalanceListAmounts;
 struct MonthBalance;
+struct ShownBalance;
 class ListGrid;
 class QCheckBox;
 class QLabel;
@@ -53,17 +56,10 @@ class FrmZandaka : public QMainWindow {
 
   // The list: loads the month of the month field with the filters applied.
   void LoadZandakaList();
-  // A row's amounts and its previous balance; DbError when they cannot be
-  // read.
-  void LoadRowBalance(Db& db, int row, std::int32_t patientId);
-  void FillPrevCarryOver(Db& db, int row, std::int32_t patientId);
   bool IsZeroRow(int row) const;
   void UpdateCaption(const QDate& month, int errorNumber, const QString& description);
 
-  // Payment entry: the row's NYUKIN becomes the month's one payment, and the
-  // month's balance row and the later months follow.
-  void SaveNyukin(Db& db, int row);
-  void UpdateRowBalance(Db& db, int row);
+  // The row shows the month's balance row as a write stored it.
   void ShowMonthBalance(int row, const MonthBalance& balance);
 
  protected:
@@ -86,7 +82,8 @@ class FrmZandaka : public QMainWindow {
     QString firstReason;   // the database's description of the first failure
   };
   void setupListColumns();
-  void fillListRows(Db& db, RowLookupFailures& failures);
+  void fillListRows(BalanceListAmounts& amounts, RowLookupFailures& failures);
+  void showRowBalance(int row, const ShownBalance& shown);
   void reportRowLookupFailures(const RowLookupFailures& failures);
   bool rowIsFilteredOut(int row, const QString& kana) const;
   void onShowZeroToggled();
@@ -114,9 +111,6 @@ class FrmZandaka : public QMainWindow {
   SaveFileDialog cdlFile_;
 
   QDate listMonth_;
-  // The latest balance rows of the load in progress, read in one query; empty
-  // when that query failed and each row looks its own balance up.
-  std::optional<LatestBalances> loadBalances_;
   // NYUKIN as it was when the user started editing it.
   QString nyukinBeforeEdit_;
 };

@@ -2,13 +2,13 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QSqlQuery>
 
 #include "app_info.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
-#include "ledger/balances/balance.h"
+#include "ledger/balances/latest_balances.h"
+#include "ledger/patients/patients.h"
 #include "core/billing_month.h"
 #include "core/pattern.h"
 #include "platform/busy_cursor.h"
@@ -20,33 +20,10 @@
 
 namespace {
 
-const QString kPatientQuery =
-    QString("SELECT P.PATIENT_ID AS PAT_ID") +
-    ",P.PATIENT_FAMILY_NAME AS PAT_FAMILY_NAME, P.PATIENT_FIRST_NAME AS PAT_FIRST_NAME" +
-    ",P.PATIENT_BIRTHDAY AS PAT_BIRTHDAY" + ",P.PATIENT_SEX AS PAT_SEX" +
-    ",P.PATIENT_CODE AS PAT_CD" +
-    ",P.PATIENT_FAMILY_KANA AS PAT_FAMILY_KANA, P.PATIENT_FIRST_KANA AS PAT_FIRST_KANA" +
-    " FROM PATIENT P" + " WHERE P.SHOW_FLAG=1" +
-    " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA";
-
 const QString kCrLf = "\r\n";
 
 QString moneyText(const std::optional<Money>& amount) {
   return amount ? amount->toPlainText() : QString();
-}
-
-// The patient's latest zandaka row up to the month, asked of the server.  The
-// columns are named rather than "*": reading a field by name makes the driver
-// look the table's columns up in the system tables, for every query.
-std::optional<BalanceRow> queryLatestBalance(Db& db, std::int32_t patientId, const QDate& month) {
-  QSqlQuery query = db.query(
-      "SELECT claim_date, " + BalanceAmountsSql() + " FROM zandaka WHERE PATIENT_ID=" +
-      QString::number(patientId) + " AND claim_date<=" + SqlDate(month) +
-      " ORDER BY claim_date DESC");
-  std::optional<BalanceRow> latest;
-  if (query.next()) latest = BalanceRowFromQuery(query, 0);
-  CheckQuery(query);
-  return latest;
 }
 
 }  // namespace
@@ -78,26 +55,20 @@ void FrmZandaka::LoadZandakaList() {
       // stays on screen until the new one is complete.
       RedrawOff redrawOff(*fpsList_);
       std::unique_ptr<Db> db = OpenWorkDatabase();
-      QSqlQuery patients = db->query(kPatientQuery);
-      try {
-        loadBalances_ = LatestBalances::Read(*db, month);
-      } catch (const DbError&) {
-        // Each row then asks for its own balance and reports its own failure.
-        loadBalances_.reset();
-      }
+      ListRows patients = ReadPatientRows(*db, PatientScope::Listed);
+      BalanceListAmounts amounts(*db, month);
       fpsList_->setMaxRows(0);
       listReplaced = true;
       listMonth_ = month;
-      LoadRecordsetToGrid(*fpsList_, &patients, "", true);
-      CheckQuery(patients);
-      fillListRows(*db, rowFailures);
+      LoadRecordsetToGrid(*fpsList_, patients.query(), "", true);
+      patients.check();
+      fillListRows(amounts, rowFailures);
     } catch (const std::exception& error) {
       // Once the old list is gone, no half-completed rows stay behind to be
       // taken for the month's.
       if (listReplaced) fpsList_->setMaxRows(0);
       failure = LoadErrorOf(error);
     }
-    loadBalances_.reset();
   }
   if (failure)
     UpdateCaption(month, failure->number, failure->description);
@@ -117,7 +88,7 @@ void FrmZandaka::reportRowLookupFailures(const RowLookupFailures& failures) {
 
 // Names, sex and kana of every loaded row, the filters, the amounts and the
 // zero-row filter.  Filtered rows are removed, so the next patient moves up.
-void FrmZandaka::fillListRows(Db& db, RowLookupFailures& failures) {
+void FrmZandaka::fillListRows(BalanceListAmounts& amounts, RowLookupFailures& failures) {
   ListGrid& grid = *fpsList_;
   const PatientRowCompleter patients(grid, Text1(0)->text(), Text1(1)->text());
   const bool hideZeroRows = chkShow0_->isChecked();
@@ -128,16 +99,12 @@ void FrmZandaka::fillListRows(Db& db, RowLookupFailures& failures) {
     const bool passesFilters = patients.completeRow(row);
 
     bool lookupFailed = false;
-    const auto lookUp = [&](void (FrmZandaka::*lookup)(Db&, int, std::int32_t)) {
-      try {
-        (this->*lookup)(db, row, patientId);
-      } catch (const DbError& error) {
-        if (failures.firstReason.isEmpty()) failures.firstReason = error.description();
-        lookupFailed = true;
-      }
-    };
-    lookUp(&FrmZandaka::LoadRowBalance);
-    if (GetCellTextByID(grid, "ZENZAN", row).isEmpty()) lookUp(&FrmZandaka::FillPrevCarryOver);
+    try {
+      showRowBalance(row, amounts.of(patientId));
+    } catch (const DbError& error) {
+      if (failures.firstReason.isEmpty()) failures.firstReason = error.description();
+      lookupFailed = true;
+    }
 
     if (!passesFilters) {
       RemoveGridRow(grid, row);
@@ -152,36 +119,11 @@ void FrmZandaka::fillListRows(Db& db, RowLookupFailures& failures) {
   }
 }
 
-void FrmZandaka::LoadRowBalance(Db& db, int row, std::int32_t patientId) {
-  const QDate month = listMonth_;
-  std::optional<BalanceRow> latest;
-  if (loadBalances_) {
-    if (const BalanceRow* found = loadBalances_->find(patientId)) latest = *found;
-  } else {
-    latest = queryLatestBalance(db, patientId, month);
-  }
-  if (!latest) return;
-  if (latest->claimDate == month) {
-    SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(latest->zenzan));
-    SetCellTextByID(*fpsList_, "SEIKYU", row, moneyText(latest->seikyu));
-    SetCellTextByID(*fpsList_, "NYUKIN", row, moneyText(latest->nyukin));
-  } else {
-    SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(latest->kurikoshi));
-  }
-}
-
-void FrmZandaka::FillPrevCarryOver(Db& db, int row, std::int32_t patientId) {
-  const QDate month = listMonth_;
-  std::optional<Money> carry;
-  const BalanceRow* latest = loadBalances_ ? loadBalances_->find(patientId) : nullptr;
-  if (loadBalances_ && (!latest || latest->claimDate < month)) {
-    // The latest row up to the month is already known: it is the previous
-    // month's carry, or there is none.
-    if (latest) carry = latest->kurikoshi;
-  } else {
-    carry = GetPrevCarryOver(db, patientId, month);
-  }
-  SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(carry));
+// Empty cells for what the patient's rows do not give.
+void FrmZandaka::showRowBalance(int row, const ShownBalance& shown) {
+  if (shown.zenzan) SetCellTextByID(*fpsList_, "ZENZAN", row, moneyText(shown.zenzan));
+  if (shown.seikyu) SetCellTextByID(*fpsList_, "SEIKYU", row, moneyText(shown.seikyu));
+  if (shown.nyukin) SetCellTextByID(*fpsList_, "NYUKIN", row, moneyText(shown.nyukin));
 }
 
 bool FrmZandaka::IsZeroRow(int row) const {

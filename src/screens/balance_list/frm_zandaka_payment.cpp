@@ -2,11 +2,10 @@
 // becomes the patient's one payment for the list's month, and the month's
 // balance row and every later month of the patient follow.
 
-#include <QSqlQuery>
-
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger/balances/balance.h"
+#include "ledger/payments/month_payment.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
@@ -16,23 +15,6 @@ namespace {
 
 std::int32_t patientIdOfRow(const ListGrid& grid, int row) {
   return GetCellTextByID(grid, "PAT_ID", row).toInt();
-}
-
-// " WHERE patient_id=7 AND claim_date='2007/12/01'"
-QString monthCondition(std::int32_t patientId, const QDate& month) {
-  return " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month);
-}
-
-// SUM over the month's rows; nothing when there are none.
-std::optional<Money> monthSum(Db& db, const QString& table, std::int32_t patientId,
-                              const QDate& month) {
-  QSqlQuery query =
-      db.query("SELECT " + ExactMoneySql("SUM(kingaku)") + " FROM " + table +
-               monthCondition(patientId, month));
-  std::optional<Money> sum;
-  if (query.next()) sum = MoneyFromField(query.value(0));
-  CheckQuery(query);
-  return sum;
 }
 
 }  // namespace
@@ -52,11 +34,9 @@ void FrmZandaka::onEditModeChanged(int /*col*/, int row, int mode, bool changed)
 void FrmZandaka::StorePayment(int row) {
   try {
     BusyCursor busy;
-    MonthBalance stored;
-    RunWrite([&](Db& db) {
-      SaveNyukin(db, row);
-      stored = StoreMonthBalance(db, patientIdOfRow(*fpsList_, row), listMonth_);
-    });
+    const MonthBalance stored =
+        EnterTypedPayment(patientIdOfRow(*fpsList_, row), listMonth_,
+                          CellMoney(*fpsList_, "NYUKIN", row).value_or(Money()));
     // Shown once committed, so that a failed commit leaves no amount on the
     // screen that the database does not hold.
     ShowMonthBalance(row, stored);
@@ -73,31 +53,11 @@ void FrmZandaka::ShowStoredPayment(int row) {
   QString stored = nyukinBeforeEdit_;
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
-    const std::optional<Money> paid =
-        monthSum(*db, "nyukin", patientIdOfRow(*fpsList_, row), listMonth_);
+    const std::optional<Money> paid = MonthPaidSum(*db, patientIdOfRow(*fpsList_, row), listMonth_);
     stored = paid ? paid->toPlainText() : QString();
   } catch (const DbError&) {
   }
   SetCellTextByID(*fpsList_, "NYUKIN", row, stored);
-}
-
-void FrmZandaka::SaveNyukin(Db& db, int row) {
-  const QDate month = listMonth_;
-  const std::int32_t patientId = patientIdOfRow(*fpsList_, row);
-  const Money amount = CellMoney(*fpsList_, "NYUKIN", row).value_or(Money());
-
-  db.exec(QString("DELETE FROM nyukin WHERE") + " PATIENT_ID=" + QString::number(patientId) +
-          " AND claim_date=" + SqlDate(month));
-  const std::int32_t newId = NextId(db, "nyukin", "nyukin_id");
-  db.exec(QString("INSERT INTO nyukin (") +
-          "nyukin_id,patient_id,claim_date,nyukin_date,provider_id,kingaku,remarks" +
-          ") VALUES (" + QString::number(newId) + "," + QString::number(patientId) + "," +
-          SqlDate(month) + "," + SqlDate(QDate::currentDate()) + "," + "NULL," +
-          amount.toPlainText() + "," + "''" + ")");
-}
-
-void FrmZandaka::UpdateRowBalance(Db& db, int row) {
-  ShowMonthBalance(row, StoreMonthBalance(db, patientIdOfRow(*fpsList_, row), listMonth_));
 }
 
 // The row shows what was stored: the previous balance as read in the write,

@@ -6,10 +6,12 @@
 //
 // The window, its buttons, the row states and the close check live in
 // frm_seikyu_meisai.cpp, loading and saving the rows in
-// frm_seikyu_meisai_rows.cpp.
+// frm_seikyu_meisai_rows.cpp; the rows' SQL and the save's rules are the
+// books' (ledger/billing_detail/billing_detail.h).
 
 #include <QDate>
 #include <QDialog>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <cstdint>
@@ -18,7 +20,7 @@
 #include "ledger/balances/balance.h"
 #include "core/money.h"
 
-class Db;
+struct BillingDetailChange;
 class DbError;
 class ListGrid;
 class QPushButton;
@@ -72,12 +74,9 @@ class FrmSeikyuMeisai : public QDialog {
   bool KeepOpenEdit();
 
   // frm_seikyu_meisai_rows.cpp
-  void SaveRow(Db& db, int row);
+  QList<BillingDetailChange> Changes() const;
   QString TextTooLong() const;
   QString SaveFailureReason(const DbError& error) const;
-  static void InsertMeisaiRow(Db& db, std::int32_t patientId, const QDate& month,
-                              const QDate& targetDate, std::int32_t claimType,
-                              const QString& providerId, Money amount, const QString& item);
 
   QMap<int, QPushButton*> cmdJob_;
   ListGrid* fpsList_ = nullptr;

@@ -1,7 +1,7 @@
-// Loading the patient's seikyu rows of the month into the editor, and writing
-// the changed, added and removed rows back in one transaction.
+// Loading the patient's seikyu rows of the month into the editor, and saving
+// the changed, added and removed rows: the books read and write them
+// (ledger/billing_detail), the editor hands over what the user did.
 
-#include <QSqlQuery>
 #include <optional>
 
 #include "db/character_set.h"
@@ -10,21 +10,12 @@
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
 #include "core/billing_month.h"
+#include "ledger/billing_detail/billing_detail.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/billing_detail/frm_seikyu_meisai.h"
 
 namespace {
-
-// The claim type of a row added by hand.
-constexpr std::int32_t kClaimTypeByHand = 100;
-
-// seikyu holds no NULL: an empty cell is stored as the empty text.
-QString textValue(const QString& text) { return text.isNull() ? QString("") : text; }
-
-// Amounts travel as plain decimal text and the server converts them, so no
-// binary float ever stands between the cell and the column.
-const char kAmountParameter[] = "CAST(? AS VARCHAR(40))";
 
 // The texts a save writes, with the length of their seikyu columns.
 struct TextField {
@@ -46,23 +37,15 @@ void FrmSeikyuMeisai::LoadSeikyuMeisai(std::int32_t patientId, const QString& pr
   providerId_ = providerId;
   month_ = month;
   loaded_ = false;
-  const QString sql =
-      QString("SELECT S.seikyu_id AS ID, S.target_date,"
-              " (CAST (S.claim_date AS VARCHAR(16))) AS CLAIMDATE, S.claim_type AS DATATYPE") +
-      ", S.provider_id, " + ExactMoneySql("S.kingaku") + " AS KINGAKU, S.remarks, 0 AS FLG" + ",P.PROVIDER_NAME" + " FROM seikyu S" +
-      " LEFT JOIN PROVIDER P" + " ON S.PROVIDER_ID=P.PROVIDER_ID" +
-      " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month) +
-      " ORDER BY target_date, claim_type,seikyu_id";
-
   std::optional<DbError> failure;
   {
     BusyCursor busy;
     RedrawOff redrawOff(*fpsList_);
     try {
       std::unique_ptr<Db> db = OpenWorkDatabase();
-      QSqlQuery rows = db->query(sql);
-      LoadRecordsetToGrid(*fpsList_, &rows, "FLG", true);
-      CheckQuery(rows);
+      ListRows rows = ReadBillingDetailRows(*db, patientId, month);
+      LoadRecordsetToGrid(*fpsList_, rows.query(), "FLG", true);
+      rows.check();
     } catch (const DbError& error) {
       failure = error;
     }
@@ -98,11 +81,7 @@ bool FrmSeikyuMeisai::SaveMeisai() {
   std::optional<MonthBalance> balance;
   try {
     BusyCursor busy;
-    RunWrite([&](Db& db) {
-      const int rowCount = fpsList_->maxRows();
-      for (int row = 1; row <= rowCount; ++row) SaveRow(db, row);
-      balance = StoreMonthBalance(db, patientId_, month_);
-    });
+    balance = SaveBillingDetail(patientId_, month_, Changes());
   } catch (const DbError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 failedFirstLine + "\r\n" + SaveFailureReason(error), this);
@@ -114,55 +93,30 @@ bool FrmSeikyuMeisai::SaveMeisai() {
   return true;
 }
 
-// One row by its state: an edited row gets its amount and item written, a
+// Every row by its state: an edited row gets its amount and item written, a
 // new one is inserted, a removed one deleted.  Provider and month of a
 // stored row are never written back.
-void FrmSeikyuMeisai::SaveRow(Db& db, int row) {
+QList<BillingDetailChange> FrmSeikyuMeisai::Changes() const {
   const ListGrid& grid = *fpsList_;
-  const QString providerId = GetCellTextByID(grid, "PROVIDER_ID", row);
-  const Money amount = CellMoney(grid, "KINGAKU", row).value_or(Money());
-  bool idIsNumber = false;
-  std::int32_t id = GetCellTextByID(grid, "ID", row).toInt(&idIsNumber);
-  if (!idIsNumber) id = -1;
-  const QString item = GetCellTextByID(grid, "REMARKS", row);
-
-  switch (grid.rowData(row)) {
-    case kChanged:
-      // No row changed: another workstation removed it, as a new import of
-      // the month does.  Saving the rest would leave the user's edit lost.
-      if (db.execPrepared(QString("UPDATE seikyu SET kingaku=") + kAmountParameter +
-                              ", remarks=? WHERE seikyu_id=?",
-                          {amount.toPlainText(), textValue(SqlText(item)), id}) == 0) {
-        throw DbError(0, QString("%1行目の明細は、他の端末で削除されています。\r\n"
-                                 "画面を閉じて、明細を開き直してください。")
-                             .arg(row));
-      }
-      break;
-    case kAdded:
-      InsertMeisaiRow(db, patientId_, month_, QDate::currentDate(), kClaimTypeByHand, providerId,
-                      amount, item);
-      break;
-    case kRemoved:
-      if (id != -1) db.exec("DELETE FROM seikyu WHERE seikyu_id=" + QString::number(id));
-      break;
-    default:
-      break;
+  QList<BillingDetailChange> changes;
+  for (int row = 1; row <= grid.maxRows(); ++row) {
+    BillingDetailChange change;
+    switch (grid.rowData(row)) {
+      case kChanged: change.kind = BillingDetailChange::Edited; break;
+      case kAdded: change.kind = BillingDetailChange::Added; break;
+      case kRemoved: change.kind = BillingDetailChange::Removed; break;
+      default: continue;
+    }
+    change.row = row;
+    bool idIsNumber = false;
+    change.id = GetCellTextByID(grid, "ID", row).toInt(&idIsNumber);
+    if (!idIsNumber) change.id = -1;
+    change.providerId = GetCellTextByID(grid, "PROVIDER_ID", row);
+    change.amount = CellMoney(grid, "KINGAKU", row).value_or(Money());
+    change.item = GetCellTextByID(grid, "REMARKS", row);
+    changes.append(change);
   }
-}
-
-// The new id sees the rows inserted before it in the same transaction, so the
-// new rows of one save get consecutive ids in grid order.
-void FrmSeikyuMeisai::InsertMeisaiRow(Db& db, std::int32_t patientId, const QDate& month,
-                                      const QDate& targetDate, std::int32_t claimType,
-                                      const QString& providerId, Money amount,
-                                      const QString& item) {
-  const std::int32_t newId = NextId(db, "seikyu", "seikyu_id");
-  db.execPrepared(
-      QString("INSERT INTO seikyu (") +
-          "seikyu_id,patient_id,claim_date,target_date,claim_type,provider_id,kingaku,remarks" +
-          ") VALUES (?,?,?,?,?,?," + kAmountParameter + ",?)",
-      {newId, patientId, month, targetDate, claimType, textValue(providerId),
-           amount.toPlainText(), textValue(SqlText(item))});
+  return changes;
 }
 
 // The first text a save would write that is longer than its column, as a

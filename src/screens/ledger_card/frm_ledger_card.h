@@ -7,8 +7,8 @@
 //
 // The window, its layout and its commands live in frm_ledger_card.cpp, the
 // reading and the lists in frm_ledger_card_list.cpp, printing in
-// frm_ledger_card_print.cpp; the rows and their grouping into months in
-// ledger_card_rows.cpp.
+// frm_ledger_card_print.cpp; the reading in ledger/ledger_card/ledger_card.cpp,
+// the rows and their grouping into months in ledger_card_rows.cpp.
 
 #include <QDate>
 #include <QDialog>

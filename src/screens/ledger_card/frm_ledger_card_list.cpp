@@ -16,7 +16,7 @@
 #include "screens/common/month_field.h"
 #include "screens/common/patient_text.h"
 #include "screens/ledger_card/frm_ledger_card.h"
-#include "ledger/ledger_card/ledger_card_marks.h"
+#include "ledger/ledger_card/ledger_card.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ QString claimTypeText(const std::optional<std::int32_t>& claimType) {
   switch (*claimType) {
     case kClaimTypeCare: return "介護";
     case kClaimTypeSelfPay: return "自費";
-    case 100: return "手入力";
+    case kClaimTypeByHand: return "手入力";
     default: return QString::number(*claimType);
   }
 }
@@ -115,7 +115,7 @@ std::optional<CardPeriod> FrmLedgerCard::readPeriod() {
       return std::nullopt;
     }
     box->setText(EraMonthText(*date));
-    (index == kFrom ? period.from : period.to) = QDate(date->year(), date->month(), 1);
+    (index == kFrom ? period.from : period.to) = MonthStart(*date);
   }
   if (period.from && period.to && *period.from > *period.to) {
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok, "開始月が終了月より後になっています。", this);
@@ -128,24 +128,19 @@ std::optional<CardPeriod> FrmLedgerCard::readPeriod() {
 // Everything is read before anything is shown, in one snapshot: a failure
 // leaves the card as it was.
 bool FrmLedgerCard::readCard(std::int32_t patientId) {
-  LedgerCardRows rows;
-  QMap<QDate, QStringList> notes;
+  LedgerCard card;
   try {
     BusyCursor busy;
-    std::unique_ptr<Db> db = OpenWorkDatabase();
-    Transaction snapshot(*db);
-    rows = ReadLedgerCardRows(*db, patientId);
-    notes = ReadBreakNotes(*db, patientId);
-    snapshot.commit();
+    card = ReadLedgerCard(*OpenWorkDatabase(), patientId);
   } catch (const DbError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "元帳を読み込めませんでした。\r\n" + FailureReason(error), this);
     return false;
   }
   patientId_ = patientId;
-  rows_ = std::move(rows);
+  rows_ = std::move(card.rows);
   months_ = CardMonths(rows_);
-  breakNotes_ = std::move(notes);
+  breakNotes_ = std::move(card.breakNotes);
   return true;
 }
 

@@ -1,0 +1,75 @@
+#include "ledger/billing_detail/billing_detail.h"
+
+#include "core/claim_type.h"
+#include "db/database.h"
+
+namespace {
+
+// seikyu holds no NULL: an empty text is stored as the empty text.
+QString textValue(const QString& text) { return text.isNull() ? QString("") : text; }
+
+// Amounts travel as plain decimal text and the server converts them, so no
+// binary float ever stands between the cell and the column.
+const char kAmountParameter[] = "CAST(? AS VARCHAR(40))";
+
+// One seikyu row with the next id.  The new id sees the rows inserted
+// before it in the same transaction, so the new rows of one save get
+// consecutive ids in their order.
+void insertBillingRow(Db& db, std::int32_t patientId, const QDate& month, const QDate& targetDate,
+                      std::int32_t claimType, const QString& providerId, Money amount,
+                      const QString& item) {
+  const std::int32_t newId = NextId(db, "seikyu", "seikyu_id");
+  db.execPrepared(
+      QString("INSERT INTO seikyu (") +
+          "seikyu_id,patient_id,claim_date,target_date,claim_type,provider_id,kingaku,remarks" +
+          ") VALUES (?,?,?,?,?,?," + kAmountParameter + ",?)",
+      {newId, patientId, month, targetDate, claimType, textValue(providerId),
+       amount.toPlainText(), textValue(SqlText(item))});
+}
+
+void writeChange(Db& db, std::int32_t patientId, const QDate& month,
+                 const BillingDetailChange& change) {
+  switch (change.kind) {
+    case BillingDetailChange::Edited:
+      // No row changed: another workstation removed it, as a new import of
+      // the month does.  Saving the rest would leave the user's edit lost.
+      if (db.execPrepared(QString("UPDATE seikyu SET kingaku=") + kAmountParameter +
+                              ", remarks=? WHERE seikyu_id=?",
+                          {change.amount.toPlainText(), textValue(SqlText(change.item)),
+                           change.id}) == 0) {
+        throw DbError(0, QString("%1行目の明細は、他の端末で削除されています。\r\n"
+                                 "画面を閉じて、明細を開き直してください。")
+                             .arg(change.row));
+      }
+      break;
+    case BillingDetailChange::Added:
+      insertBillingRow(db, patientId, month, QDate::currentDate(), kClaimTypeByHand,
+                       change.providerId, change.amount, change.item);
+      break;
+    case BillingDetailChange::Removed:
+      if (change.id != -1) db.exec("DELETE FROM seikyu WHERE seikyu_id=" + QString::number(change.id));
+      break;
+  }
+}
+
+}  // namespace
+
+ListRows ReadBillingDetailRows(Db& db, std::int32_t patientId, const QDate& month) {
+  return ListRows(db.query(
+      QString("SELECT S.seikyu_id AS ID, S.target_date,"
+              " (CAST (S.claim_date AS VARCHAR(16))) AS CLAIMDATE, S.claim_type AS DATATYPE") +
+      ", S.provider_id, " + ExactMoneySql("S.kingaku") + " AS KINGAKU, S.remarks, 0 AS FLG" +
+      ",P.PROVIDER_NAME" + " FROM seikyu S" + " LEFT JOIN PROVIDER P" +
+      " ON S.PROVIDER_ID=P.PROVIDER_ID" + " WHERE patient_id=" + QString::number(patientId) +
+      " AND claim_date=" + SqlDate(month) + " ORDER BY target_date, claim_type,seikyu_id"));
+}
+
+MonthBalance SaveBillingDetail(std::int32_t patientId, const QDate& month,
+                               const QList<BillingDetailChange>& changes) {
+  MonthBalance balance;
+  RunWrite([&](Db& db) {
+    for (const BillingDetailChange& change : changes) writeChange(db, patientId, month, change);
+    balance = StoreMonthBalance(db, patientId, month);
+  });
+  return balance;
+}
