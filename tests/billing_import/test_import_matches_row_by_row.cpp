@@ -33,7 +33,7 @@ class RowByRowImport {
     if (earlierQuery.next()) earlier = MoneyFromFieldOrZero(earlierQuery.value(0));
     CheckQuery(earlierQuery);
     if (!earlier.isZero()) insertRow(claimType, row, -earlier, true);
-    const Money amount = claimType == kCareClaimType ? row.careAmount : row.selfPay;
+    const Money amount = claimType == kClaimTypeCare ? row.careAmount : row.selfPay;
     if (!amount.isZero()) insertRow(claimType, row, amount, false);
   }
 
@@ -74,12 +74,12 @@ class RowByRowImport {
 
   void run(const QList<ImportRowValues>& rows) {
     for (const ImportRowValues& row : rows) {
-      deleteImported(kCareClaimType, row);
-      deleteImported(kSelfPayClaimType, row);
+      deleteImported(kClaimTypeCare, row);
+      deleteImported(kClaimTypeSelfPay, row);
     }
     for (const ImportRowValues& row : rows) {
-      importAmount(kCareClaimType, row);
-      importAmount(kSelfPayClaimType, row);
+      importAmount(kClaimTypeCare, row);
+      importAmount(kClaimTypeSelfPay, row);
       updateZandaka(row.patientId);
     }
   }

@@ -15,21 +15,18 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/claim_type.h"
 #include "core/money.h"
 
 class Db;
-
-// claim_type of the imported amounts.
-inline constexpr int kCareClaimType = 1;     // the list's SEIKYU
-inline constexpr int kSelfPayClaimType = 2;  // the list's JIHI
 
 // The values of one list row that the import stores.
 struct ImportRowValues {
   std::int32_t patientId = 0;
   QString providerId;
   QDate serviceMonth;  // first day of the month
-  Money careAmount;
-  Money selfPay;
+  Money careAmount;  // stored as kClaimTypeCare
+  Money selfPay;     // stored as kClaimTypeSelfPay
 };
 
 // "平成19年10月提供分", "平成19年10月自費分", with "(過去請求分取消)" after it
