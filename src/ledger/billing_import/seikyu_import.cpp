@@ -226,3 +226,27 @@ void SeikyuImportWriter::CarryForward() {
                                AddMonths(billingMonth_, 1));
   patientsToCarryForward_.clear();
 }
+
+int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRowValues>& rows,
+                        const std::function<void(int imported)>& progress) {
+  const auto report = [&](int imported) {
+    if (progress) progress(imported);
+  };
+  RunWrite(db, [&](Db& db) {
+    report(0);
+    SeikyuImportWriter writer(db, billingMonth);
+    for (const ImportRowValues& row : rows) {
+      writer.DeleteImportedSeikyu(row);
+      report(0);
+    }
+    writer.FinishDeletions();
+    int imported = 0;
+    for (const ImportRowValues& row : rows) {
+      writer.ImportRow(row);
+      report(++imported);
+    }
+    writer.CarryForward();
+    report(imported);
+  });
+  return static_cast<int>(rows.size());
+}

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "core/claim_type.h"
@@ -65,3 +66,16 @@ class SeikyuImportWriter {
   // Of those, the patients imported so far.
   QSet<std::int32_t> patientsToCarryForward_;
 };
+
+// The import of the rows as the billing month's billed amounts, in one write
+// on `db`, a connection that holds no transaction (see RunWrite: the write
+// runs once more when another workstation has meanwhile stored a seikyu id
+// that it takes).  Every deletion comes before any insertion: a deletion
+// removes the rows of every provider of the patient and service month, so
+// two rows that differ only in provider both keep their amounts.
+// `progress` hears the number of rows imported so far, 0 throughout the
+// first pass, after every row and once more before the commit; it may throw
+// to stop the import, which then stores nothing.  Returns the number of rows
+// imported.  Failures reach the caller as DbError.
+int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRowValues>& rows,
+                        const std::function<void(int imported)>& progress);
