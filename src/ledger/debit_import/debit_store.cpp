@@ -157,3 +157,14 @@ Money StoreDebitImport(Db& db, const DebitImportPlan& plan,
   PropagateBalancesForPatients(db, patients, plan.billingMonth.addMonths(1));
   return total;
 }
+
+Money ImportDebitPayments(Db& db, const DebitImportPlan& plan,
+                          const std::function<void(int sent)>& progress) {
+  Money total;
+  RunWrite(db, [&](Db& db) {
+    if (progress) progress(0);
+    total = StoreDebitImport(db, plan, progress);
+    if (progress) progress(static_cast<int>(plan.ticked.size()));
+  });
+  return total;
+}
