@@ -7,6 +7,7 @@
 
 #include "db/database.h"
 #include "ledger/balances/balance_chain_sql.h"
+#include "ledger/balances/month_balance_sql.h"
 
 namespace {
 
@@ -176,12 +177,7 @@ QString carryForwardForPatients(const QString& patientsInScope, const QDate& mon
 
 Money PreviousBalance(Db& db, std::int32_t patientId, const QDate& month) {
   const QString sql =
-      "SELECT " +
-      ExactMoneySql("COALESCE((SELECT zenzan FROM zandaka WHERE" +
-                    monthCondition(patientId, "=", month) +
-                    "), (SELECT FIRST 1 kurikoshi FROM zandaka WHERE" +
-                    monthCondition(patientId, "<", month) +
-                    " ORDER BY patient_id DESC, claim_date DESC), 0)") +
+      "SELECT " + ExactMoneySql(PreviousBalanceSql(QString::number(patientId), SqlDate(month))) +
       " FROM RDB$DATABASE";
   return singleAmount(db, sql).value_or(Money());
 }

@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "ledger/balances/balance.h"
+#include "ledger/balances/month_balance_sql.h"
 #include "core/billing_month.h"
 
 namespace {
@@ -53,7 +54,7 @@ BEGIN
 // past the index entries of the rows the import deleted at the top.
 // The claim types are written into the text from the one list of them.
 QString importBlock() {
-  return QStringLiteral(R"(
+  const QString head = QStringLiteral(R"(
 EXECUTE BLOCK (PATIENT_ID INTEGER = ?, PROVIDER_ID VARCHAR(20) = ?, BILLING_MONTH DATE = ?,
     SERVICE_MONTH DATE = ?,
     CARE_AMOUNT VARCHAR(40) = ?, CARE_REMARKS VARCHAR(200) = ?, CARE_OFFSET_REMARKS VARCHAR(200) = ?,
@@ -83,32 +84,8 @@ BEGIN
       : AMOUNT, : REMARKS);
 END
 
-DECLARE PROCEDURE UpdateZandakaForImport (PATIENT_ID INTEGER, BILLING_MONTH DATE)
-AS
-DECLARE BILLED NUMERIC(18,4);
-DECLARE PREVIOUS NUMERIC(18,4);
-BEGIN
-  SELECT SUM(KINGAKU) FROM SEIKYU
-    WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH
-    INTO BILLED;
-  BILLED = COALESCE(BILLED, 0);
-  IF (EXISTS (SELECT * FROM ZANDAKA
-              WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH)) THEN
-    UPDATE ZANDAKA SET SEIKYU = : BILLED, KURIKOSHI = (ZENZAN + : BILLED - NYUKIN)
-      WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH;
-  ELSE
-  BEGIN
-    -- The balance carried out of the latest earlier month.
-    SELECT FIRST 1 KURIKOSHI FROM ZANDAKA
-      WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE < : BILLING_MONTH
-      ORDER BY PATIENT_ID DESC, CLAIM_DATE DESC
-      INTO PREVIOUS;
-    PREVIOUS = COALESCE(PREVIOUS, 0);
-    INSERT INTO ZANDAKA (CLAIM_DATE, PATIENT_ID, ZENZAN, SEIKYU, NYUKIN, KURIKOSHI)
-      VALUES (: BILLING_MONTH, : PATIENT_ID, : PREVIOUS, : BILLED, 0, : PREVIOUS + : BILLED);
-  END
-END
-
+)");
+  const QString body = QStringLiteral(R"(
 BEGIN
   -- The amount of each claim type, care first, then self-pay: when the rows
   -- of earlier billing months for the patient, provider and service month
@@ -144,11 +121,13 @@ BEGIN
         PROVIDER_ID, AMOUNT, REMARKS);
     KIND = KIND + 1;
   END
-  EXECUTE PROCEDURE UpdateZandakaForImport (PATIENT_ID, BILLING_MONTH);
+  -- The month's balance row from the month's sums, as a typed payment
+  -- writes it.
+  EXECUTE PROCEDURE StoreMonthBalanceRow (PATIENT_ID, BILLING_MONTH);
 END
-)")
-      .arg(kClaimTypeCare)
-      .arg(kClaimTypeSelfPay);
+)");
+  return head + StoreMonthBalanceRowProcedure() +
+         body.arg(kClaimTypeCare).arg(kClaimTypeSelfPay);
 }
 
 void prepare(QSqlQuery& query, const QString& sql) {

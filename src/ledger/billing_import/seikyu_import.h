@@ -49,7 +49,8 @@ class SeikyuImportWriter {
   // Second pass: for each claim type an offset row cancelling the earlier
   // billing months' amounts of the patient, provider and service month (when
   // they do not add up to 0) and the row's amount (when it is not 0); then
-  // the month's zandaka row from the month's sum.
+  // the month's zandaka row from the month's sums, as a typed payment
+  // writes it (StoreMonthBalanceRowProcedure).
   void ImportRow(const ImportRowValues& row);
   // After the last row: carries the billing month of every patient imported
   // into the later months, all patients in one set-based statement.
