@@ -162,6 +162,7 @@ TEST_F(BillingImportRowsTest, PaymentAndPreviousBalanceCarryIntoTheBalanceAndLat
   addPatient({.id = 1});
   addBilling(1, "P1", "2007/12/01", "2007/11/01", "12000");
   addBalance(1, "2007/12/01", "1000", "0", "5000", "-4000");
+  addNyukin(0, 1, "2007/12/01", "5000");
   addBalance(1, "2008/02/01", "-4000", "300", "0", "-3700");
   openScreen();
   pressImport();

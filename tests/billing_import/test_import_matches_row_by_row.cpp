@@ -1,7 +1,9 @@
 // The import stores exactly what the import's statements run one by one
 // store: the same seikyu rows with the same ids, amounts and remarks, and
-// the same balances, on a ledger with earlier imports, offsets, rows added
-// by hand, payments and later months.
+// the same balances as a typed payment writes them (StoreMonthBalance), on a
+// ledger with earlier imports, offsets, rows added by hand, payments (some
+// only in the balance row) and later months, and balance rows with a NULL
+// zenzan.
 
 #include <QRandomGenerator>
 
@@ -33,7 +35,7 @@ class RowByRowImport {
     if (earlierQuery.next()) earlier = MoneyFromFieldOrZero(earlierQuery.value(0));
     CheckQuery(earlierQuery);
     if (!earlier.isZero()) insertRow(claimType, row, -earlier, true);
-    const Money amount = claimType == kCareClaimType ? row.careAmount : row.selfPay;
+    const Money amount = claimType == kClaimTypeCare ? row.careAmount : row.selfPay;
     if (!amount.isZero()) insertRow(claimType, row, amount, false);
   }
 
@@ -49,37 +51,18 @@ class RowByRowImport {
              "')");
   }
 
-  void updateZandaka(std::int32_t patientId) {
-    QSqlQuery sumQuery = db_.query("SELECT SUM(kingaku) FROM seikyu WHERE patient_id=" +
-                                   QString::number(patientId) + " AND claim_date=" + SqlDate(month_));
-    Money billed;
-    if (sumQuery.next()) billed = MoneyFromFieldOrZero(sumQuery.value(0));
-    CheckQuery(sumQuery);
-    const QString where =
-        " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month_);
-    QSqlQuery existing = db_.query("SELECT * FROM zandaka" + where);
-    const bool exists = existing.next();
-    CheckQuery(existing);
-    if (!exists) {
-      const Money previous = GetPrevCarryOver(db_, patientId, month_).value_or(Money());
-      db_.exec("INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi) VALUES (" +
-               SqlDate(month_) + "," + QString::number(patientId) + "," + previous.toPlainText() +
-               "," + billed.toPlainText() + ",0," + (previous + billed).toPlainText() + ")");
-    } else {
-      db_.exec("UPDATE zandaka SET seikyu=" + billed.toPlainText() + ",kurikoshi=(zenzan+" +
-               billed.toPlainText() + "-nyukin)" + where);
-    }
-    PropagateBalances(db_, patientId, month_);
-  }
+  // The month's balance row as a typed payment writes it, and the later
+  // months after it.
+  void updateZandaka(std::int32_t patientId) { StoreMonthBalance(db_, patientId, month_); }
 
   void run(const QList<ImportRowValues>& rows) {
     for (const ImportRowValues& row : rows) {
-      deleteImported(kCareClaimType, row);
-      deleteImported(kSelfPayClaimType, row);
+      deleteImported(kClaimTypeCare, row);
+      deleteImported(kClaimTypeSelfPay, row);
     }
     for (const ImportRowValues& row : rows) {
-      importAmount(kCareClaimType, row);
-      importAmount(kSelfPayClaimType, row);
+      importAmount(kClaimTypeCare, row);
+      importAmount(kClaimTypeSelfPay, row);
       updateZandaka(row.patientId);
     }
   }
@@ -118,6 +101,7 @@ TEST_F(ImportMatchesRowByRowTest, SameRowsIdsAndBalances) {
   const QStringList providers = {"P1", "P2", "P3"};
   const QStringList months = {"2007/09/01", "2007/10/01", "2007/11/01", "2007/12/01"};
   int seikyuId = 10;
+  int nyukinId = 0;
   Transaction filling(*db_);
   // Enough patients that the deletions fill more than one batch.
   for (int id = 1; id <= 160; ++id) {
@@ -145,11 +129,16 @@ TEST_F(ImportMatchesRowByRowTest, SameRowsIdsAndBalances) {
                .arg(providers[random.bounded(3)])
                .arg(random.bounded(-50, 900) * 10));
     }
-    // Balances with payments before, in and after the month.
+    // Balances with payments before, in and after the month, most of them
+    // payment rows too, some only in the balance row; a few rows with a
+    // NULL zenzan and balance.
     for (const QString month : {"2007/10/01", "2007/12/01", "2008/01/01", "2008/03/01"}) {
       if (random.bounded(2) == 0) continue;
       const int paid = random.bounded(0, 50) * 100;
-      addBalance(id, month, "0", "1000", QString::number(paid), QString::number(1000 - paid));
+      const bool noZenzan = random.bounded(6) == 0;
+      addBalance(id, month, noZenzan ? "NULL" : "0", "1000", QString::number(paid),
+                 noZenzan ? "NULL" : QString::number(1000 - paid));
+      if (paid != 0 && random.bounded(4) != 0) addNyukin(nyukinId++, id, month, QString::number(paid));
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "ledger/balances/balance.h"
+#include "ledger/balances/month_balance_sql.h"
 #include "core/billing_month.h"
 
 namespace {
@@ -26,7 +27,7 @@ QString deleteBlock(int rows) {
   QString calls;
   for (int i = 0; i < rows; ++i) {
     parameters << QString("PATIENT_ID_%1 INTEGER = ?, SERVICE_MONTH_%1 DATE = ?").arg(i);
-    for (const int claimType : {1, 2})
+    for (const std::int32_t claimType : kImportedClaimTypes)
       calls += QString("  EXECUTE PROCEDURE DeleteImportedSeikyu (%1, PATIENT_ID_%2,"
                        " BILLING_MONTH, SERVICE_MONTH_%2);\n")
                    .arg(claimType)
@@ -51,13 +52,16 @@ BEGIN
 // inserts seikyu rows in the import's transaction, so the ids are those a
 // read for every row would give, without the read walking, for every row,
 // past the index entries of the rows the import deleted at the top.
-const QString kImportBlock = QStringLiteral(R"(
+// The claim types are written into the text from the one list of them.
+QString importBlock() {
+  const QString head = QStringLiteral(R"(
 EXECUTE BLOCK (PATIENT_ID INTEGER = ?, PROVIDER_ID VARCHAR(20) = ?, BILLING_MONTH DATE = ?,
     SERVICE_MONTH DATE = ?,
     CARE_AMOUNT VARCHAR(40) = ?, CARE_REMARKS VARCHAR(200) = ?, CARE_OFFSET_REMARKS VARCHAR(200) = ?,
     SELF_PAY VARCHAR(40) = ?, SELF_PAY_REMARKS VARCHAR(200) = ?,
     SELF_PAY_OFFSET_REMARKS VARCHAR(200) = ?)
 AS
+DECLARE KIND INTEGER;
 DECLARE CLAIM_TYPE INTEGER;
 DECLARE AMOUNT NUMERIC(18,4);
 DECLARE REMARKS VARCHAR(200);
@@ -80,47 +84,25 @@ BEGIN
       : AMOUNT, : REMARKS);
 END
 
-DECLARE PROCEDURE UpdateZandakaForImport (PATIENT_ID INTEGER, BILLING_MONTH DATE)
-AS
-DECLARE BILLED NUMERIC(18,4);
-DECLARE PREVIOUS NUMERIC(18,4);
-BEGIN
-  SELECT SUM(KINGAKU) FROM SEIKYU
-    WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH
-    INTO BILLED;
-  BILLED = COALESCE(BILLED, 0);
-  IF (EXISTS (SELECT * FROM ZANDAKA
-              WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH)) THEN
-    UPDATE ZANDAKA SET SEIKYU = : BILLED, KURIKOSHI = (ZENZAN + : BILLED - NYUKIN)
-      WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH;
-  ELSE
-  BEGIN
-    -- The balance carried out of the latest earlier month.
-    SELECT FIRST 1 KURIKOSHI FROM ZANDAKA
-      WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE < : BILLING_MONTH
-      ORDER BY PATIENT_ID DESC, CLAIM_DATE DESC
-      INTO PREVIOUS;
-    PREVIOUS = COALESCE(PREVIOUS, 0);
-    INSERT INTO ZANDAKA (CLAIM_DATE, PATIENT_ID, ZENZAN, SEIKYU, NYUKIN, KURIKOSHI)
-      VALUES (: BILLING_MONTH, : PATIENT_ID, : PREVIOUS, : BILLED, 0, : PREVIOUS + : BILLED);
-  END
-END
-
+)");
+  const QString body = QStringLiteral(R"(
 BEGIN
   -- The amount of each claim type, care first, then self-pay: when the rows
   -- of earlier billing months for the patient, provider and service month
   -- do not add up to 0, a row cancelling them; then the amount of the row.
-  CLAIM_TYPE = 1;
-  WHILE (CLAIM_TYPE <= 2) DO
+  KIND = 1;
+  WHILE (KIND <= 2) DO
   BEGIN
-    IF (CLAIM_TYPE = 1) THEN
+    IF (KIND = 1) THEN
     BEGIN
+      CLAIM_TYPE = %1;
       AMOUNT = CAST(CARE_AMOUNT AS NUMERIC(18,4));
       REMARKS = CARE_REMARKS;
       OFFSET_REMARKS = CARE_OFFSET_REMARKS;
     END
     ELSE
     BEGIN
+      CLAIM_TYPE = %2;
       AMOUNT = CAST(SELF_PAY AS NUMERIC(18,4));
       REMARKS = SELF_PAY_REMARKS;
       OFFSET_REMARKS = SELF_PAY_OFFSET_REMARKS;
@@ -137,11 +119,16 @@ BEGIN
     IF (AMOUNT <> 0) THEN
       EXECUTE PROCEDURE InsertSeikyuRow (PATIENT_ID, BILLING_MONTH, SERVICE_MONTH, CLAIM_TYPE,
         PROVIDER_ID, AMOUNT, REMARKS);
-    CLAIM_TYPE = CLAIM_TYPE + 1;
+    KIND = KIND + 1;
   END
-  EXECUTE PROCEDURE UpdateZandakaForImport (PATIENT_ID, BILLING_MONTH);
+  -- The month's balance row from the month's sums, as a typed payment
+  -- writes it.
+  EXECUTE PROCEDURE StoreMonthBalanceRow (PATIENT_ID, BILLING_MONTH);
 END
 )");
+  return head + StoreMonthBalanceRowProcedure() +
+         body.arg(kClaimTypeCare).arg(kClaimTypeSelfPay);
+}
 
 void prepare(QSqlQuery& query, const QString& sql) {
   if (!query.prepare(sql)) CheckQuery(query);
@@ -151,8 +138,8 @@ void prepare(QSqlQuery& query, const QString& sql) {
 
 QString ImportRemarks(const QDate& serviceMonth, int claimType, bool isOffset) {
   QString remarks = EraMonthText(serviceMonth);
-  if (claimType == kCareClaimType) remarks += "提供分";
-  if (claimType == kSelfPayClaimType) remarks += "自費分";
+  if (claimType == kClaimTypeCare) remarks += "提供分";
+  if (claimType == kClaimTypeSelfPay) remarks += "自費分";
   if (isOffset) remarks += "(過去請求分取消)";
   return remarks;
 }
@@ -163,7 +150,7 @@ SeikyuImportWriter::SeikyuImportWriter(Db& db, const QDate& billingMonth)
       deleteBlock_(db.connection()),
       importBlock_(db.connection()) {
   prepare(deleteBlock_, deleteBlock(kDeleteBatch));
-  prepare(importBlock_, kImportBlock);
+  prepare(importBlock_, importBlock());
   // The import writes no month after the billing month, so this set holds
   // for the whole import.
   QSqlQuery later = db_.query("SELECT DISTINCT patient_id FROM zandaka WHERE claim_date>" +
@@ -199,8 +186,8 @@ void SeikyuImportWriter::ImportRow(const ImportRowValues& row) {
   importBlock_.bindValue(i++, row.providerId);
   importBlock_.bindValue(i++, billingMonth_);
   importBlock_.bindValue(i++, row.serviceMonth);
-  for (const int claimType : {kCareClaimType, kSelfPayClaimType}) {
-    const Money amount = claimType == kCareClaimType ? row.careAmount : row.selfPay;
+  for (const std::int32_t claimType : kImportedClaimTypes) {
+    const Money amount = claimType == kClaimTypeCare ? row.careAmount : row.selfPay;
     // Amounts travel as plain decimal text: a bound number would pass through
     // a binary float on its way.
     importBlock_.bindValue(i++, amount.toPlainText());
@@ -217,4 +204,28 @@ void SeikyuImportWriter::CarryForward() {
   PropagateBalancesForPatients(db_, {patientsToCarryForward_.begin(), patientsToCarryForward_.end()},
                                AddMonths(billingMonth_, 1));
   patientsToCarryForward_.clear();
+}
+
+int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRowValues>& rows,
+                        const std::function<void(int imported)>& progress) {
+  const auto report = [&](int imported) {
+    if (progress) progress(imported);
+  };
+  RunWrite(db, [&](Db& db) {
+    report(0);
+    SeikyuImportWriter writer(db, billingMonth);
+    for (const ImportRowValues& row : rows) {
+      writer.DeleteImportedSeikyu(row);
+      report(0);
+    }
+    writer.FinishDeletions();
+    int imported = 0;
+    for (const ImportRowValues& row : rows) {
+      writer.ImportRow(row);
+      report(++imported);
+    }
+    writer.CarryForward();
+    report(imported);
+  });
+  return static_cast<int>(rows.size());
 }

@@ -13,23 +13,21 @@
 #include <QSqlQuery>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
+#include "core/claim_type.h"
 #include "core/money.h"
 
 class Db;
-
-// claim_type of the imported amounts.
-inline constexpr int kCareClaimType = 1;     // the list's SEIKYU
-inline constexpr int kSelfPayClaimType = 2;  // the list's JIHI
 
 // The values of one list row that the import stores.
 struct ImportRowValues {
   std::int32_t patientId = 0;
   QString providerId;
   QDate serviceMonth;  // first day of the month
-  Money careAmount;
-  Money selfPay;
+  Money careAmount;  // stored as kClaimTypeCare
+  Money selfPay;     // stored as kClaimTypeSelfPay
 };
 
 // "平成19年10月提供分", "平成19年10月自費分", with "(過去請求分取消)" after it
@@ -51,7 +49,8 @@ class SeikyuImportWriter {
   // Second pass: for each claim type an offset row cancelling the earlier
   // billing months' amounts of the patient, provider and service month (when
   // they do not add up to 0) and the row's amount (when it is not 0); then
-  // the month's zandaka row from the month's sum.
+  // the month's zandaka row from the month's sums, as a typed payment
+  // writes it (StoreMonthBalanceRowProcedure).
   void ImportRow(const ImportRowValues& row);
   // After the last row: carries the billing month of every patient imported
   // into the later months, all patients in one set-based statement.
@@ -68,3 +67,16 @@ class SeikyuImportWriter {
   // Of those, the patients imported so far.
   QSet<std::int32_t> patientsToCarryForward_;
 };
+
+// The import of the rows as the billing month's billed amounts, in one write
+// on `db`, a connection that holds no transaction (see RunWrite: the write
+// runs once more when another workstation has meanwhile stored a seikyu id
+// that it takes).  Every deletion comes before any insertion: a deletion
+// removes the rows of every provider of the patient and service month, so
+// two rows that differ only in provider both keep their amounts.
+// `progress` hears the number of rows imported so far, 0 throughout the
+// first pass, after every row and once more before the commit; it may throw
+// to stop the import, which then stores nothing.  Returns the number of rows
+// imported.  Failures reach the caller as DbError.
+int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRowValues>& rows,
+                        const std::function<void(int imported)>& progress);

@@ -57,11 +57,11 @@ QString SeikyuInfoQuery(const QDate& billingMonth) {
          ",P.PATIENT_SEX AS PAT_SEX" +
          ",P.PATIENT_CODE AS PAT_CD" +
          ",P.PATIENT_FAMILY_KANA AS PAT_FAMILY_KANA, P.PATIENT_FIRST_KANA AS PAT_FIRST_KANA" +
-         ",CAST(CL.TARGET_DATE AS VARCHAR(16)) AS TARGETDATE" +
+         ",CL.TARGET_DATE AS TARGETDATE" +
          ",CL.PROVIDER_ID AS PVD_ID" +
          ",PV.PROVIDER_NAME AS PVD_NM" +
-         ",SUM(COALESCE(CL.CARE_AMOUNT, 0)) AS SEIKYU" +
-         ",SUM(COALESCE(CL.SELF_PAY, 0)) AS JIHI" +
+         "," + ExactMoneySql("SUM(COALESCE(CL.CARE_AMOUNT, 0))") + " AS SEIKYU" +
+         "," + ExactMoneySql("SUM(COALESCE(CL.SELF_PAY, 0))") + " AS JIHI" +
          " FROM (SELECT C.PATIENT_ID, C.PROVIDER_ID, C.TARGET_DATE" +
          ",(SELECT SUM(CAST(COALESCE(S.DETAIL_VALUE, 0) AS NUMERIC(12,0)))" +
          " FROM " + DetailTableName(billingMonth) + " S" +
@@ -81,4 +81,29 @@ QString SeikyuInfoQuery(const QDate& billingMonth) {
          ",P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA, CL.TARGET_DATE, CL.PROVIDER_ID," +
          " PV.PROVIDER_NAME" +
          " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA ";
+}
+
+std::optional<QList<BilledAmountRow>> ReadBilledAmounts(Db& db, const QDate& billingMonth) {
+  if (!DetailTableExists(db, billingMonth)) return std::nullopt;
+  QList<BilledAmountRow> rows;
+  QSqlQuery query = db.query(SeikyuInfoQuery(billingMonth));
+  while (query.next()) {
+    BilledAmountRow row;
+    row.patientId = query.value(0).toInt();
+    row.familyName = query.value(1).toString();
+    row.firstName = query.value(2).toString();
+    row.birthday = query.value(3).toDate();
+    if (!query.value(4).isNull()) row.sex = query.value(4).toInt();
+    row.patientCode = query.value(5).toString();
+    row.familyKana = query.value(6).toString();
+    row.firstKana = query.value(7).toString();
+    row.serviceMonth = query.value(8).toDate();
+    row.providerId = query.value(9).toString();
+    row.providerName = query.value(10).toString();
+    row.careAmount = MoneyFromFieldOrZero(query.value(11));
+    row.selfPay = MoneyFromFieldOrZero(query.value(12));
+    rows << row;
+  }
+  CheckQuery(query);
+  return rows;
 }

@@ -4,9 +4,32 @@
 // billed for care provided (SEIKYU) and the self-paid amount (JIHI).
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "core/money.h"
 
 class Db;
+
+// One row of the list as the billing product holds it: a patient, a service
+// month and a provider, with the amounts of the billing month's claims.
+struct BilledAmountRow {
+  std::int32_t patientId = 0;
+  QString patientCode;
+  QString familyName;
+  QString firstName;
+  QString familyKana;
+  QString firstKana;
+  QDate birthday;                   // invalid when the product holds none
+  std::optional<std::int32_t> sex;  // the product's code: 1 male, 2 female
+  QDate serviceMonth;               // invalid when the claims name none
+  QString providerId;
+  QString providerName;  // empty for a provider the product does not know
+  Money careAmount;      // the list's SEIKYU: billed for care provided
+  Money selfPay;         // the list's JIHI: the self-paid amount
+};
 
 // The claim detail texts live in one table per fiscal year (April to March),
 // named by the year the fiscal year begins in: CLAIM_DETAIL_TEXT_2007 holds
@@ -22,5 +45,10 @@ bool DetailTableExists(Db& db, const QDate& billingMonth);
 // （2010年4月～2011年3月）の請求明細がありません。"
 QString NoDetailsMessage(const QDate& billingMonth);
 
-// The list of the billing month (the first day of a month).
+// The statement of the list of the billing month (the first day of a
+// month), in the order the list shows: by the patients' kana.
 QString SeikyuInfoQuery(const QDate& billingMonth);
+
+// The list of the billing month, read on `db`; nothing when the billing
+// product has no detail table for the month's fiscal year.  Throws DbError.
+std::optional<QList<BilledAmountRow>> ReadBilledAmounts(Db& db, const QDate& billingMonth);

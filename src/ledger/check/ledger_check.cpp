@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "db/database.h"
+#include "ledger/balances/balance_chain_sql.h"
 #include "ledger/check/ledger_walk_sql.h"
 
 namespace {
@@ -15,13 +16,16 @@ QString patientCondition(std::optional<std::int32_t> patientId) {
 }
 
 // Every break as a row: patient, date, rule, stored and expected amounts
-// as exact text.
+// as exact text.  The balance a month should carry is worked out by the
+// chain step (balance_chain_sql.h), from the row as stored, its NULL amounts
+// counting as 0, or, for a month without a row, from the balance carried in
+// and the month's sums.
 QString breaksBlock(const QString& condition) {
   LedgerWalk walk;
   walk.returns =
       "out_patient INTEGER, out_date DATE, out_rule SMALLINT, out_stored VARCHAR(32),"
       " out_expected VARCHAR(32)";
-  walk.declarations = "DECLARE balance NUMERIC(18,4);\n";
+  walk.declarations = BalanceChainDeclarations();
   const auto report = [](LedgerRule rule, const QString& stored, const QString& expected) {
     return QString("BEGIN out_rule = %1; out_stored = %2; out_expected = %3; SUSPEND; END\n")
         .arg(static_cast<int>(rule))
@@ -30,20 +34,32 @@ QString breaksBlock(const QString& condition) {
   walk.visit = "    out_patient = key_patient;\n    out_date = key_date;\n"
                "    IF (EXTRACT(DAY FROM key_date) <> 1) THEN\n      " +
                report(LedgerRule::NotFirstOfMonth, "NULL", "NULL") +
-               "    ELSE IF (has_row = 0) THEN\n      " +
-               report(LedgerRule::MissingRow, "NULL", "COALESCE(earlier_kurikoshi, 0) + billed - paid") +
                "    ELSE\n    BEGIN\n"
-               "      IF (row_seikyu IS DISTINCT FROM billed) THEN\n        " +
+               "      chain_date = key_date;\n"
+               "      IF (has_row = 1) THEN\n      BEGIN\n"
+               "        chain_carry = COALESCE(row_zenzan, 0);\n"
+               "        chain_seikyu = COALESCE(row_seikyu, 0);\n"
+               "        chain_nyukin = COALESCE(row_nyukin, 0);\n"
+               "      END\n      ELSE\n      BEGIN\n"
+               "        chain_carry = COALESCE(earlier_kurikoshi, 0);\n"
+               "        chain_seikyu = billed;\n"
+               "        chain_nyukin = paid;\n"
+               "      END\n" +
+               BalanceChainStep() +
+               "      IF (has_row = 0) THEN\n        " +
+               report(LedgerRule::MissingRow, "NULL", "new_kurikoshi") +
+               "      ELSE\n      BEGIN\n"
+               "        IF (row_seikyu IS DISTINCT FROM billed) THEN\n          " +
                report(LedgerRule::BilledSum, "row_seikyu", "billed") +
-               "      IF (row_nyukin IS DISTINCT FROM paid) THEN\n        " +
+               "        IF (row_nyukin IS DISTINCT FROM paid) THEN\n          " +
                report(LedgerRule::PaidSum, "row_nyukin", "paid") +
-               "      IF (earlier_row = 0 AND row_zenzan IS NULL) THEN\n        " +
+               "        IF (earlier_row = 0 AND row_zenzan IS NULL) THEN\n          " +
                report(LedgerRule::PreviousBalance, "NULL", "0") +
-               "      IF (earlier_row = 1 AND row_zenzan IS DISTINCT FROM COALESCE(earlier_kurikoshi, 0)) THEN\n        " +
+               "        IF (earlier_row = 1 AND row_zenzan IS DISTINCT FROM COALESCE(earlier_kurikoshi, 0)) THEN\n          " +
                report(LedgerRule::PreviousBalance, "row_zenzan", "COALESCE(earlier_kurikoshi, 0)") +
-               "      balance = COALESCE(row_zenzan, 0) + COALESCE(row_seikyu, 0) - COALESCE(row_nyukin, 0);\n"
-               "      IF (row_kurikoshi IS DISTINCT FROM balance) THEN\n        " +
-               report(LedgerRule::Balance, "row_kurikoshi", "balance") + "    END\n";
+               "        IF (row_kurikoshi IS DISTINCT FROM new_kurikoshi) THEN\n          " +
+               report(LedgerRule::Balance, "row_kurikoshi", "new_kurikoshi") +
+               "      END\n    END\n";
   return LedgerWalkBlock(walk, condition);
 }
 

@@ -7,12 +7,13 @@
 
 #include "db/database.h"
 #include "ledger/balances/balance.h"
+#include "ledger/balances/month_balance_sql.h"
 
 namespace {
 
 constexpr int kBatch = 100;
 
-// The block keeps the step for one patient as a local procedure and sends
+// The block keeps the steps for one patient as local procedures and sends
 // the values as bound parameters.  Qt takes ":name" in a prepared text for a
 // placeholder of its own, so variables are written ": NAME", which Firebird
 // reads the same way; comments have no apostrophes, which Qt would take for
@@ -21,9 +22,9 @@ constexpr int kBatch = 100;
 // One payment row per patient and month: the month's rows are deleted and
 // one row inserted with the debited amount (added to the sum of the deleted
 // rows when adding), with the largest nyukin_id plus one taken after the
-// deletion.  The month's balance row then holds the month's sums; its
-// balance carried out is worked out from its zenzan here and carried on by
-// the caller.
+// deletion.  The month's balance row is then written from the month's sums
+// as a typed payment writes it (StoreMonthBalanceRowProcedure); the caller
+// carries it on into the later months.
 QString storeBlock(int rows) {
   QStringList parameters = {"BILLING_MONTH DATE = ?", "DEBIT_DATE DATE = ?",
                             "REMARKS VARCHAR(200) = ?"};
@@ -32,7 +33,8 @@ QString storeBlock(int rows) {
     parameters << QString("PATIENT_%1 INTEGER = ?, AMOUNT_%1 VARCHAR(40) = ?, ADDING_%1 SMALLINT = ?")
                       .arg(i);
     calls += QString("  EXECUTE PROCEDURE StoreDebit (PATIENT_%1, BILLING_MONTH, DEBIT_DATE,"
-                     " CAST(AMOUNT_%1 AS NUMERIC(18,4)), ADDING_%1, REMARKS);\n")
+                     " CAST(AMOUNT_%1 AS NUMERIC(18,4)), ADDING_%1, REMARKS);\n"
+                     "  EXECUTE PROCEDURE StoreMonthBalanceRow (PATIENT_%1, BILLING_MONTH);\n")
                  .arg(i);
   }
   return "EXECUTE BLOCK (" + parameters.join(",\n    ") + ")\n" + QStringLiteral(R"(AS
@@ -40,8 +42,6 @@ DECLARE PROCEDURE StoreDebit (PATIENT_ID INTEGER, BILLING_MONTH DATE, DEBIT_DATE
     AMOUNT NUMERIC(18,4), ADDING SMALLINT, REMARKS VARCHAR(200))
 AS
 DECLARE PAID NUMERIC(18,4);
-DECLARE BILLED NUMERIC(18,4);
-DECLARE PREVIOUS NUMERIC(18,4);
 DECLARE NEW_ID INTEGER;
 BEGIN
   PAID = AMOUNT;
@@ -52,31 +52,8 @@ BEGIN
   SELECT COALESCE(MAX(NYUKIN_ID) + 1, 0) FROM NYUKIN INTO NEW_ID;
   INSERT INTO NYUKIN (NYUKIN_ID, PATIENT_ID, CLAIM_DATE, NYUKIN_DATE, PROVIDER_ID, KINGAKU, REMARKS)
     VALUES (: NEW_ID, : PATIENT_ID, : BILLING_MONTH, : DEBIT_DATE, NULL, : PAID, : REMARKS);
-
-  SELECT SUM(KINGAKU) FROM SEIKYU
-    WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH
-    INTO BILLED;
-  BILLED = COALESCE(BILLED, 0);
-  IF (EXISTS (SELECT * FROM ZANDAKA
-              WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH)) THEN
-    UPDATE ZANDAKA SET SEIKYU = : BILLED, NYUKIN = : PAID,
-        KURIKOSHI = COALESCE(ZENZAN, 0) + : BILLED - : PAID
-      WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH;
-  ELSE
-  BEGIN
-    -- The balance carried out of the latest earlier month.
-    SELECT FIRST 1 KURIKOSHI FROM ZANDAKA
-      WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE < : BILLING_MONTH
-      ORDER BY PATIENT_ID DESC, CLAIM_DATE DESC
-      INTO PREVIOUS;
-    PREVIOUS = COALESCE(PREVIOUS, 0);
-    INSERT INTO ZANDAKA (CLAIM_DATE, PATIENT_ID, ZENZAN, SEIKYU, NYUKIN, KURIKOSHI)
-      VALUES (: BILLING_MONTH, : PATIENT_ID, : PREVIOUS, : BILLED, : PAID,
-              : PREVIOUS + : BILLED - : PAID);
-  END
 END
-BEGIN
-)") + calls + "END\n";
+)") + StoreMonthBalanceRowProcedure() + "BEGIN\n" + calls + "END\n";
 }
 
 void prepare(QSqlQuery& query, const QString& sql) {
@@ -152,8 +129,19 @@ Money StoreDebitImport(Db& db, const DebitImportPlan& plan,
   }
   writer.finish();
   if (progress) progress(sent);
-  // The block has written each month's own row from its stored zenzan, as a
-  // typed payment does; the months after it carry the new balance on.
+  // The block has written each month's own row as a typed payment does; the
+  // months after it carry the new balance on.
   PropagateBalancesForPatients(db, patients, plan.billingMonth.addMonths(1));
+  return total;
+}
+
+Money ImportDebitPayments(Db& db, const DebitImportPlan& plan,
+                          const std::function<void(int sent)>& progress) {
+  Money total;
+  RunWrite(db, [&](Db& db) {
+    if (progress) progress(0);
+    total = StoreDebitImport(db, plan, progress);
+    if (progress) progress(static_cast<int>(plan.ticked.size()));
+  });
   return total;
 }

@@ -78,3 +78,10 @@ class DebitPreviewOutdated : public std::runtime_error {
 // total stored.
 Money StoreDebitImport(Db& db, const DebitImportPlan& plan,
                        const std::function<void(int sent)>& progress);
+
+// StoreDebitImport as one write on `db`, a connection that holds no
+// transaction (see RunWrite): `progress` also hears 0 as the write begins
+// and the number of rows once more before the commit, its last chance to
+// throw and so store nothing.
+Money ImportDebitPayments(Db& db, const DebitImportPlan& plan,
+                          const std::function<void(int sent)>& progress);

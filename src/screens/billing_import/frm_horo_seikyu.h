@@ -5,9 +5,10 @@
 // balance list through ImportSeikyuInfo.
 //
 // The window, its layout and its commands live in frm_horo_seikyu.cpp, the
-// list and its search in frm_horo_seikyu_search.cpp, the import of the
-// ticked rows in frm_horo_seikyu_import.cpp; the statements the import runs
-// are in seikyu_import.cpp, the search's statement in seikyu_query.cpp.
+// list in frm_horo_seikyu_search.cpp, the import command in
+// frm_horo_seikyu_import.cpp.  What the search reads and what the import
+// stores are the books' (src/ledger/billing_import: seikyu_query for the
+// search, seikyu_import for the import).
 
 #include <QDate>
 #include <QDialog>
@@ -24,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class UpDownArrows;
+struct BilledAmountRow;
 struct ImportRowValues;
 
 class FrmHoroSeikyu : public QDialog {
@@ -76,6 +78,7 @@ class FrmHoroSeikyu : public QDialog {
 
   // frm_horo_seikyu_search.cpp
   void setupListColumns();
+  void showRows(const QList<BilledAmountRow>& rows);
   void completeRows();
 
   // frm_horo_seikyu_import.cpp

@@ -1,6 +1,6 @@
-// The import of the ticked rows into the ledger: the question, the check that
-// the list is still the searched month's, and the two passes in one
-// transaction, run off the window's thread with their progress and Cancel.
+// The import command: the question, the check that the list is still the
+// searched month's, and the import of the ticked rows run off the window's
+// thread with its progress and Cancel.
 
 #include <QHash>
 #include <QLineEdit>
@@ -20,35 +20,6 @@ namespace {
 
 const QString kProgressCaption = "取込中";
 const QString kProgressLabel = "請求情報を取り込んでいます。";
-
-// The two passes over the rows read from the list, on the work's own
-// connection.  The bar counts the rows imported; the first pass deletes a
-// hundred rows per statement and is short beside the second.  A Cancel is
-// taken after every row and once more before the commit, so a cancelled
-// import leaves nothing behind.
-int importRows(const QList<ImportRowValues>& rows, const QDate& billingMonth,
-               WorkProgress& progress) {
-  progress.setText(kProgressLabel);
-  progress.setTotal(rows.size());
-  std::unique_ptr<Db> db = OpenWorkDatabase();
-  RunWrite(*db, [&](Db& db) {
-    progress.setDone(0);
-    SeikyuImportWriter writer(db, billingMonth);
-    for (const ImportRowValues& row : rows) {
-      writer.DeleteImportedSeikyu(row);
-      progress.throwIfCancelled();
-    }
-    writer.FinishDeletions();
-    int imported = 0;
-    for (const ImportRowValues& row : rows) {
-      writer.ImportRow(row);
-      progress.setDone(++imported);
-      progress.throwIfCancelled();
-    }
-    writer.CarryForward();
-  });
-  return rows.size();
-}
 
 }  // namespace
 
@@ -94,11 +65,12 @@ bool FrmHoroSeikyu::listShowsFieldMonth() {
   return false;
 }
 
-// Every deletion comes before any insertion: a deletion removes the rows of
-// every provider of the patient and service month, so two ticked rows that
-// differ only in provider both keep their amounts.  The import is one write
-// (RunWrite runs it once more when another workstation has meanwhile stored
-// a seikyu id that it takes); the ticks change only after it has committed.
+// The rows are read from the list first; the import runs on the work's own
+// connection.  The bar counts the rows imported; the first pass deletes a
+// hundred rows per statement and is short beside the second.  A Cancel is
+// taken after every row and once more before the commit, so a cancelled
+// import leaves nothing behind.  The ticks change only after the import has
+// committed.
 int FrmHoroSeikyu::ImportSelectedRows() {
   const int checkCol = fpsList_->colFromId("CHECK");
   QList<int> tickedRows;
@@ -114,7 +86,15 @@ int FrmHoroSeikyu::ImportSelectedRows() {
     int imported = 0;
     RunInBackground(
         this, kProgressCaption,
-        [&](WorkProgress& progress) { imported = importRows(rows, billingMonth, progress); },
+        [&](WorkProgress& progress) {
+          progress.setText(kProgressLabel);
+          progress.setTotal(static_cast<int>(rows.size()));
+          std::unique_ptr<Db> db = OpenWorkDatabase();
+          imported = ImportBilledAmounts(*db, billingMonth, rows, [&](int done) {
+            progress.setDone(done);
+            progress.throwIfCancelled();
+          });
+        },
         progressDelayMs_);
     for (int row : std::as_const(tickedRows)) fpsList_->setCellValue(checkCol, row, "0");
     return imported;

@@ -1,9 +1,8 @@
-// The list of the billing import: its columns, the search of the billing
-// month's claims, the completion of each row and the two filters.
+// The list of the billing import: its columns, the billing month's claims
+// shown, the completion of each row and the two filters.
 
 #include <QHash>
 #include <QLineEdit>
-#include <QSqlQuery>
 #include <optional>
 #include <stdexcept>
 
@@ -21,22 +20,21 @@
 
 namespace {
 
-// The service month as the database writes it ("2007-11-01") turned into era
-// month text.  Lists hold few distinct months, so each is worked out once.
+// The service month as era month text.  Lists hold few distinct months, so
+// each is worked out once.
 class EraMonthCache {
  public:
-  QString of(const QString& dateText) {
-    auto it = known_.constFind(dateText);
+  QString of(const QDate& month) {
+    auto it = known_.constFind(month);
     if (it != known_.cend()) return it.value();
-    const std::optional<QDate> date = ParseDateText(dateText);
-    if (!date) throw std::runtime_error("対象年月が日付ではありません: " + dateText.toStdString());
-    const QString eraText = EraMonthText(*date);
-    known_.insert(dateText, eraText);
+    if (!month.isValid()) throw std::runtime_error("対象年月が日付ではありません");
+    const QString eraText = EraMonthText(month);
+    known_.insert(month, eraText);
     return eraText;
   }
 
  private:
-  QHash<QString, QString> known_;
+  QHash<QDate, QString> known_;
 };
 
 QString reasonOf(const std::exception& error) {
@@ -80,10 +78,8 @@ void FrmHoroSeikyu::SearchSeikyuInfo() {
       RedrawOff redrawOff(*fpsList_);
       fpsList_->setMaxRows(0);
       std::unique_ptr<Db> db = OpenWorkDatabase();
-      if (DetailTableExists(*db, month)) {
-        QSqlQuery claims = db->query(SeikyuInfoQuery(month));
-        LoadRecordsetToGrid(*fpsList_, &claims, "", true);
-        CheckQuery(claims);
+      if (const std::optional<QList<BilledAmountRow>> rows = ReadBilledAmounts(*db, month)) {
+        showRows(*rows);
         completeRows();
       } else {
         noDetails = NoDetailsMessage(month);
@@ -102,18 +98,49 @@ void FrmHoroSeikyu::SearchSeikyuInfo() {
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok, *noDetails, this);
 }
 
-// Names, sex, kana and service month of every loaded row, and the filters.
-// A filtered row is removed, so the next row moves up into its place.
+// The rows into the list, each value in the column of its name, the service
+// month as era month text; a value the product does not hold leaves its cell
+// empty.
+void FrmHoroSeikyu::showRows(const QList<BilledAmountRow>& rows) {
+  ListGrid& grid = *fpsList_;
+  const auto col = [&grid](const char* id) { return grid.colFromId(id); };
+  const int idCol = col("PAT_ID"), codeCol = col("PAT_CD"), familyNameCol = col("PAT_FAMILY_NAME"),
+            firstNameCol = col("PAT_FIRST_NAME"), familyKanaCol = col("PAT_FAMILY_KANA"),
+            firstKanaCol = col("PAT_FIRST_KANA"), sexCol = col("PAT_SEX"),
+            birthdayCol = col("PAT_BIRTHDAY"), serviceMonthCol = col("TARGETDATE"),
+            providerIdCol = col("PVD_ID"), providerNameCol = col("PVD_NM"), careCol = col("SEIKYU"),
+            selfPayCol = col("JIHI");
+  EraMonthCache eraMonths;
+  const int first = grid.maxRows() + 1;
+  grid.setMaxRows(grid.maxRows() + static_cast<int>(rows.size()));
+  for (int i = 0; i < rows.size(); ++i) {
+    const BilledAmountRow& values = rows[i];
+    const int row = first + i;
+    grid.setCellValue(idCol, row, values.patientId);
+    grid.setCellValue(codeCol, row, values.patientCode);
+    grid.setCellValue(familyNameCol, row, values.familyName);
+    grid.setCellValue(firstNameCol, row, values.firstName);
+    grid.setCellValue(familyKanaCol, row, values.familyKana);
+    grid.setCellValue(firstKanaCol, row, values.firstKana);
+    if (values.sex) grid.setCellValue(sexCol, row, *values.sex);
+    if (values.birthday.isValid()) grid.setCellValue(birthdayCol, row, values.birthday);
+    grid.setCellValue(serviceMonthCol, row, eraMonths.of(values.serviceMonth));
+    grid.setCellValue(providerIdCol, row, values.providerId);
+    grid.setCellValue(providerNameCol, row, values.providerName);
+    grid.setCellValue(careCol, row, values.careAmount.toPlainText());
+    grid.setCellValue(selfPayCol, row, values.selfPay.toPlainText());
+  }
+}
+
+// Names, sex and kana of every shown row, and the filters.  A filtered row is
+// removed, so the next row moves up into its place.
 void FrmHoroSeikyu::completeRows() {
   ListGrid& grid = *fpsList_;
   const PatientRowCompleter patients(grid, Text1(0)->text(), Text1(1)->text());
-  const int serviceMonthCol = grid.colFromId("TARGETDATE");
-  EraMonthCache eraMonths;
 
   int row = 1;
   while (row <= grid.maxRows()) {
     const bool passesFilters = patients.completeRow(row);
-    grid.setCellValue(serviceMonthCol, row, eraMonths.of(grid.cellText(serviceMonthCol, row)));
     if (!passesFilters) {
       RemoveGridRow(grid, row);
       continue;

@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <memory>
 
 #include "db/database.h"
 #include "grid/grid_access.h"
@@ -67,14 +68,10 @@ int FrmKouzaFurikae::ImportTickedRows() {
     RunInBackground(this, windowTitle(), [&plan](WorkProgress& progress) {
       progress.setText("入金を取り込んでいます。");
       progress.setTotal(static_cast<int>(plan.ticked.size()));
-      RunWrite([&](Db& db) {
-        progress.setDone(0);
-        StoreDebitImport(db, plan, [&](int sent) {
-          progress.throwIfCancelled();
-          progress.setDone(sent);
-        });
-        // The last chance to give up before the commit.
+      std::unique_ptr<Db> db = OpenWorkDatabase();
+      ImportDebitPayments(*db, plan, [&](int sent) {
         progress.throwIfCancelled();
+        progress.setDone(sent);
       });
     });
   } catch (const WorkCancelled&) {
