@@ -8,6 +8,7 @@
 #include "db/database.h"
 #include "ledger/balances/balance.h"
 #include "ledger/balances/month_balance_sql.h"
+#include "ledger/payments/month_payment.h"
 
 namespace {
 
@@ -19,12 +20,11 @@ constexpr int kBatch = 100;
 // reads the same way; comments have no apostrophes, which Qt would take for
 // the start of a quoted text.
 //
-// One payment row per patient and month: the month's rows are deleted and
-// one row inserted with the debited amount (added to the sum of the deleted
-// rows when adding), with the largest nyukin_id plus one taken after the
-// deletion.  The month's balance row is then written from the month's sums
-// as a typed payment writes it (StoreMonthBalanceRowProcedure); the caller
-// carries it on into the later months.
+// One payment row per patient and month, stored by the payments' one rule
+// (StoreMonthPaymentPsql): the debited amount, added to the month's earlier
+// payments when adding.  The month's balance row is then written from the
+// month's sums as a typed payment writes it (StoreMonthBalanceRowProcedure);
+// the caller carries it on into the later months.
 QString storeBlock(int rows) {
   QStringList parameters = {"BILLING_MONTH DATE = ?", "DEBIT_DATE DATE = ?",
                             "REMARKS VARCHAR(200) = ?"};
@@ -48,12 +48,9 @@ BEGIN
   IF (ADDING = 1) THEN
     PAID = PAID + COALESCE((SELECT SUM(KINGAKU) FROM NYUKIN
                             WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH), 0);
-  DELETE FROM NYUKIN WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH;
-  SELECT COALESCE(MAX(NYUKIN_ID) + 1, 0) FROM NYUKIN INTO NEW_ID;
-  INSERT INTO NYUKIN (NYUKIN_ID, PATIENT_ID, CLAIM_DATE, NYUKIN_DATE, PROVIDER_ID, KINGAKU, REMARKS)
-    VALUES (: NEW_ID, : PATIENT_ID, : BILLING_MONTH, : DEBIT_DATE, NULL, : PAID, : REMARKS);
-END
-)") + StoreMonthBalanceRowProcedure() + "BEGIN\n" + calls + "END\n";
+)") + StoreMonthPaymentPsql({": PATIENT_ID", ": BILLING_MONTH", ": DEBIT_DATE", ": PAID",
+                               ": REMARKS", "NEW_ID"}) +
+         "END\n" + StoreMonthBalanceRowProcedure() + "BEGIN\n" + calls + "END\n";
 }
 
 void prepare(QSqlQuery& query, const QString& sql) {
