@@ -1,60 +1,41 @@
 #include "demo_ledger.h"
 
-#include <QLineEdit>
-#include <climits>
+#include <optional>
 #include <random>
 
 #include "core/billing_month.h"
 #include "core/money.h"
 #include "db/database.h"
-#include "grid/list_grid.h"
 #include "ledger/balances/latest_balances.h"
+#include "ledger/billing_import/seikyu_import.h"
+#include "ledger/billing_import/seikyu_query.h"
 #include "ledger/patients/patients.h"
 #include "ledger/payments/month_payment.h"
 #include "ledger/schema/program_tables.h"
 #include "ledger/statements/office_info.h"
-#include "platform/platform.h"
-#include "screens/billing_import/frm_horo_seikyu.h"
 
 namespace {
 
-// Answers every question with Yes and turns any other message into an error,
-// so that a failure of the screens stops the demo instead of being clicked
-// away.
-class UnattendedPlatform : public Platform {
- public:
-  UnattendedPlatform() { setPlatform(this); }
-  ~UnattendedPlatform() override { setPlatform(nullptr); }
-
-  MsgAnswer messageBox(QWidget*, const QString&, MsgIcon icon, MsgButtons buttons,
-                       const QString& text) override {
-    if (icon == MsgIcon::Question) return MsgAnswer::Yes;
-    if (icon == MsgIcon::Information) return MsgAnswer::Ok;
-    failure_ = text;
-    return buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
-  }
-
-  void throwIfFailed() const {
-    if (!failure_.isEmpty()) throw DemoLedgerError(failure_.toStdString());
-  }
-
- private:
-  QString failure_;
-};
-
 QString eraMonth(const QDate& month) { return FormatEraMonth(month.toString("yyyy/MM/dd")); }
 
-int importMonth(const QDate& month, UnattendedPlatform& platform) {
-  FrmHoroSeikyu screen;
-  screen.setProgressDelay(INT_MAX);
-  screen.Text1(3)->setText(eraMonth(month));
-  screen.SearchSeikyuInfo();
-  platform.throwIfFailed();
-  if (screen.fpsList()->maxRows() == 0) return 0;
-  const int imported = screen.ImportSeikyu();
-  platform.throwIfFailed();
-  if (imported < 0) throw DemoLedgerError("the import of " + eraMonth(month).toStdString() + " failed");
-  return imported;
+// The month's billed amounts as the import screen imports them when every
+// row of its list is ticked.
+int importMonth(const QDate& month) {
+  std::unique_ptr<Db> db = OpenWorkDatabase();
+  const std::optional<QList<BilledAmountRow>> found = ReadBilledAmounts(*db, month);
+  if (!found) return 0;
+  QList<ImportRowValues> rows;
+  for (const BilledAmountRow& row : *found) {
+    if (!row.serviceMonth.isValid())
+      throw DemoLedgerError("a claim of " + eraMonth(month).toStdString() + " names no service month");
+    rows.append({.patientId = row.patientId,
+                 .providerId = row.providerId.isNull() ? QString("") : row.providerId,
+                 .serviceMonth = MonthStart(row.serviceMonth),
+                 .careAmount = row.careAmount,
+                 .selfPay = row.selfPay});
+  }
+  if (rows.isEmpty()) return 0;
+  return ImportBilledAmounts(*db, month, rows, [](int) {});
 }
 
 // How a patient pays, fixed per patient.
@@ -135,15 +116,13 @@ void writeDemoOffice() {
 }  // namespace
 
 DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 seed) {
-  UnattendedPlatform platform;
   writeDemoOffice();
   DemoLedgerTotals totals;
   const QDate last = MonthStart(lastMonth);
   for (int index = 0; index < months; ++index) {
     const QDate month = AddMonths(last, index - (months - 1));
-    totals.importedRows += importMonth(month, platform);
+    totals.importedRows += importMonth(month);
     totals.payments += enterPayments(month, index, index == months - 1, seed);
-    platform.throwIfFailed();
   }
   return totals;
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The ledger of the demo database, written the way the office writes it:
-// each billing month imported on the import screen, then the month's
-// payments stored as the balance list stores a typed payment.  The program's settings must point
-// at a database that holds the billing product's claims and the (empty)
-// ledger tables.
+// The ledger of the demo database, written through the books the way the
+// office writes it: each billing month imported as the import screen imports
+// it, then the month's payments stored as the balance list stores a typed
+// payment.  The program's settings must point at a database that holds the
+// billing product's claims and the (empty) ledger tables.
 
 #include <QDate>
 #include <QString>

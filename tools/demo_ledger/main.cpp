@@ -1,5 +1,5 @@
-// Writes the demo database's ledger through the program's own import screen
-// and its books: the billing months imported, the payments entered.
+// Writes the demo database's ledger through the books: the billing months
+// imported, the payments entered.
 //
 //   demo_ledger DATABASE [--months 12] [--seed N] [--today yyyy-mm-dd]
 //
@@ -7,7 +7,7 @@
 // 3050); the login comes from
 // ISC_USER and ISC_PASSWORD in the environment, never from the command line.
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QCommandLineParser>
 #include <cstdio>
 
@@ -16,8 +16,7 @@
 #include "demo_ledger.h"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   parser.addPositionalArgument("database", "host/port:/path/file.fdb");
   parser.addOption({"months", "billing months to import", "n", "12"});
