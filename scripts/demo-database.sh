@@ -2,9 +2,9 @@
 # Makes a demo database of the billing product on the local Firebird server
 # when it is not there yet: the product's tables filled with generated
 # patients, providers and 14 months of claims, and the program's ledger with
-# the last twelve billing months imported on the program's own import screen
-# and paid through its books (build/demo_ledger), so the balance list opens
-# onto live balances.
+# the last twelve billing months imported and paid through the program's
+# books (build/demo_ledger), as its screens import and store them, so the
+# balance list opens onto live balances.
 #
 #   demo-database.sh                  the demo database for run.sh, and the
 #                                     program's properity.xml pointing at it
