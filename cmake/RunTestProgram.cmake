@@ -33,7 +33,8 @@ file(WRITE "${log}" "${output}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E cat "${log}")
 
 if(NOT EXISTS "${RESULTS}")
-  message(FATAL_ERROR "${PROGRAM} ended (${status}) without its report: none of its cases ran to the end.")
+  message(FATAL_ERROR "${PROGRAM} ended (${status}) without writing its report (a crash, a timeout: "
+                      "its output is above); ctest lists its cases as not run.")
 endif()
 file(READ "${RESULTS}" report)
 string(JSON failed GET "${report}" failures)
