@@ -4,7 +4,7 @@ set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config lld
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev libqt6sql6-ibase libfbclient2 firebird-dev qt6-translations-l10n
   firebird3.0-server firebird3.0-utils
   libicu-dev libxml2-dev libgsf-1-dev

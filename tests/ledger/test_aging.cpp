@@ -6,12 +6,9 @@
 #include "arrears_fixture.h"
 #include "ledger/arrears/aging.h"
 #include "ledger/arrears/monthly_summary.h"
-
-inline void PrintTo(const Money& m, std::ostream* out) { *out << m.toPlainText().toStdString(); }
+#include "money_helpers.h"
 
 namespace {
-
-Money yen(std::int64_t whole) { return Money::fromYen(whole); }
 
 BalanceAges ages(std::int64_t current, std::int64_t one, std::int64_t two, std::int64_t older) {
   return {yen(current), yen(one), yen(two), yen(older)};

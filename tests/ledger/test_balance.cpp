@@ -19,9 +19,9 @@
 #include "core/money.h"
 #include "scratch_database.h"
 #include "db/database.h"
+#include "money_helpers.h"
 
 // Readable failure messages (found by argument-dependent lookup).
-inline void PrintTo(const Money& m, std::ostream* out) { *out << m.toPlainText().toStdString(); }
 inline void PrintTo(const QDate& d, std::ostream* out) { *out << d.toString(Qt::ISODate).toStdString(); }
 
 namespace {
@@ -40,8 +40,6 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
   return out << "{" << r.zenzan << ", " << r.seikyu << ", " << r.nyukin << ", " << r.kurikoshi
              << "}";
 }
-
-Money yen(std::int64_t whole) { return Money::fromYen(whole); }
 
 QString text(Money m) { return m.toPlainText(); }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/billing_month.h"
+#include "utf8_text.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ QDate currentMonth() {
   const QDate today = QDate::currentDate();
   return QDate(today.year(), today.month(), 1);
 }
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 

@@ -8,12 +8,11 @@
 
 #include "debit_file.h"
 #include "ledger/debit_import/debit_result_file.h"
+#include "qstring_printer.h"
 
 using namespace debit_file;
 
 namespace {
-
-void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 const QList<Entry> kThreeEntries = {
     {Customer("12"), 8000, '0', "ﾔﾏﾀﾞ ﾀﾛｳ"},

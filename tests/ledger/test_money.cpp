@@ -9,16 +9,13 @@
 #include "core/money.h"
 #include "scratch_database.h"
 #include "db/database.h"
-
-// Readable failure messages (found by argument-dependent lookup).
-inline void PrintTo(const Money& m, std::ostream* out) { *out << m.toPlainText().toStdString(); }
+#include "money_helpers.h"
+#include "utf8_text.h"
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // Units of 1/10000 yen, for readable expectations.
-constexpr std::int64_t yen(std::int64_t whole) { return whole * Money::kScale; }
+constexpr std::int64_t yenUnits(std::int64_t whole) { return whole * Money::kScale; }
 
 }  // namespace
 
@@ -29,36 +26,36 @@ TEST(Money, TypedTexts) {
     Kind kind;
     std::int64_t units;
   } cases[] = {
-      {"3000", Number, yen(3000)},
+      {"3000", Number, yenUnits(3000)},
       {"0", Number, 0},
-      {"-8450", Number, yen(-8450)},
-      {"+12", Number, yen(12)},
-      {"1,234,567", Number, yen(1234567)},
+      {"-8450", Number, yenUnits(-8450)},
+      {"+12", Number, yenUnits(12)},
+      {"1,234,567", Number, yenUnits(1234567)},
       {"12.5", Number, 125000},
       {"0.0001", Number, 1},
       {".5", Number, 5000},
-      {"5.", Number, yen(5)},
-      {"  42  ", Number, yen(42)},
-      {"３０００", Number, yen(3000)},        // full-width digits
-      {"－１，２３４", Number, yen(-1234)},  // full-width minus and comma
-      {"＋５", Number, yen(5)},
+      {"5.", Number, yenUnits(5)},
+      {"  42  ", Number, yenUnits(42)},
+      {"３０００", Number, yenUnits(3000)},        // full-width digits
+      {"－１，２３４", Number, yenUnits(-1234)},  // full-width minus and comma
+      {"＋５", Number, yenUnits(5)},
       {"１２．５", Number, 125000},
-      {"\u2212" "7", Number, yen(-7)},       // minus sign U+2212
-      {"¥1,500", Number, yen(1500)},
-      {"￥1500", Number, yen(1500)},
-      {"\\1500", Number, yen(1500)},        // the yen key on Japanese keyboards
-      {"1500円", Number, yen(1500)},
-      {"¥1,500円", Number, yen(1500)},
-      {"-¥300", Number, yen(-300)},
-      {"¥-300", Number, yen(-300)},
-      {"△500", Number, yen(-500)},
-      {"▲1,000", Number, yen(-1000)},
-      {"△ 500円", Number, yen(-500)},
-      {"99999999", Number, yen(99999999)},
-      {"-99,999,999", Number, yen(-99999999)},
-      {"100000000", OutOfRange, yen(100000000)},
-      {"-100,000,000", OutOfRange, yen(-100000000)},
-      {"99999999.0001", OutOfRange, yen(99999999) + 1},
+      {"\u2212" "7", Number, yenUnits(-7)},       // minus sign U+2212
+      {"¥1,500", Number, yenUnits(1500)},
+      {"￥1500", Number, yenUnits(1500)},
+      {"\\1500", Number, yenUnits(1500)},        // the yen key on Japanese keyboards
+      {"1500円", Number, yenUnits(1500)},
+      {"¥1,500円", Number, yenUnits(1500)},
+      {"-¥300", Number, yenUnits(-300)},
+      {"¥-300", Number, yenUnits(-300)},
+      {"△500", Number, yenUnits(-500)},
+      {"▲1,000", Number, yenUnits(-1000)},
+      {"△ 500円", Number, yenUnits(-500)},
+      {"99999999", Number, yenUnits(99999999)},
+      {"-99,999,999", Number, yenUnits(-99999999)},
+      {"100000000", OutOfRange, yenUnits(100000000)},
+      {"-100,000,000", OutOfRange, yenUnits(-100000000)},
+      {"99999999.0001", OutOfRange, yenUnits(99999999) + 1},
       {"", NotNumber, 0},
       {"   ", NotNumber, 0},
       {"abc", NotNumber, 0},
@@ -82,7 +79,7 @@ TEST(Money, TypedTexts) {
       {"円", NotNumber, 0},
       {"¥", NotNumber, 0},
       {"1e3", NotNumber, 0},
-      {"123456789012345", OutOfRange, yen(123456789012345)},  // money, not a cell's
+      {"123456789012345", OutOfRange, yenUnits(123456789012345)},  // money, not a cell's
       {"922337203685477.5808", NotNumber, 0},  // past what money holds
       {"1234567890123456", NotNumber, 0},
   };

@@ -5,10 +5,9 @@
 #include <QString>
 
 #include "core/pattern.h"
+#include "utf8_text.h"
 
 namespace {
-
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // The filters put the typed text between two "*".
 bool filterKeeps(const char* text, const char* typed) {

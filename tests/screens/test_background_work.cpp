@@ -24,12 +24,10 @@
 
 #include "accessibility_check.h"
 #include "db/database.h"
+#include "qstring_printer.h"
 #include "scratch_database.h"
 #include "screens/common/background_work.h"
 #include "screens/common/work_progress_dialog.h"
-
-// Failure output shows texts, not their bytes.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace {
 
