@@ -27,7 +27,7 @@ const QString kProgressLabel = "請求情報を取り込んでいます。";
 // taken after every row and once more before the commit, so a cancelled
 // import leaves nothing behind.
 int importRows(const QList<ImportRowValues>& rows, const QDate& billingMonth,
-               WorkProgress& progress) {
+               Progress& progress) {
   progress.setText(kProgressLabel);
   progress.setTotal(rows.size());
   std::unique_ptr<Db> db = OpenWorkDatabase();
@@ -114,7 +114,7 @@ int FrmHoroSeikyu::ImportSelectedRows() {
     int imported = 0;
     RunInBackground(
         this, kProgressCaption,
-        [&](WorkProgress& progress) { imported = importRows(rows, billingMonth, progress); },
+        [&](Progress& progress) { imported = importRows(rows, billingMonth, progress); },
         progressDelayMs_);
     for (int row : std::as_const(tickedRows)) fpsList_->setCellValue(checkCol, row, "0");
     return imported;

@@ -64,15 +64,12 @@ int FrmKouzaFurikae::ImportTickedRows() {
 
   try {
     // The work reads nothing from the screen: the plan holds what it needs.
-    RunInBackground(this, windowTitle(), [&plan](WorkProgress& progress) {
+    RunInBackground(this, windowTitle(), [&plan](Progress& progress) {
       progress.setText("入金を取り込んでいます。");
       progress.setTotal(static_cast<int>(plan.ticked.size()));
       RunWrite([&](Db& db) {
         progress.setDone(0);
-        StoreDebitImport(db, plan, [&](int sent) {
-          progress.throwIfCancelled();
-          progress.setDone(sent);
-        });
+        StoreDebitImport(db, plan, progress);
         // The last chance to give up before the commit.
         progress.throwIfCancelled();
       });
