@@ -107,6 +107,9 @@ bool FrmSeikyuMeisai::SaveMeisai() {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 failedFirstLine + "\r\n" + SaveFailureReason(error), this);
     return false;
+  } catch (const LedgerError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok, failedFirstLine + "\r\n" + error.message(), this);
+    return false;
   }
   savedBalance_ = balance;
   saved_ = true;
@@ -133,9 +136,9 @@ void FrmSeikyuMeisai::SaveRow(Db& db, int row) {
       if (db.execPrepared(QString("UPDATE seikyu SET kingaku=") + kAmountParameter +
                               ", remarks=? WHERE seikyu_id=?",
                           {amount.toPlainText(), textValue(SqlText(item)), id}) == 0) {
-        throw DbError(0, QString("%1行目の明細は、他の端末で削除されています。\r\n"
-                                 "画面を閉じて、明細を開き直してください。")
-                             .arg(row));
+        throw ConflictError(QString("%1行目の明細は、他の端末で削除されています。\r\n"
+                                    "画面を閉じて、明細を開き直してください。")
+                                .arg(row));
       }
       break;
     case kAdded:
@@ -199,11 +202,14 @@ QString FrmSeikyuMeisai::SaveFailureReason(const DbError& error) const {
     if (state == kAdded || state == kChanged) texts << GetCellTextByID(grid, "REMARKS", row);
   }
   QStringList refused;
+  QString unread;
   try {
     refused = UnstorableCharacters(*OpenWorkDatabase(), texts);
-  } catch (const DbError&) {
+  } catch (const LedgerError& error) {
+    // The characters cannot be named: why not is said instead.
+    unread = "\r\n(保存できない文字を調べられませんでした: " + error.message() + ")";
   }
   const QString reason = "データベースの文字コードで保存できない文字があります";
-  if (refused.isEmpty()) return reason + "。";
+  if (refused.isEmpty()) return reason + "。" + unread;
   return reason + "：" + refused.join("　") + "\r\n別の文字に置き換えてください。";
 }
