@@ -26,9 +26,8 @@
 // The block adds a last output column, out_visited INTEGER, for the walk's
 // progress: NULL on the rows the visit suspends; on a row of its own, sent
 // as each patient's first date is reached, the count of patients reached so
-// far.  The rows stream to the client as the walk goes (a few hundred to a
-// network message), so the count tells how far it has come and the client
-// can give up between rows.
+// far.  The rows reach the client in batches as the walk goes, so the count
+// tells how far it has come and the client can give up between rows.
 
 #include <QSqlQuery>
 #include <QString>
