@@ -8,12 +8,13 @@
 #include <compare>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
+
+#include "core/errors.h"
 
 // A sum or difference of amounts outside what Money holds.
-class MoneyOverflow : public std::overflow_error {
+class MoneyOverflow : public InputError {
  public:
-  MoneyOverflow() : std::overflow_error("amount out of range") {}
+  MoneyOverflow() : InputError(QStringLiteral("金額が扱える範囲を超えます。")) {}
 };
 
 class Money {

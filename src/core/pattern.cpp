@@ -61,8 +61,7 @@ bool readSet(const QList<uint>& p, qsizetype& pos, Token& token) {
         throw PatternError(QString("検索文字列の範囲「%1-%2」は大きい文字から始まっています。"
                                    "「%2-%1」のように小さい文字から書いてください。")
                                .arg(QString::fromUcs4(reinterpret_cast<const char32_t*>(&low), 1),
-                                    QString::fromUcs4(reinterpret_cast<const char32_t*>(&high), 1))
-                               .toStdString());
+                                    QString::fromUcs4(reinterpret_cast<const char32_t*>(&high), 1)));
       token.ranges.emplace_back(low, high);
       pos += 3;
     } else {
@@ -71,7 +70,7 @@ bool readSet(const QList<uint>& p, qsizetype& pos, Token& token) {
     }
   }
   if (pos >= p.size())
-    throw PatternError("検索文字列の「[」に対応する「]」がありません。");
+    throw PatternError(QString("検索文字列の「[」に対応する「]」がありません。"));
   ++pos;  // "]"
   return pos - 1 > listStart || token.negated;
 }

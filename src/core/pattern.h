@@ -4,14 +4,14 @@
 // else compared by code point, without folding case, width or kana.
 
 #include <QString>
-#include <stdexcept>
 
-// A malformed pattern; what() says in Japanese, for the user, what is wrong
-// with it (UTF-8).
-class PatternError : public std::runtime_error {
+#include "core/errors.h"
+
+// A malformed pattern; message() (and what(), in UTF-8) says in Japanese,
+// for the user, what is wrong with it.
+class PatternError : public InputError {
  public:
-  using std::runtime_error::runtime_error;
-  QString message() const { return QString::fromStdString(what()); }
+  using InputError::InputError;
 };
 
 // Throws PatternError for a malformed pattern (an unclosed "[", a range

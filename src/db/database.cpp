@@ -41,7 +41,9 @@ DbError toDbError(const QSqlError& error, bool waitCancelled = false) {
 std::uint32_t attachmentHandle(const QSqlDatabase& db) {
   const QVariant handle = db.driver()->handle();
   if (handle.metaType() != QMetaType::fromType<std::uint32_t>())
-    throw DbError(-1, QString("unexpected connection handle of type ") + handle.typeName());
+    throw SetupError(QString("データベースのドライバがこのプログラムの版と合いません"
+                             " (接続の型 %1)。プログラムを入れ直してください。")
+                         .arg(handle.typeName()));
   return *static_cast<const std::uint32_t*>(handle.constData());
 }
 
@@ -54,19 +56,20 @@ void ensureSettingsLoaded() {
   if (!settingsLoaded()) LoadDbSettings();
 }
 
+
+QString messageOf(const QString& description, DbFailure kind) {
+  if (kind == DbFailure::LockConflict)
+    return "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。";
+  return description;
+}
+
 }  // namespace
 
 DbError::DbError(int number, const QString& description, DbFailure kind)
-    : std::runtime_error(description.toStdString()),
+    : LedgerError(messageOf(description, kind), description.toStdString()),
       number_(number),
       description_(description),
       kind_(kind) {}
-
-QString FailureReason(const DbError& error) {
-  if (error.isLockConflict())
-    return "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。";
-  return error.description();
-}
 
 Db::Db(const DbSettings& settings) : name_(newConnectionName()) {
   db_ = QSqlDatabase::addDatabase(kDriver, name_);

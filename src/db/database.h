@@ -14,8 +14,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
+#include "core/errors.h"
 
 struct DbSettings;
 class LockWaitWatchdog;
@@ -32,8 +32,11 @@ enum class DbFailure {
 };
 
 // A database failure: the driver's error number (Firebird's SQLCODE), its
-// description and its kind.
-class DbError : public std::runtime_error {
+// description and its kind.  Its message(), what a screen shows under its
+// own first line: for a lock conflict that another workstation is updating
+// the same data, otherwise the database's description.  what() is the
+// description.
+class DbError : public LedgerError {
  public:
   DbError(int number, const QString& description, DbFailure kind = DbFailure::Other);
   int number() const { return number_; }
@@ -47,11 +50,6 @@ class DbError : public std::runtime_error {
   QString description_;
   DbFailure kind_;
 };
-
-// The reason to show the user under a screen's own first line: for a lock
-// conflict that another workstation is updating the same data, otherwise the
-// database's description.
-QString FailureReason(const DbError& error);
 
 // One open connection.  It is closed when the handle goes away; transactions
 // (the "workspace") are begun, committed and rolled back on the handle.

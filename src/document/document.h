@@ -14,7 +14,8 @@
 //       document::Table table{.columns = {{"品目", 120}, {"金額", 60, Qt::AlignRight}}};
 //       table.rows.append(QStringList{"介護保険 利用者負担額", "12,340円"});
 //       double y = pages.flowTable(table, 20);     // breaks to new pages when it must
-//       if (!progress(i)) return false;             // false: cancelled, nothing is kept
+//       progress.setDone(i + 1);
+//       progress.throwIfCancelled();                // cancelled: nothing is kept
 //     }
 //     return true;
 //   };
@@ -139,7 +140,9 @@ class Pages {
   std::function<double(Page&, int)> pageStart_;
 };
 
-// Draws every page; returns false when it stopped early (cancelled).
+// Draws every page; returns false when it stopped early (cancelled).  A
+// WorkCancelled thrown from it (Progress::throwIfCancelled) stops it the same
+// way.
 using DrawDocument = std::function<bool(Pages& pages)>;
 
 struct Outcome {

@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <array>
 
+#include "core/errors.h"
 #include "db/settings.h"
 
 namespace document {
@@ -28,7 +29,12 @@ Outcome DrawAll(QPagedPaintDevice& device, const DrawDocument& draw) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   Pages pages(device, painter);
-  const bool finished = draw(pages);
+  bool finished = false;
+  try {
+    finished = draw(pages);
+  } catch (const WorkCancelled&) {
+    // The user asked the drawing to stop: as if it had returned false.
+  }
   painter.end();
   if (!finished) return {Outcome::Cancelled, QString(), 0};
   return {Outcome::Done, QString(), pages.pageNumber()};

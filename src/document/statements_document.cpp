@@ -2,13 +2,20 @@
 
 document::DrawDocument StatementsDocument(const QList<Statement>& statements,
                                           const OfficeInfo& office, const StatementRequest& request,
-                                          const StatementProgress& progress) {
+                                          Progress* progress) {
   return [&statements, office, request, progress](document::Pages& pages) {
     const int total = int(statements.size());
+    if (progress) {
+      progress->setTotal(total);
+      progress->setDone(0);
+    }
     for (int i = 0; i < total; ++i) {
       if (i > 0) pages.newPage();
       DrawStatement(pages, statements[i], office, request.kind, request.issueDate);
-      if (progress && !progress(i + 1, total)) return false;
+      if (progress) {
+        progress->setDone(i + 1);
+        progress->throwIfCancelled();
+      }
     }
     return true;
   };

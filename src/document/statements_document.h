@@ -4,21 +4,20 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 
+#include "core/progress.h"
 #include "document/document.h"
 #include "document/statement_page.h"
 #include "ledger/statements/statement_run.h"
 
-// Called after each patient's pages with the patients done and the total;
-// returns false to stop (cancel).
-using StatementProgress = std::function<bool(int done, int total)>;
-
 // The pages of the selected statements, for document::WritePdf or
-// PrintWithPreview; `statements` must outlive the document.
+// PrintWithPreview; `statements` (and `progress`) must outlive the document.
+// `progress`, when given, counts the patients drawn; a cancel asked for there
+// stops the drawing after the patient's pages (the outcome is Cancelled and
+// nothing is kept).
 document::DrawDocument StatementsDocument(const QList<Statement>& statements,
                                           const OfficeInfo& office, const StatementRequest& request,
-                                          const StatementProgress& progress);
+                                          Progress* progress = nullptr);
 
 // Empty when the office particulars and the fonts allow printing; otherwise
 // the message for the user.

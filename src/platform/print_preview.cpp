@@ -7,6 +7,13 @@
 
 document::Outcome PrintWithPreview(QWidget* parent, const QString& title,
                                    const document::DrawDocument& draw) {
+  return PrintWithPreview(parent, title, [&draw](QPagedPaintDevice& printer) {
+    return document::DrawAll(printer, draw);
+  });
+}
+
+document::Outcome PrintWithPreview(QWidget* parent, const QString& title,
+                                   const DrawOnto& drawOnto) {
   using document::Outcome;
   if (const QString fonts = document::MissingFontMessage(); !fonts.isEmpty())
     return {Outcome::Failed, fonts, 0};
@@ -15,7 +22,7 @@ document::Outcome PrintWithPreview(QWidget* parent, const QString& title,
   printer.setDocName(title);
   Outcome last{Outcome::Cancelled, QString(), 0};
   const bool printed = platform().printPreview(parent, printer, [&](QPrinter* target) {
-    last = document::DrawAll(*target, draw);
+    last = drawOnto(*target);
   });
   if (last.status == Outcome::Failed) return last;
   if (!printed) return {Outcome::Cancelled, QString(), last.pages};

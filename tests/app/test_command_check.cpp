@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "broken_ledger.h"
 #include "program_folder.h"
+#include "terminal_run.h"
 
 namespace {
 
@@ -31,11 +33,16 @@ class CommandCheck : public BrokenLedgerTest {
     ASSERT_TRUE(backupDir_.isValid());
   }
 
-  Outcome run(const QStringList& arguments) {
-    QProcess process;
+  // The test's environment without a display, as a nightly job has it.
+  static QProcessEnvironment jobEnvironment() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    process.setProcessEnvironment(env);
+    return env;
+  }
+
+  Outcome run(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(jobEnvironment());
     process.start(folder_.filePath("hoseikyu"), arguments);
     Outcome result;
     if (!process.waitForFinished(120000)) return result;
@@ -109,4 +116,45 @@ TEST_F(CommandCheck, ErrorsExitTwoAndChangeNothing) {
   EXPECT_EQ(noDatabase.exitCode, 2);
   EXPECT_TRUE(noDatabase.err.startsWith("点検できませんでした")) << noDatabase.err.toStdString();
   EXPECT_EQ(FindLedgerBreaks(*db_), brokenLedgerBreaks());
+}
+
+// At a terminal the long commands say on one line of standard error what
+// they are doing and how far they have come, rewritten in place and ended
+// with a newline; their results are the same.  A job reading standard error
+// gets none of it.
+TEST_F(CommandCheck, ProgressShowsOnATerminalAndNotInAPipe) {
+  fillBrokenLedger();
+  struct Case {
+    QStringList arguments;
+    QString doing;
+  };
+  const QList<Case> cases = {
+      {{"--check"}, "帳簿を点検しています。"},
+      {{"--repair", "--backup", backupDir_.path()}, "修復する行を調べています。"},
+      {{"--repair", "--backup", backupDir_.path(), "--yes"}, "帳簿を修復しています。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doing.toStdString());
+    // --yes repairs: its run in a pipe would find nothing left to do.
+    const bool repairs = c.arguments.contains("--yes");
+    const Outcome piped = repairs ? Outcome{} : run(c.arguments);
+    const TerminalRun terminal =
+        RunOnTerminal(folder_.filePath("hoseikyu"), c.arguments, jobEnvironment());
+    const QString shown = QString::fromUtf8(terminal.terminal);
+    // The terminal turns "\n" into "\r\n"; "\x1b[K" clears what a longer
+    // earlier line left.
+    const QRegularExpression finalLine("\r" + QRegularExpression::escape(c.doing) +
+                                       " \\((\\d+) / \\1 件\\)\x1b\\[K\r\n$");
+    EXPECT_TRUE(shown.startsWith("\r" + c.doing)) << shown.toStdString();
+    EXPECT_TRUE(finalLine.match(shown).hasMatch()) << shown.toStdString();
+    EXPECT_EQ(shown.count('\n'), 1) << shown.toStdString();
+    if (repairs) {
+      EXPECT_EQ(terminal.exitCode, 0);
+      EXPECT_TRUE(QString::fromUtf8(terminal.out).contains("を修復しました。"));
+      continue;
+    }
+    EXPECT_EQ(terminal.exitCode, piped.exitCode);
+    EXPECT_EQ(QString::fromUtf8(terminal.out).split('\n', Qt::SkipEmptyParts), piped.out);
+    EXPECT_EQ(piped.err, QString());
+  }
 }

@@ -607,3 +607,26 @@ TEST_F(PaymentEntryTest, APaymentStartsFromThePreviousBalanceAsStoredWhenItIsWri
     EXPECT_TRUE(platform_.messages.isEmpty());
   }
 }
+
+// The save fails, and so does the reading of the stored payment that should
+// replace the typed one: the one message says both, and the cell shows the
+// amount from before the edit.
+TEST_F(PaymentEntryTest, WhenEvenTheStoredPaymentCannotBeReadTheMessageSaysSo) {
+  addPatient({.id = 1});
+  addBalance(1, "2007/12/01", "1000", "5000", "1000", "5000");
+  addNyukin(3, 1, "2007/12/01", "1000");
+  openShownList();
+  platform_.messages.clear();
+  const QString path = dbSettings().Path;
+  dbSettings().Path += ".missing";  // no connection from now on
+  auto restore = qScopeGuard([&] { dbSettings().Path = path; });
+
+  typePayment(1, "3000");
+
+  ASSERT_EQ(platform_.messages.size(), 1);
+  const QString text = platform_.messages.first().text;
+  EXPECT_TRUE(text.startsWith("入金額を保存できませんでした。\r\n")) << text.toStdString();
+  EXPECT_TRUE(text.contains("\r\n保存されている入金額を読み込めなかったため、入力前の金額を表示しています: "))
+      << text.toStdString();
+  EXPECT_EQ(amounts(1), QStringList({"1000", "5000", "1000", "5000"}));
+}

@@ -475,7 +475,8 @@ TEST_F(Balance, StoreMonthBalanceIsExactAndRefusesABalancePastTheRange) {
   db_->exec("DELETE FROM zandaka WHERE patient_id=9901 AND claim_date=" + SqlDate(kDec));
   {
     Transaction transaction(*db_);
-    EXPECT_THROW(StoreMonthBalance(*db_, p, kDec), DbError);
+    // Refused as input, not as a failure of the database.
+    EXPECT_THROW(StoreMonthBalance(*db_, p, kDec), InputError);
   }
   QSqlQuery none = db_->query("SELECT COUNT(*) FROM zandaka WHERE patient_id=9901 AND claim_date=" +
                               SqlDate(kDec));

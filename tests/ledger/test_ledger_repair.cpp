@@ -343,3 +343,26 @@ TEST_F(LedgerRepair, RandomBreaksRepairedAsTheMonthByMonthWalk) {
   EXPECT_EQ(billsAndPayments(), billsBefore);
   EXPECT_EQ(fileLines(result.backupPath).size(), result.repaired.rowCount() + 1);
 }
+
+// A cancel asked for before the work reaches its first patient: the check
+// and the repair give up with WorkCancelled and the repair stores nothing,
+// not even its backup; a check told to ignore the cancel finishes.  Without
+// a cancel the progress ends at its total.
+TEST_F(LedgerRepair, ACancelledCheckOrRepairStoresNothing) {
+  fillBrokenLedger();
+  const QList<QStringList> before = zandaka();
+  Progress cancelled;
+  cancelled.requestCancel();
+  EXPECT_THROW(FindLedgerBreaks(*db_, cancelled), WorkCancelled);
+  EXPECT_THROW(PlanLedgerRepair(*db_, cancelled), WorkCancelled);
+  EXPECT_THROW(RepairLedger(*db_, backupDir_.path(), cancelled, kRepairTime), WorkCancelled);
+  EXPECT_EQ(zandaka(), before);
+  EXPECT_EQ(QDir(backupDir_.path()).entryList(QDir::Files), QStringList());
+  EXPECT_EQ(FindLedgerBreaks(*db_, cancelled, CheckCancel::Ignored), brokenLedgerBreaks());
+
+  Progress watched;
+  EXPECT_EQ(FindLedgerBreaks(*db_, watched), brokenLedgerBreaks());
+  const Progress::Snapshot checked = watched.snapshot();
+  EXPECT_GT(checked.total, 0);
+  EXPECT_EQ(checked.done, checked.total);
+}

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <functional>
 
+#include "core/progress.h"
 #include "ledger/balances/balance.h"
 #include "ledger/billing_import/seikyu_import.h"
 #include "ledger/debit_import/debit_store.h"
@@ -97,7 +98,8 @@ class MonthBalanceRowTest : public LedgerTest {
 
   void importBilledAmounts() {
     const ImportRowValues row{1, "P1", kNov, Money::fromYen(3000), Money()};
-    EXPECT_EQ(ImportBilledAmounts(*db_, kDec, {row}, {}), 1);
+    Progress progress;
+    EXPECT_EQ(ImportBilledAmounts(*db_, kDec, {row}, progress), 1);
   }
 
   // The debit as the screen stores it: the plan from the preview of the
@@ -117,7 +119,8 @@ class MonthBalanceRowTest : public LedgerTest {
     ASSERT_TRUE(preview[0].action == DebitAction::Import ||
                 preview[0].action == DebitAction::AlreadyPaid);
     plan.ticked = {{0, preview[0].action, 1, false}};
-    EXPECT_EQ(ImportDebitPayments(*db_, plan, {}), Money::fromYen(2000));
+    Progress progress;
+    EXPECT_EQ(ImportDebitPayments(*db_, plan, progress), Money::fromYen(2000));
   }
 };
 

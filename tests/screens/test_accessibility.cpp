@@ -30,7 +30,7 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
       {"billing import", [] { return new FrmHoroSeikyu(); }},
       {"progress of long work",
        [] {
-         static WorkProgress progress;
+         static Progress progress;
          progress.setTotal(6);
          progress.setDone(1);
          return new WorkProgressDialog(nullptr, "取込中", progress);

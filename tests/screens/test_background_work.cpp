@@ -78,7 +78,7 @@ TEST_F(BackgroundWorkTest, TheWindowsLoopAnswersWhileTheWorkRunsOnAnotherThread)
     return true;
   });
   bool sawAnswer = false;
-  RunInBackground(&window_, "取込中", [&](WorkProgress&) {
+  RunInBackground(&window_, "取込中", [&](Progress&) {
     workThread = std::this_thread::get_id();
     sawAnswer = waitOnWorker([&] { return answered.load(); });
   });
@@ -113,7 +113,7 @@ TEST_F(BackgroundWorkTest, TheDialogShowsTheProgressInStepAndCancelEndsTheWork) 
   bool sawCancel = false;
   sinceStart.start();
   EXPECT_THROW(RunInBackground(&window_, "取込中",
-                               [&](WorkProgress& progress) {
+                               [&](Progress& progress) {
                                  progress.setText("請求情報を取り込んでいます。");
                                  progress.setTotal(10);
                                  progress.setDone(3);
@@ -154,7 +154,7 @@ TEST_F(BackgroundWorkTest, EscAndTheCloseBoxAskTheWorkToGiveUp) {
       return true;
     });
     bool sawCancel = false;
-    RunInBackground(&window_, "取込中", [&](WorkProgress& progress) {
+    RunInBackground(&window_, "取込中", [&](Progress& progress) {
       progress.setTotal(5);
       sawCancel = waitOnWorker([&] { return asked && progress.cancelRequested(); });
     }, 0);
@@ -175,7 +175,7 @@ TEST_F(BackgroundWorkTest, WhatTheUserDoesToTheWindowMeanwhileIsIgnored) {
     typed = true;
     return true;
   });
-  RunInBackground(&window_, "取込中", [&](WorkProgress&) {
+  RunInBackground(&window_, "取込中", [&](Progress&) {
     waitOnWorker([&] { return typed.load(); });
   });
   EXPECT_EQ(edit_->text(), "");
@@ -189,7 +189,7 @@ TEST_F(BackgroundWorkTest, TheWorksOwnConnectionAndItsFailuresReachTheCaller) {
   ScratchDatabase scratch(ScratchDatabase::Tables::ProductOnly);
   scratch.useForProgram();
   int patients = -1;
-  RunInBackground(&window_, "取込中", [&](WorkProgress&) {
+  RunInBackground(&window_, "取込中", [&](Progress&) {
     std::unique_ptr<Db> db = OpenWorkDatabase();
     QSqlQuery count = db->query("SELECT COUNT(*) FROM PATIENT");
     if (count.next()) patients = count.value(0).toInt();
@@ -198,7 +198,7 @@ TEST_F(BackgroundWorkTest, TheWorksOwnConnectionAndItsFailuresReachTheCaller) {
   EXPECT_EQ(patients, 0);
 
   try {
-    RunInBackground(&window_, "取込中", [&](WorkProgress&) {
+    RunInBackground(&window_, "取込中", [&](Progress&) {
       OpenWorkDatabase()->query("SELECT * FROM NO_SUCH_TABLE");
     });
     ADD_FAILURE() << "no DbError";
@@ -206,7 +206,7 @@ TEST_F(BackgroundWorkTest, TheWorksOwnConnectionAndItsFailuresReachTheCaller) {
     EXPECT_TRUE(error.description().contains("NO_SUCH_TABLE")) << error.description().toStdString();
   }
   EXPECT_THROW(RunInBackground(&window_, "取込中",
-                               [](WorkProgress&) { throw std::logic_error("broken"); }),
+                               [](Progress&) { throw std::logic_error("broken"); }),
                std::logic_error);
 }
 

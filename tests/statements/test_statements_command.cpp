@@ -9,6 +9,7 @@
 
 #include "pdf_reader.h"
 #include "program_folder.h"
+#include "terminal_run.h"
 #include "statements_fixture.h"
 
 namespace {
@@ -54,10 +55,9 @@ class StatementsCommandTest : public StatementsTest {
                       .toUtf8());
   }
 
-  // Runs the program; `environment` adds to or replaces the test's own
-  // variables, and one given empty is removed.
-  CommandRun run(const QStringList& arguments, const QProcessEnvironment& environment = {}) {
-    QProcess process;
+  // The test's own variables without a display; `environment` adds to or
+  // replaces them, and one given empty is removed.
+  static QProcessEnvironment programEnvironment(const QProcessEnvironment& environment = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
@@ -68,7 +68,13 @@ class StatementsCommandTest : public StatementsTest {
       else
         env.insert(name, environment.value(name));
     }
-    process.setProcessEnvironment(env);
+    return env;
+  }
+
+  // Runs the program in programEnvironment(environment).
+  CommandRun run(const QStringList& arguments, const QProcessEnvironment& environment = {}) {
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(environment));
     process.setWorkingDirectory(out_.path());
     process.start(folder_.filePath("hoseikyu"), arguments);
     if (!process.waitForFinished(120000)) return {};
@@ -192,6 +198,29 @@ TEST_F(StatementsCommandTest, RefusesWithAReasonAndWritesNothing) {
   EXPECT_EQ(badNumber.exitCode, 1);
   EXPECT_TRUE(badNumber.err.contains("登録番号")) << badNumber.err.toStdString();
   EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// At a terminal the run says on one line of standard error how many of the
+// month's statements it has drawn, and ends the line before its notes; in a
+// pipe only the notes come.
+TEST_F(StatementsCommandTest, ProgressShowsOnATerminalAndNotInAPipe) {
+  const QStringList arguments = {"--statements", "2026-11", "--out", "month.pdf"};
+  const CommandRun piped = run(arguments);
+  ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+  EXPECT_FALSE(piped.err.contains("PDFファイルを作成しています")) << piped.err.toStdString();
+  EXPECT_FALSE(piped.err.contains('\r')) << piped.err.toStdString();
+
+  const TerminalRun terminal =
+      RunOnTerminal(folder_.filePath("hoseikyu"), arguments, programEnvironment(), out_.path());
+  EXPECT_EQ(terminal.exitCode, 0);
+  EXPECT_EQ(QString::fromUtf8(terminal.out), piped.out);
+  const QString shown = QString::fromUtf8(terminal.terminal);
+  // The terminal turns "\n" into "\r\n"; "\x1b[K" clears what a longer
+  // earlier line left.
+  const QString last = "\rPDFファイルを作成しています... (4 / 4 件)\x1b[K\r\n";
+  EXPECT_TRUE(shown.contains(last)) << shown.toStdString();
+  EXPECT_GT(shown.indexOf("GONE"), shown.indexOf(last)) << shown.toStdString();
+  EXPECT_EQ(pdf_reader::PageTexts(out_.filePath("month.pdf")).size(), 4);
 }
 
 TEST_F(StatementsCommandTest, HelpListsTheCommand) {

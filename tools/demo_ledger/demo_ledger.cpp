@@ -5,6 +5,7 @@
 
 #include "core/billing_month.h"
 #include "core/money.h"
+#include "core/progress.h"
 #include "db/database.h"
 #include "ledger/balances/latest_balances.h"
 #include "ledger/billing_import/seikyu_import.h"
@@ -35,7 +36,8 @@ int importMonth(const QDate& month) {
                  .selfPay = row.selfPay});
   }
   if (rows.isEmpty()) return 0;
-  return ImportBilledAmounts(*db, month, rows, [](int) {});
+  Progress progress;
+  return ImportBilledAmounts(*db, month, rows, progress);
 }
 
 // How a patient pays, fixed per patient.

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "app/commands/terminal_progress.h"
 #include "db/database.h"
 #include "db/settings.h"
 #include "ledger/check/ledger_check.h"
@@ -53,7 +54,7 @@ bool HasLedgerTables(Db& db) { return ExistingLedgerTables(db).size() == 3; }
 std::unique_ptr<Db> OpenLedger() {
   std::unique_ptr<Db> db = OpenWorkDatabase();
   if (!HasLedgerTables(*db))
-    throw DbError(0, "帳簿のテーブル (seikyu, nyukin, zandaka) がありません。"
+    throw SetupError("帳簿のテーブル (seikyu, nyukin, zandaka) がありません。"
                      "プログラムを一度ウィンドウで起動して作成してください。");
   return db;
 }
@@ -107,12 +108,14 @@ int RunCheckCommand(int argc, char** argv) {
   try {
     LoadDbSettings();
     std::unique_ptr<Db> db = OpenLedger();
-    const std::vector<LedgerBreak> breaks = FindLedgerBreaks(*db);
+    TerminalProgress line("帳簿を点検しています。");
+    const std::vector<LedgerBreak> breaks = FindLedgerBreaks(*db, line.progress());
+    line.finish();
     if (!breaks.empty()) PrintBreaks(breaks, PatientCodes(*db));
     PrintSummary(breaks);
     return breaks.empty() ? 0 : 1;
-  } catch (const DbError& error) {
-    return Fail("点検できませんでした: " + error.description());
+  } catch (const LedgerError& error) {
+    return Fail("点検できませんでした: " + error.message());
   }
 }
 
@@ -137,14 +140,18 @@ int RunRepairCommand(int argc, char** argv) {
     std::unique_ptr<Db> db = OpenLedger();
     const PatientCodes codes(*db);
     if (!yes) {
-      const LedgerRepairPlan plan = PlanLedgerRepair(*db);
+      TerminalProgress line("修復する行を調べています。");
+      const LedgerRepairPlan plan = PlanLedgerRepair(*db, line.progress());
+      line.finish();
       PrintPlan(plan, codes);
       PrintLine(stdout, plan.empty() ? QString("修復する行はありません。")
                                      : PlanSummary(plan) + "を修復します。--yes を付けて実行すると"
                                                            "書き込みます。");
       return plan.empty() ? 0 : 1;
     }
-    const LedgerRepairResult result = RepairLedger(*db, backupFolder);
+    TerminalProgress line("帳簿を修復しています。");
+    const LedgerRepairResult result = RepairLedger(*db, backupFolder, line.progress());
+    line.finish();
     if (result.repaired.empty()) {
       PrintLine(stdout, "修復する行はありません。");
     } else {
@@ -157,7 +164,7 @@ int RunRepairCommand(int argc, char** argv) {
   } catch (const RepairBackupError& error) {
     return Fail("バックアップを書けないため修復しませんでした: " + error.path() + ": " +
                 error.reason());
-  } catch (const DbError& error) {
+  } catch (const LedgerError& error) {
     return Fail("修復できませんでした。何も変更していません: " + FailureReason(error));
   }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/commands/terminal_progress.h"
 #include "db/database.h"
 #include "db/settings.h"
 #include "core/billing_month.h"
@@ -131,7 +132,7 @@ int WriteStatements(const Arguments& args) {
       }
     }
     selection = SelectStatements(all, request);
-  } catch (const DbError& error) {
+  } catch (const LedgerError& error) {
     PrintError(QStringLiteral("データベースを読めませんでした。\n") + FailureReason(error));
     return kFailed;
   }
@@ -142,9 +143,11 @@ int WriteStatements(const Arguments& args) {
   if (const QString warning = UnnamedIssuerWarning(office); !warning.isEmpty())
     PrintError(QStringLiteral("注意: ") + warning);
   const QString target = QDir::current().absoluteFilePath(args.out);
+  TerminalProgress line(QStringLiteral("PDFファイルを作成しています..."));
   const document::Outcome outcome =
       document::WritePdf(target, StatementKindTitle(args.kind),
-                         StatementsDocument(selection.statements, office, request, {}));
+                         StatementsDocument(selection.statements, office, request, &line.progress()));
+  line.finish();
   if (!outcome.ok()) {
     PrintError(outcome.message);
     return kFailed;

@@ -31,15 +31,6 @@ std::unique_ptr<Db> OpenDatabaseChecked() {
   }
 }
 
-bool seikyuTableExistsNow() {
-  try {
-    Db db(dbSettings());
-    return ExistingLedgerTables(db).contains("SEIKYU");
-  } catch (const DbError&) {
-    return false;
-  }
-}
-
 // Creation replaces empty tables only.  False, after telling the user, when
 // a table holds rows or the tables cannot be read.
 bool ledgerTablesMayBeReplaced() {
@@ -85,6 +76,20 @@ void reportCreationFailure(const QString& toolOutput) {
   ShowMessage(MsgIcon::Error, MsgButtons::Ok, text);
 }
 
+// Whether the scripts made the tables: false, after telling the user, when
+// they did not or the catalogue cannot be read.
+bool seikyuTableMade() {
+  try {
+    Db db(dbSettings());
+    if (ExistingLedgerTables(db).contains("SEIKYU")) return true;
+    reportCreationFailure({});
+  } catch (const DbError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                QString("テーブルを作成できませんでした。") + kCrLf + error.description());
+  }
+  return false;
+}
+
 }  // namespace
 
 bool EnsureTables() {
@@ -120,10 +125,7 @@ bool CreateTables() {
       return false;
     }
   }
-  if (!seikyuTableExistsNow()) {
-    reportCreationFailure({});
-    return false;
-  }
+  if (!seikyuTableMade()) return false;
   ShowMessage(MsgIcon::Information, MsgButtons::Ok, "テーブルを作成しました。");
   std::unique_ptr<Db> db = OpenDatabaseChecked();
   return db && addProgramTables(*db);

@@ -198,7 +198,7 @@ MonthBalance StoreMonthBalance(Db& db, std::int32_t patientId, const QDate& mont
   try {
     balance.kurikoshi = balance.zenzan + balance.billed - balance.paid;
   } catch (const MoneyOverflow&) {
-    throw DbError(0, "残高が扱える金額の範囲を超えます。");
+    throw InputError("残高が扱える金額の範囲を超えます。");
   }
   const QString zenzan = balance.zenzan.toPlainText();
   const QString billed = balance.billed.toPlainText();

@@ -37,9 +37,9 @@ void writeChange(Db& db, std::int32_t patientId, const QDate& month,
                               ", remarks=? WHERE seikyu_id=?",
                           {change.amount.toPlainText(), textValue(SqlText(change.item)),
                            change.id}) == 0) {
-        throw DbError(0, QString("%1行目の明細は、他の端末で削除されています。\r\n"
-                                 "画面を閉じて、明細を開き直してください。")
-                             .arg(change.row));
+        throw ConflictError(QString("%1行目の明細は、他の端末で削除されています。\r\n"
+                                    "画面を閉じて、明細を開き直してください。")
+                                .arg(change.row));
       }
       break;
     case BillingDetailChange::Added:

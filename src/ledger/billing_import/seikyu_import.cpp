@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "core/progress.h"
 #include "db/database.h"
 #include "ledger/balances/balance.h"
 #include "ledger/balances/month_balance_sql.h"
@@ -207,25 +208,24 @@ void SeikyuImportWriter::CarryForward() {
 }
 
 int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRowValues>& rows,
-                        const std::function<void(int imported)>& progress) {
-  const auto report = [&](int imported) {
-    if (progress) progress(imported);
-  };
+                        Progress& progress) {
   RunWrite(db, [&](Db& db) {
-    report(0);
+    progress.setDone(0);
     SeikyuImportWriter writer(db, billingMonth);
     for (const ImportRowValues& row : rows) {
       writer.DeleteImportedSeikyu(row);
-      report(0);
+      progress.throwIfCancelled();
     }
     writer.FinishDeletions();
     int imported = 0;
     for (const ImportRowValues& row : rows) {
       writer.ImportRow(row);
-      report(++imported);
+      progress.setDone(++imported);
+      progress.throwIfCancelled();
     }
     writer.CarryForward();
-    report(imported);
+    // The last chance to give up before the commit.
+    progress.throwIfCancelled();
   });
   return static_cast<int>(rows.size());
 }

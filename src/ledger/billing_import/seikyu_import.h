@@ -20,6 +20,7 @@
 #include "core/money.h"
 
 class Db;
+class Progress;
 
 // The values of one list row that the import stores.
 struct ImportRowValues {
@@ -74,9 +75,8 @@ class SeikyuImportWriter {
 // that it takes).  Every deletion comes before any insertion: a deletion
 // removes the rows of every provider of the patient and service month, so
 // two rows that differ only in provider both keep their amounts.
-// `progress` hears the number of rows imported so far, 0 throughout the
-// first pass, after every row and once more before the commit; it may throw
-// to stop the import, which then stores nothing.  Returns the number of rows
-// imported.  Failures reach the caller as DbError.
+// `progress` counts the rows imported; a cancel, taken after every row and
+// once more before the commit, throws WorkCancelled and stores nothing.
+// Returns the number of rows imported.  Failures reach the caller as DbError.
 int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRowValues>& rows,
-                        const std::function<void(int imported)>& progress);
+                        Progress& progress);

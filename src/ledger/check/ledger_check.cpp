@@ -6,21 +6,18 @@
 #include <tuple>
 
 #include "db/database.h"
+#include "core/progress.h"
 #include "ledger/balances/balance_chain_sql.h"
 #include "ledger/check/ledger_walk_sql.h"
 
 namespace {
-
-QString patientCondition(std::optional<std::int32_t> patientId) {
-  return patientId ? "WHERE patient_id = " + QString::number(*patientId) : QString();
-}
 
 // Every break as a row: patient, date, rule, stored and expected amounts
 // as exact text.  The balance a month should carry is worked out by the
 // chain step (balance_chain_sql.h), from the row as stored, its NULL amounts
 // counting as 0, or, for a month without a row, from the balance carried in
 // and the month's sums.
-QString breaksBlock(const QString& condition) {
+LedgerWalk breaksWalk() {
   LedgerWalk walk;
   walk.returns =
       "out_patient INTEGER, out_date DATE, out_rule SMALLINT, out_stored VARCHAR(32),"
@@ -60,16 +57,22 @@ QString breaksBlock(const QString& condition) {
                "        IF (row_kurikoshi IS DISTINCT FROM new_kurikoshi) THEN\n          " +
                report(LedgerRule::Balance, "row_kurikoshi", "new_kurikoshi") +
                "      END\n    END\n";
-  return LedgerWalkBlock(walk, condition);
+  return walk;
 }
 
-void findBreaks(Db& db, const QString& condition, std::vector<LedgerBreak>& breaks) {
-  QSqlQuery q = db.query(breaksBlock(condition));
-  while (q.next())
+std::vector<LedgerBreak> findBreaks(Db& db, std::optional<std::int32_t> patientId,
+                                    Progress* progress, bool mayCancel) {
+  std::vector<LedgerBreak> breaks;
+  RunLedgerWalk(db, breaksWalk(), patientId, progress, mayCancel, [&](const QSqlQuery& q) {
     breaks.push_back({q.value(0).toInt(), q.value(1).toDate(),
                       static_cast<LedgerRule>(q.value(2).toInt()), MoneyFromField(q.value(3)),
                       MoneyFromField(q.value(4))});
-  CheckQuery(q);
+  });
+  std::sort(breaks.begin(), breaks.end(), [](const LedgerBreak& a, const LedgerBreak& b) {
+    return std::tuple(a.patientId, a.claimDate, static_cast<int>(a.rule)) <
+           std::tuple(b.patientId, b.claimDate, static_cast<int>(b.rule));
+  });
+  return breaks;
 }
 
 }  // namespace
@@ -87,14 +90,11 @@ QString LedgerRuleText(LedgerRule rule) {
 }
 
 std::vector<LedgerBreak> FindLedgerBreaks(Db& db, std::optional<std::int32_t> patientId) {
-  const QString condition = patientCondition(patientId);
-  std::vector<LedgerBreak> breaks;
-  findBreaks(db, condition, breaks);
-  std::sort(breaks.begin(), breaks.end(), [](const LedgerBreak& a, const LedgerBreak& b) {
-    return std::tuple(a.patientId, a.claimDate, static_cast<int>(a.rule)) <
-           std::tuple(b.patientId, b.claimDate, static_cast<int>(b.rule));
-  });
-  return breaks;
+  return findBreaks(db, patientId, nullptr, false);
+}
+
+std::vector<LedgerBreak> FindLedgerBreaks(Db& db, Progress& progress, CheckCancel cancel) {
+  return findBreaks(db, std::nullopt, &progress, cancel == CheckCancel::Allowed);
 }
 
 QStringList LedgerBreakSummary(const std::vector<LedgerBreak>& breaks) {

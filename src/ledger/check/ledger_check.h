@@ -27,6 +27,7 @@
 #include "core/money.h"
 
 class Db;
+class Progress;
 
 enum class LedgerRule {
   BilledSum = 1,
@@ -60,6 +61,13 @@ struct LedgerBreak {
 // as DbError.
 std::vector<LedgerBreak> FindLedgerBreaks(Db& db,
                                           std::optional<std::int32_t> patientId = std::nullopt);
+// Whether a cancel in the progress stops the check.
+enum class CheckCancel { Allowed, Ignored };
+// The whole ledger's, with `progress` following the patients checked of
+// all; when the user cancels, throws WorkCancelled unless `cancel` is
+// Ignored.
+std::vector<LedgerBreak> FindLedgerBreaks(Db& db, Progress& progress,
+                                          CheckCancel cancel = CheckCancel::Allowed);
 
 // The count of breaks, then one line per rule that has any ("規則1 …: 2 件");
 // only "食い違いはありません。" when there are none.

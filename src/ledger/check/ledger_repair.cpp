@@ -1,6 +1,7 @@
 #include "ledger/check/ledger_repair.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
@@ -26,7 +27,7 @@ namespace {
 // zenzan + seikyu - nyukin on.  A row off a month's first day keeps its
 // amounts and carries its kurikoshi on (a NULL one as 0).  Dates off the
 // first day without a zandaka row are left out: the repair never adds one.
-QString planBlock() {
+LedgerWalk planWalk() {
   LedgerWalk walk;
   walk.returns =
       "out_patient INTEGER, out_date DATE, out_has_row SMALLINT,"
@@ -67,7 +68,7 @@ QString planBlock() {
       END
     END
 )";
-  return LedgerWalkBlock(walk);
+  return walk;
 }
 
 // The planned rows are written by key, this many to a statement: each
@@ -98,7 +99,13 @@ QVariant amountParameter(const std::optional<Money>& amount) {
   return amount ? QVariant(amount->toPlainText()) : QVariant(QMetaType::fromType<QString>());
 }
 
-void writePlannedRows(Db& db, const LedgerRepairPlan& plan) {
+// The rows in writes of kRowsPerWrite; `progress`, when given, counts the
+// rows written and may stop the writes between two of them.
+void writePlannedRows(Db& db, const LedgerRepairPlan& plan, Progress* progress) {
+  if (progress) {
+    progress->setTotal(plan.rowCount());
+    progress->setDone(0);
+  }
   for (std::size_t first = 0; first < plan.rows.size(); first += kRowsPerWrite) {
     const std::size_t end = std::min(plan.rows.size(), first + kRowsPerWrite);
     QVariantList values;
@@ -109,6 +116,10 @@ void writePlannedRows(Db& db, const LedgerRepairPlan& plan) {
              << amountParameter(row.after.kurikoshi);
     }
     db.execPrepared(writeBlock(static_cast<int>(end - first)), values);
+    if (progress) {
+      progress->setDone(static_cast<int>(end));
+      progress->throwIfCancelled();
+    }
   }
 }
 
@@ -127,6 +138,52 @@ QStringList csvAmounts(const std::optional<ZandakaValues>& values) {
           csvAmount(values->kurikoshi)};
 }
 
+LedgerRepairPlan planRepair(Db& db, Progress* progress) {
+  LedgerRepairPlan plan;
+  RunLedgerWalk(db, planWalk(), std::nullopt, progress, true, [&](const QSqlQuery& q) {
+    LedgerRepairRow row;
+    row.patientId = q.value(0).toInt();
+    row.claimDate = q.value(1).toDate();
+    if (q.value(2).toInt() != 0) row.before = valuesAt(q, 3);
+    row.after = valuesAt(q, 7);
+    plan.rows.push_back(row);
+  });
+  return plan;
+}
+
+LedgerRepairResult repairLedger(Db& db, const QString& backupFolder, Progress* progress,
+                                const QDateTime& now) {
+  LedgerRepairResult result;
+  try {
+    RunWrite(db, [&](Db& work) {
+      // The plan reads the transaction's snapshot, which never waits for rows
+      // another workstation holds, and may take long on a large ledger: no
+      // limit for it.  The writes that follow wait no longer than the setting.
+      const std::chrono::milliseconds writeLimit = work.lockWaitLimit();
+      work.setLockWaitLimit(std::chrono::milliseconds::zero());
+      result.repaired = planRepair(work, progress);
+      work.setLockWaitLimit(writeLimit);
+      result.backupPath.clear();
+      if (result.repaired.empty()) return;
+      result.backupPath = QDir(backupFolder).filePath(RepairBackupFileName(now));
+      WriteRepairBackup(result.backupPath, result.repaired);
+      writePlannedRows(work, result.repaired, progress);
+    });
+  } catch (const WorkCancelled&) {
+    // Rolled back: a backup would stand for a repair that never happened.
+    if (!result.backupPath.isEmpty()) QFile::remove(result.backupPath);
+    throw;
+  }
+  // A check of a large ledger may take longer than any write would wait.
+  // The repair is committed: a cancel no longer undoes anything.
+  const std::chrono::milliseconds limit = db.lockWaitLimit();
+  db.setLockWaitLimit(std::chrono::milliseconds::zero());
+  result.remaining =
+      progress ? FindLedgerBreaks(db, *progress, CheckCancel::Ignored) : FindLedgerBreaks(db);
+  db.setLockWaitLimit(limit);
+  return result;
+}
+
 }  // namespace
 
 int LedgerRepairPlan::addedRowCount() const {
@@ -141,23 +198,17 @@ int LedgerRepairPlan::patientCount() const {
   return static_cast<int>(patients.size());
 }
 
-LedgerRepairPlan PlanLedgerRepair(Db& db) {
-  LedgerRepairPlan plan;
-  QSqlQuery q = db.query(planBlock());
-  while (q.next()) {
-    LedgerRepairRow row;
-    row.patientId = q.value(0).toInt();
-    row.claimDate = q.value(1).toDate();
-    if (q.value(2).toInt() != 0) row.before = valuesAt(q, 3);
-    row.after = valuesAt(q, 7);
-    plan.rows.push_back(row);
-  }
-  CheckQuery(q);
-  return plan;
+LedgerRepairPlan PlanLedgerRepair(Db& db) { return planRepair(db, nullptr); }
+
+LedgerRepairPlan PlanLedgerRepair(Db& db, Progress& progress) {
+  return planRepair(db, &progress);
 }
 
 RepairBackupError::RepairBackupError(const QString& path, const QString& reason)
-    : std::runtime_error((path + ": " + reason).toStdString()), path_(path), reason_(reason) {}
+    : LedgerError("修復前の値を保存できないため、修復しませんでした。\n" + path + "\n" + reason,
+                  (path + ": " + reason).toStdString()),
+      path_(path),
+      reason_(reason) {}
 
 QString RepairBackupFileName(const QDateTime& when) {
   return "帳簿修復前_" + when.toString("yyyyMMdd_HHmmss") + ".csv";
@@ -179,25 +230,10 @@ void WriteRepairBackup(const QString& path, const LedgerRepairPlan& plan) {
 }
 
 LedgerRepairResult RepairLedger(Db& db, const QString& backupFolder, const QDateTime& now) {
-  LedgerRepairResult result;
-  RunWrite(db, [&](Db& work) {
-    // The plan reads the transaction's snapshot, which never waits for rows
-    // another workstation holds, and may take long on a large ledger: no
-    // limit for it.  The writes that follow wait no longer than the setting.
-    const std::chrono::milliseconds writeLimit = work.lockWaitLimit();
-    work.setLockWaitLimit(std::chrono::milliseconds::zero());
-    result.repaired = PlanLedgerRepair(work);
-    work.setLockWaitLimit(writeLimit);
-    result.backupPath.clear();
-    if (result.repaired.empty()) return;
-    result.backupPath = QDir(backupFolder).filePath(RepairBackupFileName(now));
-    WriteRepairBackup(result.backupPath, result.repaired);
-    writePlannedRows(work, result.repaired);
-  });
-  // A check of a large ledger may take longer than any write would wait.
-  const std::chrono::milliseconds limit = db.lockWaitLimit();
-  db.setLockWaitLimit(std::chrono::milliseconds::zero());
-  result.remaining = FindLedgerBreaks(db);
-  db.setLockWaitLimit(limit);
-  return result;
+  return repairLedger(db, backupFolder, nullptr, now);
+}
+
+LedgerRepairResult RepairLedger(Db& db, const QString& backupFolder, Progress& progress,
+                                const QDateTime& now) {
+  return repairLedger(db, backupFolder, &progress, now);
 }

@@ -21,11 +21,12 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 #include "ledger/check/ledger_check.h"
+#include "core/errors.h"
 #include "core/money.h"
+#include "core/progress.h"
 
 class Db;
 
@@ -54,11 +55,13 @@ struct LedgerRepairPlan {
 };
 
 // What the repair would write now, read set-based in one statement.  Errors
-// reach the caller as DbError.
+// reach the caller as DbError.  With `progress`: the patients read so far of
+// all, and WorkCancelled between rows when the user cancels.
 LedgerRepairPlan PlanLedgerRepair(Db& db);
+LedgerRepairPlan PlanLedgerRepair(Db& db, Progress& progress);
 
 // The backup could not be written: nothing was repaired.
-class RepairBackupError : public std::runtime_error {
+class RepairBackupError : public LedgerError {
  public:
   RepairBackupError(const QString& path, const QString& reason);
   const QString& path() const { return path_; }
@@ -88,6 +91,11 @@ struct LedgerRepairResult {
 // `backupFolder`, named with `now`, and writes the rows; then checks the
 // ledger again.  Nothing to repair: no file, nothing written.  Throws
 // RepairBackupError (nothing written) or DbError (everything rolled back,
-// the backup file stays).
+// the backup file stays).  `progress` follows the plan (patients), the
+// writes (rows) and the check after them (patients); a cancel until the
+// commit throws WorkCancelled: everything is rolled back and the backup file
+// removed.  The check after the commit is not cancelled.
 LedgerRepairResult RepairLedger(Db& db, const QString& backupFolder,
+                                const QDateTime& now = QDateTime::currentDateTime());
+LedgerRepairResult RepairLedger(Db& db, const QString& backupFolder, Progress& progress,
                                 const QDateTime& now = QDateTime::currentDateTime());

@@ -1,5 +1,12 @@
 #include "ledger/check/ledger_walk_sql.h"
 
+#include <QSqlRecord>
+#include <QVariant>
+#include <algorithm>
+
+#include "core/progress.h"
+#include "db/database.h"
+
 namespace {
 
 // The next row of a cursor into its variables; `more` becomes 0 at the end.
@@ -26,7 +33,8 @@ QString LedgerWalkBlock(const LedgerWalk& walk, const QString& patientCondition)
   const QString fetchBalance =
       fetch("balances", "z_patient, z_date, z_zenzan, z_seikyu, z_nyukin, z_kurikoshi", "z_more");
   const QString order = " ORDER BY patient_id, claim_date";
-  return "EXECUTE BLOCK RETURNS (" + walk.returns + ")\nAS\n" + R"(DECLARE key_patient INTEGER;
+  return "EXECUTE BLOCK RETURNS (" + walk.returns + ", out_visited INTEGER)\nAS\n" +
+         R"(DECLARE key_patient INTEGER;
 DECLARE key_date DATE;
 DECLARE first_of_patient SMALLINT;
 DECLARE billed NUMERIC(18,4);
@@ -39,6 +47,7 @@ DECLARE row_kurikoshi NUMERIC(18,4);
 DECLARE earlier_row SMALLINT = 0;
 DECLARE earlier_kurikoshi NUMERIC(18,4);
 DECLARE last_patient INTEGER;
+DECLARE patients_reached INTEGER = 0;
 DECLARE s_patient INTEGER;
 DECLARE s_date DATE;
 DECLARE s_amount NUMERIC(18,4);
@@ -72,6 +81,10 @@ DECLARE z_more SMALLINT = 1;
       last_patient = key_patient;
       earlier_row = 0;
       earlier_kurikoshi = NULL;
+      patients_reached = patients_reached + 1;
+      out_visited = patients_reached;
+      SUSPEND;
+      out_visited = NULL;
     END
     billed = 0;
     WHILE (s_more = 1 AND s_patient = key_patient AND s_date = key_date) DO
@@ -107,4 +120,34 @@ DECLARE z_more SMALLINT = 1;
   CLOSE payments;
   CLOSE balances;
 END)";
+}
+
+void RunLedgerWalk(Db& db, const LedgerWalk& walk, std::optional<std::int32_t> patientId,
+                   Progress* progress, bool mayCancel,
+                   const std::function<void(const QSqlQuery& row)>& row) {
+  const QString condition =
+      patientId ? "WHERE patient_id = " + QString::number(*patientId) : QString();
+  int total = 1;
+  if (progress && !patientId) {
+    // A tenth of the walk's time or less; paid only where someone watches.
+    QSqlQuery count = db.query("SELECT COUNT(DISTINCT patient_id) FROM zandaka");
+    if (count.next()) total = count.value(0).toInt();
+    CheckQuery(count);
+  }
+  if (progress) {
+    progress->setTotal(total);
+    progress->setDone(0);
+  }
+  QSqlQuery q = db.query(LedgerWalkBlock(walk, condition));
+  const int visitedColumn = q.record().count() - 1;
+  while (q.next()) {
+    if (q.isNull(visitedColumn)) {
+      row(q);
+    } else if (progress) {
+      progress->setDone(std::min(q.value(visitedColumn).toInt(), total));
+      if (mayCancel) progress->throwIfCancelled();
+    }
+  }
+  CheckQuery(q);
+  if (progress) progress->setDone(total);
 }

@@ -22,8 +22,21 @@
 // It may use variables of its own (`declarations`) and SUSPEND the block's
 // output columns (`returns`).  Variables in its statements are written
 // ": name", as Qt would take ":name" for a placeholder.
+//
+// The block adds a last output column, out_visited INTEGER, for the walk's
+// progress: NULL on the rows the visit suspends; on a row of its own, sent
+// as each patient's first date is reached, the count of patients reached so
+// far.  The rows reach the client in batches as the walk goes, so the count
+// tells how far it has come and the client can give up between rows.
 
+#include <QSqlQuery>
 #include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class Db;
+class Progress;
 
 struct LedgerWalk {
   QString returns;       // "out_patient INTEGER, ..."
@@ -34,3 +47,14 @@ struct LedgerWalk {
 // The EXECUTE BLOCK of the walk; `patientCondition` ("WHERE patient_id = 7"
 // or empty) limits it to some patients.
 QString LedgerWalkBlock(const LedgerWalk& walk, const QString& patientCondition = QString());
+
+// Runs the walk over the whole ledger or one patient's rows and hands each
+// row the visit suspended to `row` (the columns of `walk.returns`).  With
+// `progress`: sets it to the patients reached of the patients that have
+// balance rows (counted first; one without any counts as reached beyond the
+// total, which it never passes), and gives up with WorkCancelled between
+// rows when the user asks, if `mayCancel`.  Errors reach the caller as
+// DbError.
+void RunLedgerWalk(Db& db, const LedgerWalk& walk, std::optional<std::int32_t> patientId,
+                   Progress* progress, bool mayCancel,
+                   const std::function<void(const QSqlQuery& row)>& row);

@@ -314,7 +314,7 @@ void checkTotals(const DebitTrailer& trailer, const QList<DebitRecord>& records)
 }  // namespace
 
 DebitFileError::DebitFileError(int record, const QString& field, const QString& message)
-    : std::runtime_error(message.toStdString()), record_(record), field_(field), message_(message) {}
+    : InputError(message), record_(record), field_(field) {}
 
 DebitResultFile ReadDebitResultFile(const QByteArray& bytes) {
   if (bytes.isEmpty()) throw DebitFileError(0, {}, "ファイルが空です。");

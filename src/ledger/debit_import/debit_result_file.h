@@ -17,24 +17,23 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/errors.h"
 #include "core/money.h"
 
 inline constexpr int kDebitRecordLength = 120;
 
 // Why a file was refused.  `record` is the line, counted from 1 (0: the file
 // as a whole); `field` the field's name, empty for the record as a whole.
-class DebitFileError : public std::runtime_error {
+// message(), the full text to show: "3行目（データ・レコード）の引落金額（81～90桁目）: …".
+class DebitFileError : public InputError {
  public:
   DebitFileError(int record, const QString& field, const QString& message);
   int record() const { return record_; }
   const QString& field() const { return field_; }
-  // The full text to show: "3行目（データ・レコード）の引落金額（81～90桁目）: …".
-  const QString& message() const { return message_; }
 
  private:
   int record_;
   QString field_;
-  QString message_;
 };
 
 struct DebitHeader {

@@ -104,8 +104,11 @@ bool stillAsShown(const DebitImportPlan::Row& row, const DebitPreviewRow& now) {
 
 }  // namespace
 
-Money StoreDebitImport(Db& db, const DebitImportPlan& plan,
-                       const std::function<void(int sent)>& progress) {
+DebitPreviewOutdated::DebitPreviewOutdated()
+    : ConflictError("一覧を表示した後に、他の端末で入金が変わった利用者があります。"
+                    "一覧を読み直してから、もう一度取り込んでください。") {}
+
+Money StoreDebitImport(Db& db, const DebitImportPlan& plan, Progress& progress) {
   const DebitLedgerSnapshot snapshot =
       DebitLedgerSnapshot::Read(db, plan.billingMonth, plan.debitDate, plan.rule);
   const QList<DebitPreviewRow> now = BuildDebitPreview(plan.records, snapshot);
@@ -122,23 +125,27 @@ Money StoreDebitImport(Db& db, const DebitImportPlan& plan,
     writer.store({row.patientId, amount, row.shownAction == DebitAction::AlreadyPaid && row.adding});
     patients.push_back(row.patientId);
     total += amount;
-    if (++sent % 100 == 0 && progress) progress(sent);
+    if (++sent % 100 == 0) {
+      progress.setDone(sent);
+      progress.throwIfCancelled();
+    }
   }
   writer.finish();
-  if (progress) progress(sent);
-  // The block has written each month's own row as a typed payment does; the
-  // months after it carry the new balance on.
+  progress.setDone(sent);
+  progress.throwIfCancelled();
+  // The block has written each month's own row from its stored zenzan, as a
+  // typed payment does; the months after it carry the new balance on.
   PropagateBalancesForPatients(db, patients, plan.billingMonth.addMonths(1));
   return total;
 }
 
-Money ImportDebitPayments(Db& db, const DebitImportPlan& plan,
-                          const std::function<void(int sent)>& progress) {
+Money ImportDebitPayments(Db& db, const DebitImportPlan& plan, Progress& progress) {
   Money total;
   RunWrite(db, [&](Db& db) {
-    if (progress) progress(0);
+    progress.setDone(0);
     total = StoreDebitImport(db, plan, progress);
-    if (progress) progress(static_cast<int>(plan.ticked.size()));
+    // The last chance to give up before the commit.
+    progress.throwIfCancelled();
   });
   return total;
 }

@@ -16,6 +16,7 @@
 #include "ledger/debit_import/customer_match.h"
 #include "ledger/debit_import/debit_result_file.h"
 #include "core/money.h"
+#include "core/progress.h"
 #include "ledger/debit_import/debit_preview.h"
 
 class Db;
@@ -65,23 +66,20 @@ struct DebitImportPlan {
 
 // The ledger changed between the preview and the import (another
 // workstation stored a payment, or the same debit): nothing is stored.
-class DebitPreviewOutdated : public std::runtime_error {
+class DebitPreviewOutdated : public ConflictError {
  public:
-  DebitPreviewOutdated() : std::runtime_error("the ledger changed since the preview") {}
+  DebitPreviewOutdated();
 };
 
 // Inside the caller's transaction: reads the ledger again, checks that every
 // ticked row still names the patient and has the action the preview showed
 // (throws DebitPreviewOutdated otherwise), stores the payments and carries
 // the balances of all patients touched into the later months.  `progress`
-// hears the number of rows sent so far and may throw to stop.  Returns the
-// total stored.
-Money StoreDebitImport(Db& db, const DebitImportPlan& plan,
-                       const std::function<void(int sent)>& progress);
+// counts the ticked rows sent; a cancel there throws WorkCancelled.  Returns
+// the total stored.
+Money StoreDebitImport(Db& db, const DebitImportPlan& plan, Progress& progress);
 
 // StoreDebitImport as one write on `db`, a connection that holds no
-// transaction (see RunWrite): `progress` also hears 0 as the write begins
-// and the number of rows once more before the commit, its last chance to
-// throw and so store nothing.
-Money ImportDebitPayments(Db& db, const DebitImportPlan& plan,
-                          const std::function<void(int sent)>& progress);
+// transaction (see RunWrite); a cancel seen before the commit stores
+// nothing.
+Money ImportDebitPayments(Db& db, const DebitImportPlan& plan, Progress& progress);

@@ -92,7 +92,7 @@ class FrmZandaka : public QMainWindow {
   // frm_zandaka_payment.cpp
   void onEditModeChanged(int col, int row, int mode, bool changed);
   void StorePayment(int row);
-  void ShowStoredPayment(int row);
+  QString ShowStoredPayment(int row);
 
   // frm_zandaka_detail.cpp
   void onCellPicked(int col, int row);

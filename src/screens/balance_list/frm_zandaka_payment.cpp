@@ -40,24 +40,29 @@ void FrmZandaka::StorePayment(int row) {
     // Shown once committed, so that a failed commit leaves no amount on the
     // screen that the database does not hold.
     ShowMonthBalance(row, stored);
-  } catch (const DbError& error) {
+  } catch (const LedgerError& error) {
+    const QString unread = ShowStoredPayment(row);
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
-                "入金額を保存できませんでした。\r\n" + FailureReason(error), this);
-    ShowStoredPayment(row);
+                "入金額を保存できませんでした。\r\n" + FailureReason(error) + unread, this);
   }
 }
 
 // After a failed save the cell shows what the database holds for the month,
-// or, when even that cannot be read, what it showed before the edit.
-void FrmZandaka::ShowStoredPayment(int row) {
+// or, when even that cannot be read, what it showed before the edit; then
+// the returned line says so, and why, for the message of the failed save.
+QString FrmZandaka::ShowStoredPayment(int row) {
   QString stored = nyukinBeforeEdit_;
+  QString unread;
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
     const std::optional<Money> paid = MonthPaidSum(*db, patientIdOfRow(*fpsList_, row), listMonth_);
     stored = paid ? paid->toPlainText() : QString();
-  } catch (const DbError&) {
+  } catch (const LedgerError& error) {
+    unread = "\r\n保存されている入金額を読み込めなかったため、入力前の金額を表示しています: " +
+             FailureReason(error);
   }
   SetCellTextByID(*fpsList_, "NYUKIN", row, stored);
+  return unread;
 }
 
 // The row shows what was stored: the previous balance as read in the write,

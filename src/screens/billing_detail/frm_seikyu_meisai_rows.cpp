@@ -86,6 +86,9 @@ bool FrmSeikyuMeisai::SaveMeisai() {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 failedFirstLine + "\r\n" + SaveFailureReason(error), this);
     return false;
+  } catch (const LedgerError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok, failedFirstLine + "\r\n" + error.message(), this);
+    return false;
   }
   savedBalance_ = balance;
   saved_ = true;
@@ -153,11 +156,14 @@ QString FrmSeikyuMeisai::SaveFailureReason(const DbError& error) const {
     if (state == kAdded || state == kChanged) texts << GetCellTextByID(grid, "REMARKS", row);
   }
   QStringList refused;
+  QString unread;
   try {
     refused = UnstorableCharacters(*OpenWorkDatabase(), texts);
-  } catch (const DbError&) {
+  } catch (const LedgerError& error) {
+    // The characters cannot be named: why not is said instead.
+    unread = "\r\n(保存できない文字を調べられませんでした: " + error.message() + ")";
   }
   const QString reason = "データベースの文字コードで保存できない文字があります";
-  if (refused.isEmpty()) return reason + "。";
+  if (refused.isEmpty()) return reason + "。" + unread;
   return reason + "：" + refused.join("　") + "\r\n別の文字に置き換えてください。";
 }

@@ -86,14 +86,11 @@ int FrmHoroSeikyu::ImportSelectedRows() {
     int imported = 0;
     RunInBackground(
         this, kProgressCaption,
-        [&](WorkProgress& progress) {
+        [&](Progress& progress) {
           progress.setText(kProgressLabel);
           progress.setTotal(static_cast<int>(rows.size()));
           std::unique_ptr<Db> db = OpenWorkDatabase();
-          imported = ImportBilledAmounts(*db, billingMonth, rows, [&](int done) {
-            progress.setDone(done);
-            progress.throwIfCancelled();
-          });
+          imported = ImportBilledAmounts(*db, billingMonth, rows, progress);
         },
         progressDelayMs_);
     for (int row : std::as_const(tickedRows)) fpsList_->setCellValue(checkCol, row, "0");

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -72,50 +73,18 @@ class UserInputBlocker : public QObject {
 
 }  // namespace
 
-void WorkProgress::setTotal(int total) { total_.store(total); }
-void WorkProgress::setDone(int done) { done_.store(done); }
-
-void WorkProgress::setText(const QString& text) {
-  std::lock_guard lock(textMutex_);
-  text_ = text;
-}
-
-bool WorkProgress::cancelRequested() const { return cancelRequested_.load(); }
-
-void WorkProgress::throwIfCancelled() const {
-  if (cancelRequested()) throw WorkCancelled();
-}
-
-WorkProgress::Snapshot WorkProgress::snapshot() const {
-  Snapshot result;
-  result.total = total_.load();
-  result.done = done_.load();
-  std::lock_guard lock(textMutex_);
-  result.text = text_;
-  return result;
-}
-
-void WorkProgress::requestCancel() { cancelRequested_.store(true); }
-
-QString ProgressLabelText(const WorkProgress::Snapshot& snapshot) {
-  if (snapshot.total <= 0) return snapshot.text;
-  QString label = snapshot.text;
-  if (!label.isEmpty()) label += '\n';
-  return label + QString("(%1 / %2 件)").arg(snapshot.done).arg(snapshot.total);
-}
-
 void RunInBackground(QWidget* parent, const QString& caption,
-                     const std::function<void(WorkProgress&)>& work) {
+                     const std::function<void(Progress&)>& work) {
   RunInBackground(parent, caption, work, kDialogDelayMs);
 }
 
 void RunInBackground(QWidget* parent, const QString& caption,
-                     const std::function<void(WorkProgress&)>& work, int dialogDelayMs) {
+                     const std::function<void(Progress&)>& work, int dialogDelayMs) {
   // The work's connection reads the settings; they are loaded here, on the
   // window's thread, so that no two threads load them at once.
   if (!settingsLoaded()) LoadDbSettings();
 
-  WorkProgress progress;
+  Progress progress;
   WorkProgressDialog dialog(parent, caption, progress);
   UserInputBlocker blocker(dialog);
   BusyPointer busy;

@@ -14,8 +14,10 @@ constexpr int kBadPatternErrorNumber = 93;
 LoadError LoadErrorOf(const std::exception& error) {
   if (const auto* dbError = dynamic_cast<const DbError*>(&error))
     return {dbError->number(), dbError->description()};
-  if (dynamic_cast<const PatternError*>(&error))
-    return {kBadPatternErrorNumber, QString::fromStdString(error.what())};
+  if (const auto* patternError = dynamic_cast<const PatternError*>(&error))
+    return {kBadPatternErrorNumber, patternError->message()};
+  if (const auto* ledgerError = dynamic_cast<const LedgerError*>(&error))
+    return {-1, ledgerError->message()};
   return {-1, QString::fromStdString(error.what())};
 }
 

@@ -11,7 +11,8 @@ struct LoadError {
 };
 
 // A database failure gives the driver's number and text; a filter that is no
-// valid pattern its own number and the pattern's complaint.
+// valid pattern its own number and the pattern's complaint; any other
+// failure -1 and its message.
 LoadError LoadErrorOf(const std::exception& error);
 
 // "読み込み中にエラーが発生しました (エラー番号:N:description)"

@@ -14,7 +14,7 @@ const QString kCancelling = "キャンセルしています…";
 }  // namespace
 
 WorkProgressDialog::WorkProgressDialog(QWidget* parent, const QString& caption,
-                                       WorkProgress& progress)
+                                       Progress& progress)
     : QDialog(parent), progress_(progress) {
   setWindowTitle(caption);
   setWindowModality(Qt::ApplicationModal);
@@ -41,7 +41,7 @@ WorkProgressDialog::WorkProgressDialog(QWidget* parent, const QString& caption,
 }
 
 void WorkProgressDialog::showProgress() {
-  const WorkProgress::Snapshot now = progress_.snapshot();
+  const Progress::Snapshot now = progress_.snapshot();
   QString text = ProgressLabelText(now);
   if (progress_.cancelRequested()) text = kCancelling;
   if (label_->text() != text) label_->setText(text);

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "screens/common/background_work.h"
+#include "core/progress.h"
 
 class QLabel;
 class QProgressBar;
@@ -15,7 +15,7 @@ class QPushButton;
 class WorkProgressDialog : public QDialog {
   Q_OBJECT
  public:
-  WorkProgressDialog(QWidget* parent, const QString& caption, WorkProgress& progress);
+  WorkProgressDialog(QWidget* parent, const QString& caption, Progress& progress);
 
   // Brings the label and the bar up to date with the work, both from one
   // reading of its progress.
@@ -32,7 +32,7 @@ class WorkProgressDialog : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  WorkProgress& progress_;
+  Progress& progress_;
   QLabel* label_ = nullptr;
   QProgressBar* bar_ = nullptr;
   QPushButton* cancelButton_ = nullptr;

@@ -65,14 +65,11 @@ int FrmKouzaFurikae::ImportTickedRows() {
 
   try {
     // The work reads nothing from the screen: the plan holds what it needs.
-    RunInBackground(this, windowTitle(), [&plan](WorkProgress& progress) {
+    RunInBackground(this, windowTitle(), [&plan](Progress& progress) {
       progress.setText("入金を取り込んでいます。");
       progress.setTotal(static_cast<int>(plan.ticked.size()));
       std::unique_ptr<Db> db = OpenWorkDatabase();
-      ImportDebitPayments(*db, plan, [&](int sent) {
-        progress.throwIfCancelled();
-        progress.setDone(sent);
-      });
+      ImportDebitPayments(*db, plan, progress);
     });
   } catch (const WorkCancelled&) {
     return 0;
@@ -83,7 +80,7 @@ int FrmKouzaFurikae::ImportTickedRows() {
                 "一覧を読み直しましたので、確かめてからもう一度取り込んでください。",
                 this);
     return -1;
-  } catch (const DbError& error) {
+  } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "入金を取り込めませんでした。何も取り込んでいません。\r\n" + FailureReason(error), this);
     return -1;

@@ -145,14 +145,16 @@ bool FrmChoboTenken::CheckLedger() {
   try {
     RunInBackground(
         this, "帳簿の点検",
-        [&](WorkProgress& progress) {
+        [&](Progress& progress) {
           progress.setText("帳簿を点検しています。");
           std::unique_ptr<Db> db = OpenWorkDatabase();
-          breaks = FindLedgerBreaks(*db);
+          breaks = FindLedgerBreaks(*db, progress);
           if (!breaks.empty()) patients = ReadPatientLabels(*db);
         },
         progressDelayMs_);
-  } catch (const DbError& error) {
+  } catch (const WorkCancelled&) {
+    return false;  // the list shows the last check
+  } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "帳簿を点検できませんでした。" + kCrlf + FailureReason(error), this);
     return false;
@@ -190,13 +192,15 @@ void FrmChoboTenken::RepairLedgerAfterAsking() {
   try {
     RunInBackground(
         this, "帳簿の修復",
-        [&](WorkProgress& progress) {
+        [&](Progress& progress) {
           progress.setText("修復する行を調べています。");
           std::unique_ptr<Db> db = OpenWorkDatabase();
-          plan = PlanLedgerRepair(*db);
+          plan = PlanLedgerRepair(*db, progress);
         },
         progressDelayMs_);
-  } catch (const DbError& error) {
+  } catch (const WorkCancelled&) {
+    return;
+  } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "帳簿を調べられませんでした。" + kCrlf + FailureReason(error), this);
     return;
@@ -219,10 +223,10 @@ void FrmChoboTenken::RepairLedgerAfterAsking() {
   try {
     RunInBackground(
         this, "帳簿の修復",
-        [&](WorkProgress& progress) {
+        [&](Progress& progress) {
           progress.setText("帳簿を修復しています。");
           std::unique_ptr<Db> db = OpenWorkDatabase();
-          result = RepairLedger(*db, folder);
+          result = RepairLedger(*db, folder, progress);
           if (!result.remaining.empty()) patients = ReadPatientLabels(*db);
         },
         progressDelayMs_);
@@ -232,7 +236,9 @@ void FrmChoboTenken::RepairLedgerAfterAsking() {
                     kCrlf + error.reason(),
                 this);
     return;
-  } catch (const DbError& error) {
+  } catch (const WorkCancelled&) {
+    return;  // rolled back: the ledger is as it was
+  } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "更新中にエラーが発生しました。帳簿は変わっていません。" + kCrlf +
                     FailureReason(error),

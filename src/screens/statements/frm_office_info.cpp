@@ -29,7 +29,7 @@ FrmOfficeInfo::FrmOfficeInfo(QWidget* parent) : QDialog(parent) {
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
     showInfo(LoadOfficeInfo(*db));
-  } catch (const DbError& error) {
+  } catch (const LedgerError& error) {
     // The fields stay empty and saving stays possible: what is typed then
     // replaces whatever could not be read.
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
@@ -117,7 +117,7 @@ bool FrmOfficeInfo::SaveOfficeInfoFields() {
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
     SaveOfficeInfo(*db, info);
-  } catch (const DbError& error) {
+  } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 QStringLiteral("事業所情報を保存できませんでした。\n") + FailureReason(error), this);
     return false;

@@ -1,7 +1,5 @@
 #include "screens/statements/frm_statements.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -19,7 +17,6 @@
 #include "platform/print_preview.h"
 #include "platform/platform.h"
 #include "screens/common/background_work.h"
-#include "screens/common/work_progress_dialog.h"
 #include "screens/statements/frm_office_info.h"
 
 namespace {
@@ -30,39 +27,6 @@ QString SkippedText(StatementKind kind, int skipped) {
              ? QStringLiteral("入金のない %1 名は発行していません。").arg(skipped)
              : QStringLiteral("請求も入金もない %1 名は発行していません。").arg(skipped);
 }
-
-constexpr int kProgressDialogDelayMs = 500;
-
-// The preview draws its pages on the window's thread, inside the preview
-// dialog: the progress dialog of background work is shown from here, and
-// events are let through after every patient.
-class PreviewProgress {
- public:
-  PreviewProgress(QWidget* parent, const QString& caption) : dialog_(parent, caption, progress_) {
-    dialog_.setWindowModality(Qt::ApplicationModal);
-    clock_.start();
-  }
-
-  StatementProgress callback() {
-    return [this](int done, int total) {
-      progress_.setTotal(total);
-      progress_.setDone(done);
-      if (!dialog_.isVisible() && clock_.elapsed() >= kProgressDialogDelayMs) dialog_.show();
-      if (dialog_.isVisible()) {
-        dialog_.showProgress();
-        QCoreApplication::processEvents();  // the dialog is modal: only キャンセル reacts
-      } else {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-      }
-      return !progress_.cancelRequested();
-    };
-  }
-
- private:
-  WorkProgress progress_;
-  WorkProgressDialog dialog_;
-  QElapsedTimer clock_;
-};
 
 }  // namespace
 
@@ -188,7 +152,7 @@ std::optional<OfficeInfo> FrmStatements::readOffice() {
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
     return LoadOfficeInfo(*db);
-  } catch (const DbError& error) {
+  } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 QStringLiteral("事業所情報を読み込めませんでした。\n") + FailureReason(error), this);
   }
@@ -204,7 +168,7 @@ std::optional<StatementSelection> FrmStatements::readSelection(const StatementRe
     ShowMessage(MsgIcon::Information, MsgButtons::Ok,
                 selection.problem + QStringLiteral("\n") + SkippedText(request.kind, selection.skipped),
                 this);
-  } catch (const DbError& error) {
+  } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 QStringLiteral("請求情報の読み込み中にエラーが発生しました。\n") + FailureReason(error),
                 this);
@@ -250,14 +214,10 @@ document::Outcome FrmStatements::writePdf(const QList<Statement>& statements,
                                          const QString& title) {
   document::Outcome outcome;
   const QString target = cdlFile_.fileName;
-  RunInBackground(this, QStringLiteral("請求書発行"), [&](WorkProgress& progress) {
+  RunInBackground(this, QStringLiteral("請求書発行"), [&](Progress& progress) {
     progress.setText(QStringLiteral("PDFファイルを作成しています..."));
-    progress.setTotal(int(statements.size()));
-    const StatementProgress step = [&progress](int done, int) {
-      progress.setDone(done);
-      return !progress.cancelRequested();
-    };
-    outcome = document::WritePdf(target, title, StatementsDocument(statements, office, request, step));
+    outcome = document::WritePdf(target, title,
+                                 StatementsDocument(statements, office, request, &progress));
   });
   return outcome;
 }
@@ -265,9 +225,17 @@ document::Outcome FrmStatements::writePdf(const QList<Statement>& statements,
 document::Outcome FrmStatements::print(const QList<Statement>& statements,
                                       const OfficeInfo& office, const StatementRequest& request,
                                       const QString& title) {
-  PreviewProgress progress(this, QStringLiteral("請求書発行"));
-  return PrintWithPreview(this, title,
-                                    StatementsDocument(statements, office, request, progress.callback()));
+  // The preview asks for the pages on the window's thread, each time it
+  // draws them; they are drawn on a worker thread, as the PDF's are, with
+  // the same progress dialog.  The painter begins and ends there too: the
+  // fonts it draws with belong to the thread.
+  return PrintWithPreview(this, title, [&](QPagedPaintDevice& printer) {
+    document::Outcome outcome;
+    RunInBackground(this, QStringLiteral("請求書発行"), [&](Progress& progress) {
+      outcome = document::DrawAll(printer, StatementsDocument(statements, office, request, &progress));
+    });
+    return outcome;
+  });
 }
 
 void FrmStatements::reportOutcome(Output output, const document::Outcome& outcome,
