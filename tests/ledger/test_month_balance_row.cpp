@@ -18,8 +18,8 @@
 
 namespace {
 
-const QDate kNov(2007, 11, 1);
-const QDate kDec(2007, 12, 1);
+const QDate kRowNovember(2007, 11, 1);
+const QDate kRowDecember(2007, 12, 1);
 const QDate kDebitDate(2007, 12, 27);
 
 // A balance row: month, zenzan, seikyu, nyukin, kurikoshi, as SQL text.
@@ -92,14 +92,14 @@ class MonthBalanceRowTest : public LedgerTest {
     Transaction transaction(*db_);
     exec("DELETE FROM zandaka");
     fillBalances(c);
-    StoreMonthBalance(*db_, 1, kDec);
+    StoreMonthBalance(*db_, 1, kRowDecember);
     return zandakaRows();
   }
 
   void importBilledAmounts() {
-    const ImportRowValues row{1, "P1", kNov, Money::fromYen(3000), Money()};
+    const ImportRowValues row{1, "P1", kRowNovember, Money::fromYen(3000), Money()};
     Progress progress;
-    EXPECT_EQ(ImportBilledAmounts(*db_, kDec, {row}, progress), 1);
+    EXPECT_EQ(ImportBilledAmounts(*db_, kRowDecember, {row}, progress), 1);
   }
 
   // The debit as the screen stores it: the plan from the preview of the
@@ -111,11 +111,11 @@ class MonthBalanceRowTest : public LedgerTest {
     record.customerNumber = "00000000000000000001";
     record.resultCode = '0';
     DebitImportPlan plan;
-    plan.billingMonth = kDec;
+    plan.billingMonth = kRowDecember;
     plan.debitDate = kDebitDate;
     plan.records = {record};
     const QList<DebitPreviewRow> preview = BuildDebitPreview(
-        plan.records, DebitLedgerSnapshot::Read(*db_, kDec, kDebitDate, plan.rule));
+        plan.records, DebitLedgerSnapshot::Read(*db_, kRowDecember, kDebitDate, plan.rule));
     ASSERT_TRUE(preview[0].action == DebitAction::Import ||
                 preview[0].action == DebitAction::AlreadyPaid);
     plan.ticked = {{0, preview[0].action, 1, false}};
