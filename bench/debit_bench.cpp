@@ -30,7 +30,7 @@ constexpr int kRuns = 5;
 // Last month's debit, so that the screen takes the file's date (without a
 // year) for the right one; a year of balances up to this month.
 const QDate kToday = QDate::currentDate();
-const QDate kDebitDate = QDate(kToday.year(), kToday.month(), 1).addMonths(-1).addDays(26);
+const QDate kDebitDate = MonthStart(kToday).addMonths(-1).addDays(26);
 const QDate kBillingMonth(kDebitDate.year(), kDebitDate.month(), 1);
 const QDate kFirstMonth = kBillingMonth.addMonths(-10);  // 12 months up to next month
 

@@ -46,7 +46,7 @@ std::optional<QDate> ParseMonth(const QString& text) {
     if (date.isValid()) return date;
     return std::nullopt;
   }
-  if (const std::optional<QDate> date = ParseDateText(text)) return QDate(date->year(), date->month(), 1);
+  if (const std::optional<QDate> date = ParseDateText(text)) return MonthStart(*date);
   return std::nullopt;
 }
 

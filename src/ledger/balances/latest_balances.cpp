@@ -38,6 +38,12 @@ QString BalanceAmountsSql(const QString& prefix) {
   return amounts.join(", ");
 }
 
+Money BalanceDueAfter(const BalanceRow& latest, const QDate& month) {
+  if (latest.claimDate != month) return latest.kurikoshi.value_or(Money());
+  return latest.zenzan.value_or(Money()) + latest.seikyu.value_or(Money()) -
+         latest.nyukin.value_or(Money());
+}
+
 BalanceRow BalanceRowFromQuery(const QSqlQuery& query, int firstColumn) {
   BalanceRow row;
   row.claimDate = query.value(firstColumn).toDate();

@@ -22,6 +22,11 @@ struct BalanceRow {
   std::optional<Money> kurikoshi;
 };
 
+// The balance due at the end of `month` from the patient's latest row up to
+// it: the month's own row gives zenzan + seikyu - nyukin (NULL amounts as 0),
+// an earlier month's row its balance carried out.
+Money BalanceDueAfter(const BalanceRow& latest, const QDate& month);
+
 // "ZENZAN, SEIKYU, NYUKIN, KURIKOSHI" of zandaka (each column after
 // `prefix`, such as "Z."), read as exact text: BalanceRowFromQuery reads them.
 QString BalanceAmountsSql(const QString& prefix = QString());

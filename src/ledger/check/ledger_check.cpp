@@ -9,6 +9,7 @@
 #include "core/progress.h"
 #include "ledger/balances/balance_chain_sql.h"
 #include "ledger/check/ledger_walk_sql.h"
+#include "ledger/patients/patients.h"
 
 namespace {
 
@@ -112,11 +113,8 @@ QStringList LedgerBreakSummary(const std::vector<LedgerBreak>& breaks) {
 
 std::map<std::int32_t, PatientLabel> ReadPatientLabels(Db& db) {
   std::map<std::int32_t, PatientLabel> labels;
-  QSqlQuery q = db.query(
-      "SELECT PATIENT_ID, PATIENT_CODE, PATIENT_FAMILY_NAME, PATIENT_FIRST_NAME FROM PATIENT");
-  while (q.next())
-    labels[q.value(0).toInt()] = {q.value(1).toString().trimmed(), q.value(2).toString().trimmed(),
-                                  q.value(3).toString().trimmed()};
-  CheckQuery(q);
+  for (const PatientRecord& patient : ReadPatients(db, PatientScope::All))
+    labels[patient.id] = {patient.code.trimmed(), patient.familyName.trimmed(),
+                          patient.firstName.trimmed()};
   return labels;
 }

@@ -4,35 +4,35 @@
 
 #include "db/database.h"
 #include "db/settings.h"
+#include "ledger/balances/balance_sql.h"
+#include "ledger/balances/latest_balances.h"
 
 namespace {
 
 // Each patient's latest balance row up to the month is one probe of the
 // descending (patient, month) index; the month's payments are summed once
 // for all patients.
-const char kStatement[] = R"(SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME,
-  P.PATIENT_FIRST_NAME, Z.CLAIM_DATE, Z.ZENZAN, Z.SEIKYU, Z.NYUKIN, Z.KURIKOSHI,
-  N.PAID, N.DEBITED_LOW, N.DEBITED_HIGH
-FROM PATIENT P
-LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID = P.PATIENT_ID
-  AND Z.CLAIM_DATE = (SELECT FIRST 1 Y.CLAIM_DATE FROM ZANDAKA Y
-                      WHERE Y.PATIENT_ID = P.PATIENT_ID AND Y.CLAIM_DATE <= %1
-                      ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC)
-LEFT JOIN (SELECT PATIENT_ID, SUM(KINGAKU) AS PAID,
-             MIN(IIF(REMARKS = '%3' AND NYUKIN_DATE = %2, KINGAKU, NULL)) AS DEBITED_LOW,
-             MAX(IIF(REMARKS = '%3' AND NYUKIN_DATE = %2, KINGAKU, NULL)) AS DEBITED_HIGH
-           FROM NYUKIN WHERE CLAIM_DATE = %1 GROUP BY PATIENT_ID) N
-  ON N.PATIENT_ID = P.PATIENT_ID)";
+QString statement(const QDate& billingMonth, const QDate& debitDate) {
+  const QString month = SqlDate(billingMonth);
+  return "SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME,"
+         " Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") + ", N.PAID, N.DEBITED_LOW, N.DEBITED_HIGH"
+         " FROM PATIENT P"
+         " LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID = P.PATIENT_ID AND Z.CLAIM_DATE = " +
+         LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::UpTo, month) +
+         QString(" LEFT JOIN (SELECT PATIENT_ID, SUM(KINGAKU) AS PAID,"
+                 " MIN(IIF(REMARKS = '%3' AND NYUKIN_DATE = %2, KINGAKU, NULL)) AS DEBITED_LOW,"
+                 " MAX(IIF(REMARKS = '%3' AND NYUKIN_DATE = %2, KINGAKU, NULL)) AS DEBITED_HIGH"
+                 " FROM NYUKIN WHERE CLAIM_DATE = %1 GROUP BY PATIENT_ID) N"
+                 " ON N.PATIENT_ID = P.PATIENT_ID")
+             .arg(month, SqlDate(debitDate), kDebitRemarks);
+}
 
-// The balance as the balance list shows it: the month's own row gives
+// The balance due as the balance list shows it: the month's own row gives
 // zenzan + seikyu - nyukin, an earlier month's row its balance carried out.
 std::optional<Money> shownBalance(const QSqlQuery& q, const QDate& billingMonth) {
   if (q.value(4).isNull()) return std::nullopt;
-  if (q.value(4).toDate() != billingMonth) return MoneyFromFieldOrZero(q.value(8));
-  return MoneyFromFieldOrZero(q.value(5)) + MoneyFromFieldOrZero(q.value(6)) -
-         MoneyFromFieldOrZero(q.value(7));
+  return BalanceDueAfter(BalanceRowFromQuery(q, 4), billingMonth);
 }
-
 DebitAction actionOf(const DebitRecord& record, const DebitPatientState* patient) {
   if (!IsDebited(record.resultCode)) return DebitAction::NotDebited;
   if (!patient) return DebitAction::NoPatient;
@@ -60,7 +60,7 @@ CustomerNumberRule DebitCustomerNumberRule() {
 }
 
 QString DebitLedgerSnapshot::Statement(const QDate& billingMonth, const QDate& debitDate) {
-  return QString(kStatement).arg(SqlDate(billingMonth), SqlDate(debitDate), kDebitRemarks);
+  return statement(billingMonth, debitDate);
 }
 
 DebitLedgerSnapshot DebitLedgerSnapshot::Read(Db& db, const QDate& billingMonth,

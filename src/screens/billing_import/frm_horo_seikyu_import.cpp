@@ -53,7 +53,7 @@ int FrmHoroSeikyu::ImportSeikyu() {
 bool FrmHoroSeikyu::listShowsFieldMonth() {
   const std::optional<QDate> fieldDate = ParseDateText(Text1(3)->text());
   const bool same = searchedMonth_ && fieldDate &&
-                    QDate(fieldDate->year(), fieldDate->month(), 1) == *searchedMonth_;
+                    MonthStart(*fieldDate) == *searchedMonth_;
   if (same) return true;
   const QString listed =
       searchedMonth_ ? "一覧は" + EraMonthText(*searchedMonth_) + "の請求額です。"
@@ -118,7 +118,7 @@ ImportRowValues FrmHoroSeikyu::readImportRow(int row,
   if (!serviceMonth.isValid()) {
     const std::optional<QDate> serviceDate = ParseDateText(serviceText);
     if (!serviceDate) throw std::runtime_error("TARGETDATE names no month");
-    serviceMonth = QDate(serviceDate->year(), serviceDate->month(), 1);
+    serviceMonth = MonthStart(*serviceDate);
   }
   values.serviceMonth = serviceMonth;
   // An empty cell is stored as the empty text, as the ledger holds no NULLs.

@@ -96,7 +96,7 @@ bool FrmKouzaFurikae::OpenResultFile(const QString& path) {
 std::optional<QDate> FrmKouzaFurikae::fieldMonth() const {
   const std::optional<QDate> date = ParseDateText(Text1(3)->text());
   if (!date) return std::nullopt;
-  return QDate(date->year(), date->month(), 1);
+  return MonthStart(*date);
 }
 
 std::optional<QDate> FrmKouzaFurikae::fieldDebitDate() const {
