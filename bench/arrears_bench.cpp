@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/claim_type.h"
 #include "bench_support.h"
 #include "db/database.h"
 #include "ledger/arrears/aging.h"
@@ -117,13 +118,16 @@ QList<MonthFigures> bareAggregate(Db& db) {
     figures.month = AddMonths(first, i);
     months.append(figures);
   }
+  const auto sumOfClaimType = [](std::int32_t claimType) {
+    return QString("SUM(CASE WHEN CLAIM_TYPE=%1 THEN KINGAKU ELSE 0 END)").arg(claimType);
+  };
   auto at = [&](const QVariant& date) -> MonthFigures& {
     const QDate d = date.toDate();
     return months[(d.year() - first.year()) * 12 + d.month() - first.month()];
   };
   QSqlQuery billed = db.query(
-      "SELECT CLAIM_DATE, " + ExactMoneySql("SUM(CASE WHEN CLAIM_TYPE=1 THEN KINGAKU ELSE 0 END)") +
-      ", " + ExactMoneySql("SUM(CASE WHEN CLAIM_TYPE=2 THEN KINGAKU ELSE 0 END)") + ", " +
+      "SELECT CLAIM_DATE, " + ExactMoneySql(sumOfClaimType(kClaimTypeCare)) + ", " +
+      ExactMoneySql(sumOfClaimType(kClaimTypeSelfPay)) + ", " +
       ExactMoneySql("SUM(KINGAKU)") + " FROM SEIKYU WHERE CLAIM_DATE" + window + " GROUP BY CLAIM_DATE");
   while (billed.next()) {
     at(billed.value(0)).billedCare = MoneyFromFieldOrZero(billed.value(1));

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "core/claim_type.h"
 #include "bench_support.h"
 #include "db/database.h"
 #include "document/document.h"
@@ -41,8 +42,8 @@ BEGIN
       SUBSTRING('やまだたなかすずきさとうたかはし' FROM MOD(:i, 5) * 3 + 1 FOR 3),
       'たろう' || :i, DATE '1940-01-01' + MOD(:i, 20000), MOD(:i, 3), 1);
     INSERT INTO ZANDAKA VALUES (DATE '2026-10-01', :i, 0, 15000 + :i, 0, 15000 + :i);
-    INSERT INTO SEIKYU VALUES (2 * :i, :i, DATE '%2', DATE '2026-10-01', 1, 'P1', 12000 + :i, '');
-    INSERT INTO SEIKYU VALUES (2 * :i + 1, :i, DATE '%2', DATE '2026-10-01', 2, 'P2', 3500, '');
+    INSERT INTO SEIKYU VALUES (2 * :i, :i, DATE '%2', DATE '2026-10-01', %3, 'P1', 12000 + :i, '');
+    INSERT INTO SEIKYU VALUES (2 * :i + 1, :i, DATE '%2', DATE '2026-10-01', %4, 'P2', 3500, '');
     INSERT INTO NYUKIN VALUES (:i, :i, DATE '%2', DATE '2026-11-27', NULL, 15000 + :i, '');
     INSERT INTO ZANDAKA VALUES (DATE '%2', :i, 15000 + :i, 15500 + :i, 15000 + :i, 15500 + :i);
     i = i + 1;
@@ -52,7 +53,9 @@ SET TERM ;^
 COMMIT;
 )")
                      .arg(kPatients)
-                     .arg(kMonth.toString("yyyy-MM-dd")));
+                     .arg(kMonth.toString("yyyy-MM-dd"))
+                     .arg(kClaimTypeCare)
+                     .arg(kClaimTypeSelfPay));
 }
 
 OfficeInfo Office() {
