@@ -86,8 +86,18 @@ bool FrmKouzaFurikae::OpenResultFile(const QString& path) {
   file_ = std::move(read);
   Text1(0)->setText(path);
   Text1(1)->setText(file_->header.consignorName);
-  const std::optional<QDate> debitDate =
-      NearestDebitDate(file_->header.debitMonth, file_->header.debitDay, QDate::currentDate());
+  // The year of the file's debit date: that of the request logged with the
+  // date, else the one nearest the month on the screen.
+  const std::optional<QDate> month = fieldMonth();
+  std::optional<QDate> debitDate;
+  try {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    debitDate = ResultDebitDate(*db, file_->header.debitMonth, file_->header.debitDay,
+                                month.value_or(QDate::currentDate()));
+  } catch (const DbError&) {
+    debitDate = NearestDebitDate(file_->header.debitMonth, file_->header.debitDay,
+                                 month.value_or(QDate::currentDate()));
+  }
   Text1(2)->setText(debitDate ? debitDate->toString("yyyy/MM/dd") : QString());
   RefreshPreview();
   return true;
