@@ -6,6 +6,7 @@
 
 #include "ledger/accounts/account_csv.h"
 #include "ledger/accounts/patient_account.h"
+#include "ledger/accounts/zengin_table.h"
 #include "ledger/schema/program_tables.h"
 #include "ledger_fixture.h"
 
@@ -213,13 +214,32 @@ TEST_F(AccountsTest, ExportedFileImportsAsTheSameAccounts) {
   EXPECT_TRUE(file.contains("002,0005,001,1,0000001,ｶ)ﾎﾛﾈ,,1\r\n")) << file.toStdString();
   exec("DELETE FROM HOSEIKYU_ACCOUNT");
   exec("DELETE FROM HOSEIKYU_ACCOUNT_HISTORY");
-  EXPECT_EQ(ImportAccountCsv(file), 2);
+  EXPECT_EQ(ImportAccountCsv(file).accounts, 2);
   const QList<PatientAccount> again = ReadAccounts(*db_);
   ASSERT_EQ(again.size(), 2);
   EXPECT_TRUE(again[0].sameAs(ReadAccount(*db_, 1).value()));
   EXPECT_EQ(again[0].customerNumber, "1001");
   EXPECT_TRUE(again[1].stopped);
   // The same file again stores no new version.
-  EXPECT_EQ(ImportAccountCsv(file), 2);
+  EXPECT_EQ(ImportAccountCsv(file).accounts, 2);
   EXPECT_EQ(count("HOSEIKYU_ACCOUNT_HISTORY"), 2);
+}
+
+TEST_F(AccountsTest, NamesBanksAndBranchesFromTheTableAndWarnsOfCodesItDoesNotKnow) {
+  EXPECT_EQ(ZenginBankName("0001"), QString("みずほ"));
+  EXPECT_EQ(ZenginBranchName("0001", "001"), QString("東京営業部"));
+  EXPECT_EQ(ZenginBankName("9900"), QString("ゆうちょ"));
+  EXPECT_FALSE(ZenginBankName("0002"));
+  EXPECT_FALSE(ZenginBranchName("0001", "999"));
+  EXPECT_EQ(UnknownBankCodeWarning("0001", "001"), "");
+  const AccountCsvImport imported =
+      ImportAccountCsv(CsvFile({"001,0001,001,1,1234567,ﾔﾏﾀﾞ,,", "002,0002,001,1,1234567,ｽｽﾞｷ,,",
+                                "003,0001,999,1,1234567,ｻﾄｳ,,"}));
+  EXPECT_EQ(imported.accounts, 3);  // taken all the same
+  ASSERT_EQ(imported.warnings.size(), 2);
+  EXPECT_TRUE(imported.warnings[0].startsWith("3行目: 金融機関コード 0002 は全銀協の一覧（zengin-code "))
+      << imported.warnings[0].toStdString();
+  EXPECT_TRUE(imported.warnings[1].startsWith("4行目: みずほ の支店コード 999 は"))
+      << imported.warnings[1].toStdString();
+  EXPECT_EQ(count("HOSEIKYU_ACCOUNT"), 3);
 }

@@ -60,10 +60,11 @@ int RunAccountsImportCommand(int argc, char** argv) {
       std::unique_ptr<Db> db = OpenWorkDatabase();
       AddMissingProgramTables(*db);
     }
-    const int count = ImportAccountCsv(bytes);
+    const AccountCsvImport imported = ImportAccountCsv(bytes);
+    for (const QString& warning : imported.warnings) PrintAccountsLine("注意: " + warning);
     std::printf("%s\n", QStringLiteral("%1: 口座情報 %2件を取り込みました。")
                             .arg(QDir::toNativeSeparators(path))
-                            .arg(count)
+                            .arg(imported.accounts)
                             .toLocal8Bit()
                             .constData());
     return 0;

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include "db/database.h"
+#include "ledger/accounts/zengin_table.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ QList<QStringList> SplitCsv(const QString& text, QList<int>* lineNumbers) {
   return records;
 }
 
-QList<PatientAccount> ReadAccountCsv(Db& db, const QByteArray& bytes) {
+QList<PatientAccount> ReadAccountCsv(Db& db, const QByteArray& bytes, QStringList* warnings) {
   const QString text = DecodeAccountCsv(bytes);
   QList<int> lines;
   const QList<QStringList> records = SplitCsv(text, &lines);
@@ -171,22 +172,26 @@ QList<PatientAccount> ReadAccountCsv(Db& db, const QByteArray& bytes) {
       refusals << AccountCsvRefusal{line, error.message()};
       continue;
     }
+    if (warnings)
+      if (const QString warning = UnknownBankCodeWarning(a.bankCode, a.branchCode); !warning.isEmpty())
+        *warnings << QString("%1行目: %2").arg(line).arg(warning);
     accounts << a;
   }
   if (!refusals.isEmpty()) throw AccountCsvRefused(refusals);
   return accounts;
 }
 
-int ImportAccountCsv(const QByteArray& bytes) {
-  int count = 0;
+AccountCsvImport ImportAccountCsv(const QByteArray& bytes) {
+  AccountCsvImport result;
   RunWrite([&](Db& db) {
     // Read again on each run: the patients are those of the moment of the
     // write.
-    const QList<PatientAccount> accounts = ReadAccountCsv(db, bytes);
+    result.warnings.clear();
+    const QList<PatientAccount> accounts = ReadAccountCsv(db, bytes, &result.warnings);
     StoreAccounts(db, accounts);
-    count = static_cast<int>(accounts.size());
+    result.accounts = static_cast<int>(accounts.size());
   });
-  return count;
+  return result;
 }
 
 QByteArray WriteAccountCsv(const QList<PatientAccount>& accounts) {

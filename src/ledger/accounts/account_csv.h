@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "core/errors.h"
 #include "ledger/accounts/patient_account.h"
@@ -55,13 +56,20 @@ QList<QStringList> SplitCsv(const QString& text, QList<int>* lineNumbers = nullp
 
 // The accounts a file gives, checked against the patients of the database
 // (read in one statement); throws AccountCsvRefused listing every line
-// refused, or InputError for a file without the header.
-QList<PatientAccount> ReadAccountCsv(Db& db, const QByteArray& bytes);
+// refused, or InputError for a file without the header.  `warnings` gets a
+// line for each bank or branch code the zengin table does not know
+// ("3行目: 金融機関コード 0999 は…"): taken all the same, as the table can lag.
+QList<PatientAccount> ReadAccountCsv(Db& db, const QByteArray& bytes,
+                                     QStringList* warnings = nullptr);
+
+struct AccountCsvImport {
+  int accounts = 0;      // the accounts the file gave
+  QStringList warnings;  // codes the zengin table does not know, by line
+};
 
 // Reads and stores a file in one write on a new connection; nothing is
-// stored when a line is refused.  Returns the number of accounts the file
-// gave.
-int ImportAccountCsv(const QByteArray& bytes);
+// stored when a line is refused.
+AccountCsvImport ImportAccountCsv(const QByteArray& bytes);
 
 // Every account in force as a file.
 QByteArray WriteAccountCsv(const QList<PatientAccount>& accounts);
