@@ -10,10 +10,12 @@
 #include <QResizeEvent>
 
 #include "grid/excel_export.h"
+#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "platform/platform.h"
 #include "platform/remembered_folder.h"
+#include "screens/accounts/frm_account_info.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
@@ -63,6 +65,7 @@ void FrmKouzaFurikae::createControls() {
   };
 
   cmdClose_ = makeButton("戻る(&R)", kMargin, 1215);
+  cmdJob_[4] = makeButton("口座情報(&K)", 6100, 1335);
   cmdJob_[3] = makeButton("Excel保存(&X)", 7500, 1335);
   cmdJob_[1] = makeButton("ファイル選択(&O)", 8900, 1335);
   cmdJob_[0] = makeButton("取込(&I)", 11340, 1335);
@@ -86,7 +89,7 @@ void FrmKouzaFurikae::createControls() {
   fpsList_->setAccessibleName("口座振替結果一覧");
 
   // From the top left to the list.
-  QWidget* order[] = {cmdClose_, cmdJob_[3], cmdJob_[1], cmdJob_[0], Text1_[0],
+  QWidget* order[] = {cmdClose_, cmdJob_[4], cmdJob_[3], cmdJob_[1], cmdJob_[0], Text1_[0],
                       Text1_[1], Text1_[2],  Text1_[3],  fpsList_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
@@ -108,9 +111,9 @@ void FrmKouzaFurikae::resizeEvent(QResizeEvent* event) {
   const int width = event->size().width();
   FitGridToArea(fpsList_, event->size(), kGridLeft, kGridTop);
 
-  // Excel, file, import from left to right, 60 units apart, import 60 units
-  // from the right edge.
-  AlignButtonsRight({cmdJob_[0], cmdJob_[1], cmdJob_[3]}, width, kMargin);
+  // 口座情報, Excel, file, import from left to right, 60 units apart, import
+  // 60 units from the right edge.
+  AlignButtonsRight({cmdJob_[0], cmdJob_[1], cmdJob_[3], cmdJob_[4]}, width, kMargin);
 }
 
 bool FrmKouzaFurikae::ImportKouzaFurikae(const QDate& billingMonth) {
@@ -134,9 +137,25 @@ void FrmKouzaFurikae::onJobClicked(int index) {
     case 3:
       ExportListToExcel(*fpsList_, cdlFile_, this);
       break;
+    case 4:
+      openAccountInfo();
+      break;
     default:
       break;
   }
+}
+
+// 口座情報 of the selected row's patient.
+void FrmKouzaFurikae::openAccountInfo() {
+  const int row = fpsList_->activeRow();
+  bool isId = false;
+  const std::int32_t patientId = GetCellTextByID(*fpsList_, "PAT_ID", row).toInt(&isId);
+  if (row < 1 || !isId) {
+    ShowMessage(MsgIcon::Information, MsgButtons::Ok,
+                "口座情報を開く利用者の行を一覧で選んでください。", this);
+    return;
+  }
+  ShowAccountInfo(this, patientId);
 }
 
 // The dialog starts at the file shown, else where the last file came from.

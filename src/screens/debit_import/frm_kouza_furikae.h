@@ -34,7 +34,8 @@ class FrmKouzaFurikae : public QDialog {
   ~FrmKouzaFurikae() override;
 
   // The controls, by the names and indexes the screen's code uses:
-  // cmdJob(0) 取込, cmdJob(1) ファイル選択, cmdJob(3) Excel保存; Text1(0) the
+  // cmdJob(0) 取込, cmdJob(1) ファイル選択, cmdJob(3) Excel保存, cmdJob(4)
+  // 口座情報 (of the selected row's patient); Text1(0) the
   // file, Text1(1) 委託者名, Text1(2) 引落日, Text1(3) 請求年月.
   QPushButton* cmdClose() const { return cmdClose_; }
   QPushButton* cmdJob(int index) const { return cmdJob_.value(index); }
@@ -68,6 +69,7 @@ class FrmKouzaFurikae : public QDialog {
   void createControls();
   void onJobClicked(int index);
   void chooseFile();
+  void openAccountInfo();
 
   // frm_kouza_furikae_preview.cpp
   void setupListColumns();
