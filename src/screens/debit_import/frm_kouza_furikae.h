@@ -1,5 +1,7 @@
 #pragma once
-// The import of the bank's automatic-debit result file (口座振替結果取込):
+// 口座振替: on its first tab the import of the bank's automatic-debit result
+// file (口座振替結果取込), on its second the month's request to the bank
+// (依頼データ作成, screens/debit_request).  The import:
 // the user picks the file, checks the preview (one row per debit record with
 // the patient it names, the month's balance and payment, and the action)
 // and stores the ticked rows as the month's payments.  Opened modally from
@@ -21,8 +23,10 @@
 #include "platform/save_file_dialog.h"
 #include "ledger/debit_import/debit_preview.h"
 
+class DebitRequestTab;
 class ListGrid;
 class QLabel;
+class QTabWidget;
 class QLineEdit;
 class QPushButton;
 class UpDownArrows;
@@ -45,6 +49,9 @@ class FrmKouzaFurikae : public QDialog {
   QLabel* lblTotals() const { return lblTotals_; }
   ListGrid* fpsList() const { return fpsList_; }
   SaveFileDialog& cdlFile() { return cdlFile_; }
+  // The tabs: 結果取込 (the controls above) and 依頼データ作成.
+  QTabWidget* tabs() const { return tabs_; }
+  DebitRequestTab* requestTab() const { return requestTab_; }
 
   // Shows the screen modally for the billing month (its first day).  True
   // when an import during this showing stored rows.
@@ -63,6 +70,7 @@ class FrmKouzaFurikae : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // frm_kouza_furikae.cpp
@@ -92,6 +100,9 @@ class FrmKouzaFurikae : public QDialog {
   };
   QList<TickedRow> tickedRows() const;
 
+  QTabWidget* tabs_ = nullptr;
+  QWidget* resultPage_ = nullptr;
+  DebitRequestTab* requestTab_ = nullptr;
   QPushButton* cmdClose_ = nullptr;
   QMap<int, QPushButton*> cmdJob_;
   QMap<int, QLabel*> Label1_;
