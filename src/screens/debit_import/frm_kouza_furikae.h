@@ -23,6 +23,7 @@
 #include "platform/save_file_dialog.h"
 #include "ledger/debit_import/debit_preview.h"
 
+class Db;
 class DebitRequestTab;
 class ListGrid;
 class QLabel;
@@ -86,6 +87,8 @@ class FrmKouzaFurikae : public QDialog {
   std::optional<QDate> fieldDebitDate() const;
   void onDebitDateEdited();
   void onMonthMaybeChanged();
+  // RefreshPreview on a connection already open (nullptr: a new one).
+  void refreshPreviewOn(Db* open);
   void showPreview(const QList<DebitPreviewRow>& rows);
   void fillRow(int gridRow, const DebitPreviewRow& row);
   void onTickChanged(int col, int row, int mode, bool changed);
