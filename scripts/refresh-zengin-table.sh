@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Refreshes the bank and branch table the program checks codes against:
 # src/ledger/accounts/zengin_table.cpp, made from the npm package zengin-code
-# (MIT licence), every bank code with its name and every branch code with its
-# name under it.  Needs npm and node; the build needs neither.
+# (MIT licence), every bank code with its name and kana and every branch code
+# with its name and kana under it.  Needs npm and node; the build needs neither.
 #
 #   scripts/refresh-zengin-table.sh [VERSION]    (default: the latest)
 set -euo pipefail
@@ -19,13 +19,14 @@ version=$(node -p 'require(process.argv[1]).version' "$work/package/package.json
 node -e '
   const [data, version, target] = process.argv.slice(1);
   const banks = require(data);
-  // One line a bank ("BBBB name"), then one a branch ("RRR name"), in code
-  // order: the table the program parses once.
+  // One line a bank ("BBBB name<TAB>kana"), then one a branch ("RRR
+  // name<TAB>kana"), in code order: the table the program parses once.
   const lines = [];
   for (const code of Object.keys(banks).sort()) {
     const bank = banks[code];
-    lines.push(code + " " + bank.name);
-    for (const b of Object.keys(bank.branches).sort()) lines.push(b + " " + bank.branches[b].name);
+    lines.push(code + " " + bank.name + "\t" + bank.kana);
+    for (const b of Object.keys(bank.branches).sort())
+      lines.push(b + " " + bank.branches[b].name + "\t" + bank.branches[b].kana);
   }
   const text = lines.join("\n");
   // Raw string pieces under 60,000 bytes each, cut at line ends.

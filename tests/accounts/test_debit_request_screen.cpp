@@ -69,12 +69,15 @@ TEST_F(DebitRequestScreenTest, SettingsDialogStoresWhatTheRequestNeeds) {
   settings.txtNumber()->setText("7654321");
   settings.spnDebitDay()->setValue(26);
   settings.chkCrLf()->setChecked(false);
+  EXPECT_FALSE(settings.chkBankNames()->isChecked());
+  settings.chkBankNames()->setChecked(true);
   ASSERT_TRUE(settings.SaveDebitSettingsFields());
   const DebitSettings stored = ReadDebitSettings(*db_);
   EXPECT_EQ(stored.consignorName, "ﾎﾛﾈｶｲｺﾞ");
   EXPECT_EQ(stored.bankCode, "0001");
   EXPECT_EQ(stored.debitDay, 26);
   EXPECT_FALSE(stored.crlf);
+  EXPECT_TRUE(stored.bankNames);
 }
 
 TEST_F(DebitRequestScreenTest, TheTabShowsTheMonthAndWritesTheFile) {

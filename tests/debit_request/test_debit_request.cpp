@@ -209,6 +209,28 @@ TEST_F(DebitRequestTest, WritesTheFileOfTheLayoutByteForByte) {
   EXPECT_EQ(rows("SELECT COUNT(*), SUM(RECORD_COUNT) FROM HOSEIKYU_DEBIT_REQUEST"
                  " WHERE DEBIT_DATE = '2026/11/27'"),
             QList<QStringList>({{"2", "8"}}));
+
+  // Bank and branch names from the table when the settings ask for them:
+  // 0005 本店 for the office, 0009 立売堀 for the patients.
+  DebitSettings named = ReadDebitSettings(*db_);
+  named.bankNames = true;
+  WriteDebitSettings(*db_, named);
+  WriteDebitRequest(path, kRequestMonth, kRequestDate);
+  QFile withNames(path);
+  ASSERT_TRUE(withNames.open(QIODevice::ReadOnly));
+  const QByteArray namedBytes = withNames.readAll();
+  EXPECT_EQ(namedBytes.mid(62, 15), Kana("ﾐﾂﾋﾞｼﾕ-ｴﾌｼﾞｴｲ", 15));
+  EXPECT_EQ(namedBytes.mid(80, 15), Kana("ﾎﾝﾃﾝ", 15));
+  EXPECT_EQ(namedBytes.mid(120 + 5, 15), Kana("ﾐﾂｲｽﾐﾄﾓ", 15));
+  EXPECT_EQ(namedBytes.mid(120 + 23, 15), Kana("ｲﾀﾁﾎﾞﾘ", 15));
+  // Otherwise the records are those of the layout above.
+  QByteArray blanked = namedBytes;
+  for (int record = 0; record < 6; ++record) {
+    blanked.replace(record * 120 + (record == 0 ? 62 : 5), 15, Spaces(15));
+    blanked.replace(record * 120 + (record == 0 ? 80 : 23), 15, Spaces(15));
+    if (record == 4) break;
+  }
+  EXPECT_EQ(blanked, QByteArray(expected).replace("\r\n", ""));
   EXPECT_EQ(rows("SELECT PATIENT_ID, ACCOUNT_NUMBER, AMOUNT, NEW_CODE FROM HOSEIKYU_DEBIT_REQUEST_ROW"
                  " WHERE REQUEST_ID = " + QString::number(written.requestId) + " ORDER BY ROW_NO"),
             QList<QStringList>({{"1", "1111111", "8000", "1"},

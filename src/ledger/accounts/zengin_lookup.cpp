@@ -5,10 +5,23 @@
 
 namespace {
 
-struct ZenginBank {
+struct ZenginName {
   QString name;
-  QHash<QString, QString> branches;
+  QString kana;  // full-width katakana, as the data set has it
 };
+
+struct ZenginBank {
+  ZenginName name;
+  QHash<QString, ZenginName> branches;
+};
+
+ZenginName zenginName(QStringView text) {
+  const qsizetype tab = text.indexOf('\t');
+  if (tab < 0) return {text.toString(), {}};
+  return {text.left(tab).toString(), text.mid(tab + 1).toString()};
+}
+
+const ZenginName* findZengin(const QString& bankCode, const QString* branchCode);
 
 // The table parsed once, on first use.
 const QHash<QString, ZenginBank>& zenginBanks() {
@@ -23,7 +36,7 @@ const QHash<QString, ZenginBank>& zenginBanks() {
       const qsizetype space = line.indexOf(' ');
       if (space < 0) continue;
       const QString code = line.left(space).toString();
-      const QString name = line.mid(space + 1).toString();
+      const ZenginName name = zenginName(line.mid(space + 1));
       if (code.size() == 4) {
         bank = &banks[code];
         bank->name = name;
@@ -35,20 +48,39 @@ const QHash<QString, ZenginBank>& zenginBanks() {
   return banks;
 }
 
+// The bank's names, or its branch's when `branchCode` is given.
+const ZenginName* findZengin(const QString& bankCode, const QString* branchCode) {
+  const auto it = zenginBanks().constFind(bankCode);
+  if (it == zenginBanks().cend()) return nullptr;
+  if (!branchCode) return &it->name;
+  const auto branch = it->branches.constFind(*branchCode);
+  return branch == it->branches.cend() ? nullptr : &branch.value();
+}
+
 }  // namespace
 
 std::optional<QString> ZenginBankName(const QString& bankCode) {
-  const auto it = zenginBanks().constFind(bankCode);
-  if (it == zenginBanks().cend()) return std::nullopt;
-  return it->name;
+  const ZenginName* found = findZengin(bankCode, nullptr);
+  if (!found) return std::nullopt;
+  return found->name;
 }
 
 std::optional<QString> ZenginBranchName(const QString& bankCode, const QString& branchCode) {
-  const auto it = zenginBanks().constFind(bankCode);
-  if (it == zenginBanks().cend()) return std::nullopt;
-  const auto branch = it->branches.constFind(branchCode);
-  if (branch == it->branches.cend()) return std::nullopt;
-  return *branch;
+  const ZenginName* found = findZengin(bankCode, &branchCode);
+  if (!found) return std::nullopt;
+  return found->name;
+}
+
+std::optional<QString> ZenginBankKana(const QString& bankCode) {
+  const ZenginName* found = findZengin(bankCode, nullptr);
+  if (!found) return std::nullopt;
+  return found->kana;
+}
+
+std::optional<QString> ZenginBranchKana(const QString& bankCode, const QString& branchCode) {
+  const ZenginName* found = findZengin(bankCode, &branchCode);
+  if (!found) return std::nullopt;
+  return found->kana;
 }
 
 QString UnknownBankCodeWarning(const QString& bankCode, const QString& branchCode) {

@@ -17,6 +17,11 @@ std::optional<QString> ZenginBankName(const QString& bankCode);
 // The branch's name; nothing for a bank or branch the table does not know.
 std::optional<QString> ZenginBranchName(const QString& bankCode, const QString& branchCode);
 
+// The names in katakana as the data set gives them (full-width; the bank
+// file takes them through ToBankKana); nothing for a code it does not know.
+std::optional<QString> ZenginBankKana(const QString& bankCode);
+std::optional<QString> ZenginBranchKana(const QString& bankCode, const QString& branchCode);
+
 // A warning for a bank or branch code the table does not know ("金融機関
 // コード 0999 は全銀協の一覧（zengin-code …）にありません。"); empty when it
 // knows both.

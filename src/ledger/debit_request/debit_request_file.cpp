@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/bank_kana.h"
+#include "ledger/accounts/zengin_table.h"
 
 namespace {
 
@@ -32,6 +33,20 @@ QByteArray requestText(const QString& field, const QString& text, int width) {
 }
 
 
+// A bank or branch name of the table in the bank's characters, 15 bytes;
+// blank when not asked for, unknown or not convertible.
+QByteArray tableName(bool asked, const std::optional<QString>& kana) {
+  QByteArray bytes;
+  if (asked && kana) {
+    try {
+      bytes = BankKanaBytes(ToBankKana(*kana)).left(15);
+    } catch (const BankKanaError&) {
+      bytes.clear();
+    }
+  }
+  return bytes.leftJustified(15, ' ');
+}
+
 void checkLength(const QByteArray& record) {
   if (record.size() != 120) throw std::logic_error("a debit request record is not 120 bytes");
 }
@@ -47,9 +62,9 @@ QByteArray DebitRequestBytes(const DebitRequest& request, const DebitSettings& s
     r += requestText("委託者名", settings.consignorName, 40);
     r += request.debitDate.toString("MMdd").toLatin1();
     r += requestDigits("取引銀行番号", settings.bankCode, 4);
-    r += QByteArray(15, ' ');
+    r += tableName(settings.bankNames, ZenginBankKana(settings.bankCode));
     r += requestDigits("取引支店番号", settings.branchCode, 3);
-    r += QByteArray(15, ' ');
+    r += tableName(settings.bankNames, ZenginBranchKana(settings.bankCode, settings.branchCode));
     r += requestDigits("預金種目", settings.accountType, 1);
     r += requestDigits("口座番号", settings.accountNumber, 7);
     r += QByteArray(17, ' ');
@@ -64,9 +79,10 @@ QByteArray DebitRequestBytes(const DebitRequest& request, const DebitSettings& s
     const qint64 yen = row.amount.units() / Money::kScale;
     QByteArray r = "2";
     r += requestDigits(place + "引落銀行番号", row.account.bankCode, 4);
-    r += QByteArray(15, ' ');
+    r += tableName(settings.bankNames, ZenginBankKana(row.account.bankCode));
     r += requestDigits(place + "引落支店番号", row.account.branchCode, 3);
-    r += QByteArray(15, ' ');
+    r += tableName(settings.bankNames,
+                   ZenginBranchKana(row.account.bankCode, row.account.branchCode));
     r += QByteArray(4, ' ');
     r += requestDigits(place + "預金種目", row.account.accountType, 1);
     r += requestDigits(place + "口座番号", row.account.accountNumber, 7);

@@ -37,6 +37,7 @@ DebitSettings ReadDebitSettings(Db& db) {
   if (ok && day >= 1 && day <= 31) s.debitDay = day;
   s.amount = stored.value("Amount") == "Bill" ? DebitAmountBasis::Bill : DebitAmountBasis::Balance;
   s.crlf = stored.value("LineEnds") != "None";
+  s.bankNames = stored.value("BankNames") == "Yes";
   return s;
 }
 
@@ -68,7 +69,8 @@ void WriteDebitSettings(Db& db, DebitSettings s) {
                        {"AccountNumber", s.accountNumber},
                        {"DebitDay", QString::number(s.debitDay)},
                        {"Amount", s.amount == DebitAmountBasis::Bill ? "Bill" : "Balance"},
-                       {"LineEnds", s.crlf ? "CRLF" : "None"}});
+                       {"LineEnds", s.crlf ? "CRLF" : "None"},
+                       {"BankNames", s.bankNames ? "Yes" : "No"}});
 }
 
 QString DebitSettingsProblem(const DebitSettings& s) {

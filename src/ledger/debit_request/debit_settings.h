@@ -9,6 +9,8 @@
 //   Amount          Balance: 差引残高, the balance due at the month's end
 //                   (the default); Bill: the month's bill
 //   LineEnds        CRLF (the default) or None: what follows each record
+//   BankNames       No (the default): bank and branch names left blank in the
+//                   file; Yes: written from the zengin table
 
 #include <QDate>
 #include <QString>
@@ -29,6 +31,7 @@ struct DebitSettings {
   int debitDay = 27;
   DebitAmountBasis amount = DebitAmountBasis::Balance;
   bool crlf = true;
+  bool bankNames = false;
 };
 
 // The stored settings; the defaults for those never stored.

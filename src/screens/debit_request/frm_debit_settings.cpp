@@ -53,6 +53,7 @@ FrmDebitSettings::FrmDebitSettings(QWidget* parent) : QDialog(parent) {
     spnDebitDay_->setValue(s.debitDay);
     cboAmount_->setCurrentIndex(s.amount == DebitAmountBasis::Bill ? 1 : 0);
     chkCrLf_->setChecked(s.crlf);
+    chkBankNames_->setChecked(s.bankNames);
   } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 QStringLiteral("口座振替の設定を読み込めませんでした。\n") + FailureReason(error), this);
@@ -81,6 +82,7 @@ void FrmDebitSettings::createControls() {
   cboAmount_->addItem(QStringLiteral("差引残高（月末の請求残高）"));
   cboAmount_->addItem(QStringLiteral("当月の請求額"));
   chkCrLf_ = new QCheckBox(QStringLiteral("各レコードの後に改行 (CR LF) を入れる(&L)"), this);
+  chkBankNames_ = new QCheckBox(QStringLiteral("金融機関名・支店名を全銀協の一覧から書き込む(&G)"), this);
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("委託者コード(&C)"), txtConsignorCode_);
@@ -92,6 +94,7 @@ void FrmDebitSettings::createControls() {
   form->addRow(QStringLiteral("引落日(&D)"), spnDebitDay_);
   form->addRow(QStringLiteral("引落金額(&M)"), cboAmount_);
   form->addRow(chkCrLf_);
+  form->addRow(chkBankNames_);
   txtBank_->setAccessibleName(QStringLiteral("取引銀行コード"));
   txtBranch_->setAccessibleName(QStringLiteral("取引支店コード"));
   cboType_->setAccessibleName(QStringLiteral("預金種目"));
@@ -148,6 +151,7 @@ bool FrmDebitSettings::SaveDebitSettingsFields() {
   s.debitDay = spnDebitDay_->value();
   s.amount = cboAmount_->currentIndex() == 1 ? DebitAmountBasis::Bill : DebitAmountBasis::Balance;
   s.crlf = chkCrLf_->isChecked();
+  s.bankNames = chkBankNames_->isChecked();
   try {
     NormalizeDebitSettings(s);
   } catch (const InputError& error) {

@@ -28,6 +28,7 @@ class FrmDebitSettings : public QDialog {
   QSpinBox* spnDebitDay() const { return spnDebitDay_; }
   QComboBox* cboAmount() const { return cboAmount_; }
   QCheckBox* chkCrLf() const { return chkCrLf_; }
+  QCheckBox* chkBankNames() const { return chkBankNames_; }
   QPushButton* cmdSave() const { return cmdSave_; }
   QPushButton* cmdCancel() const { return cmdCancel_; }
 
@@ -49,6 +50,7 @@ class FrmDebitSettings : public QDialog {
   QSpinBox* spnDebitDay_ = nullptr;
   QComboBox* cboAmount_ = nullptr;
   QCheckBox* chkCrLf_ = nullptr;
+  QCheckBox* chkBankNames_ = nullptr;
   QPushButton* cmdSave_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;
 };
