@@ -18,6 +18,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/accounts/frm_account_info.h"
+#include "screens/common/background_work.h"
 #include "screens/common/patient_text.h"
 #include "screens/debit_request/frm_debit_settings.h"
 
@@ -222,8 +223,13 @@ bool DebitRequestTab::WriteRequestFile() {
   if (!path) return false;
   WrittenDebitRequest written;
   try {
-    BusyCursor busy;
-    written = WriteDebitRequest(*path, *month, *date);
+    // The write opens its own connection on the worker thread.
+    const QDate billingMonth = *month;
+    const QDate debitDate = *date;
+    const QString file = *path;
+    RunInBackground(this, QStringLiteral("依頼データ作成"), [&](Progress&) {
+      written = WriteDebitRequest(file, billingMonth, debitDate);
+    });
   } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 QStringLiteral("依頼データを作成できませんでした。何も書き出していません。\n") +
