@@ -2,7 +2,6 @@
 // and the month field.
 
 #include "screens/balance_list/frm_zandaka.h"
-#include "screens/accounts/frm_account_info.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,6 +17,7 @@
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "platform/quit_signals.h"
+#include "screens/accounts/frm_account_info.h"
 #include "screens/arrears/frm_mishukin.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/debit_import/frm_kouza_furikae.h"
