@@ -91,7 +91,7 @@ class DebitImportTest : public LedgerTest {
   }
 
   // ファイル選択 with the file written and picked, then the debit date of
-  // the tests (the file's 12/27 would otherwise take this year's).
+  // the tests typed over the one the screen took.
   void pickFile(FrmKouzaFurikae& screen, const QByteArray& bytes, const QString& name = "kekka.txt") {
     platform_.openAnswers.push_back(writeFile(bytes, name));
     screen.cmdJob(1)->click();
@@ -152,11 +152,11 @@ TEST_F(DebitImportTest, PreviewShowsEachRecordWithItsPatientLedgerAndAction) {
             "取込 2件 10,700円　入金済 1件 3,000円　取込済 0件 0円　振替不能 1件 5,000円　"
             "該当なし 1件 1,200円　／　取込する行 2件 10,700円");
 
-  // The debit date of a file without a year is the one nearest today.
+  // The debit date of a file without a year, with no request logged for
+  // it, is the one nearest the month on the screen.
   platform_.openAnswers.push_back(writeFile(File(kMonth)));
   screen.cmdJob(1)->click();
-  EXPECT_EQ(screen.Text1(2)->text(),
-            NearestDebitDate(12, 27, QDate::currentDate())->toString("yyyy/MM/dd"));
+  EXPECT_EQ(screen.Text1(2)->text(), "2007/12/27");
 }
 
 TEST_F(DebitImportTest, ImportStoresTheTickedRowsAsTheMonthsPaymentsAndCarriesThemForward) {

@@ -98,10 +98,13 @@ TEST_F(StartupWithLedger, WithTheTablesPresentTheBalanceListOpensAtOnce) {
 TEST_F(StartupWithLedger, ADatabaseOfAnEarlierVersionGainsTheNewTablesAndKeepsItsRows) {
   scratch.runSql(
       "DROP TABLE HOSEIKYU_SETTING;\n"
+      "DROP TABLE HOSEIKYU_ACCOUNT;\nDROP TABLE HOSEIKYU_ACCOUNT_HISTORY;\n"
+      "DROP TABLE HOSEIKYU_DEBIT_REQUEST;\nDROP TABLE HOSEIKYU_DEBIT_REQUEST_ROW;\n"
       "INSERT INTO SEIKYU (SEIKYU_ID, PATIENT_ID, CLAIM_DATE, KINGAKU) "
       "VALUES (1, 7, '2026/11/01', 1234);\nCOMMIT;\n");
   QStringList expectedTables = tablesOf(scratch);
-  expectedTables << "HOSEIKYU_SETTING";
+  expectedTables << "HOSEIKYU_SETTING" << "HOSEIKYU_ACCOUNT" << "HOSEIKYU_ACCOUNT_HISTORY"
+                 << "HOSEIKYU_DEBIT_REQUEST" << "HOSEIKYU_DEBIT_REQUEST_ROW";
   expectedTables.sort();
 
   EXPECT_TRUE(Main());
@@ -181,7 +184,9 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
   }
 
   QStringList expectedTables = productTables;
-  expectedTables << "HOSEIKYU_SETTING" << "NYUKIN" << "SEIKYU" << "ZANDAKA";
+  expectedTables << "HOSEIKYU_SETTING" << "HOSEIKYU_ACCOUNT" << "HOSEIKYU_ACCOUNT_HISTORY"
+                 << "HOSEIKYU_DEBIT_REQUEST" << "HOSEIKYU_DEBIT_REQUEST_ROW" << "NYUKIN" << "SEIKYU"
+                 << "ZANDAKA";
   expectedTables.sort();
   EXPECT_EQ(tablesOf(scratch), expectedTables);
   auto db = scratch.open();

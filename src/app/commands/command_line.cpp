@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "app/commands/command_accounts.h"
 #include "app/commands/command_check.h"
+#include "app/commands/command_debit_request.h"
 #include "app/commands/command_statements.h"
 
 namespace {
@@ -24,6 +26,9 @@ const std::vector<Command>& Commands() {
       {"--check", kCheckUsage, RunCheckCommand},
       {"--repair", kRepairUsage, RunRepairCommand},
       {"--statements", kStatementsUsage, RunStatementsCommand},
+      {"--accounts-import", kAccountsImportUsage, RunAccountsImportCommand},
+      {"--accounts-export", kAccountsExportUsage, RunAccountsExportCommand},
+      {"--debit-request", kDebitRequestUsage, RunDebitRequestCommand},
   };
   return commands;
 }

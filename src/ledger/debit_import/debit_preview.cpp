@@ -42,6 +42,21 @@ DebitAction actionOf(const DebitRecord& record, const DebitPatientState* patient
   return DebitAction::Import;
 }
 
+// How a record differs from what the logged request asked of its patient;
+// empty when it does not.
+QString requestDifference(const DebitRecord& record, const DebitLedgerSnapshot& snapshot,
+                          std::int32_t patientId) {
+  const RequestedDebit* asked = snapshot.requested(patientId);
+  if (!asked) return "依頼していない利用者";
+  QStringList differences;
+  if (asked->amount != record.amount)
+    differences << "依頼額 " + asked->amount.toPlainText() + "円と異なる";
+  if (asked->bankCode != record.bankNumber || asked->branchCode != record.branchNumber ||
+      asked->accountType != record.accountType || asked->accountNumber != record.accountNumber)
+    differences << "依頼した口座と異なる";
+  return differences.join("／");
+}
+
 }  // namespace
 
 QString DebitActionText(DebitAction action) {
@@ -82,7 +97,14 @@ DebitLedgerSnapshot DebitLedgerSnapshot::Read(Db& db, const QDate& billingMonth,
     snapshot.patients_.insert(patient.patientId, patient);
   }
   CheckQuery(q);
+  snapshot.requested_ = RequestedDebits(db, debitDate);
+  snapshot.requestLogged_ = !snapshot.requested_.isEmpty();
   return snapshot;
+}
+
+const RequestedDebit* DebitLedgerSnapshot::requested(std::int32_t patientId) const {
+  const auto it = requested_.constFind(patientId);
+  return it == requested_.cend() ? nullptr : &it.value();
 }
 
 const DebitPatientState* DebitLedgerSnapshot::find(std::int32_t patientId) const {
@@ -118,6 +140,14 @@ QList<DebitPreviewRow> BuildDebitPreview(const QList<DebitRecord>& records,
     if (debitedRecordsOfPatient.value(row.patient->patientId) > 1) {
       row.action = DebitAction::NoPatient;
       row.reason = "同じ利用者の振替が複数行";
+    }
+  }
+  if (snapshot.requestLogged()) {
+    for (DebitPreviewRow& row : rows) {
+      if (!row.patient) continue;
+      const QString difference = requestDifference(row.record, snapshot, row.patient->patientId);
+      if (difference.isEmpty()) continue;
+      row.reason = row.reason.isEmpty() ? difference : row.reason + "／" + difference;
     }
   }
   return rows;

@@ -14,6 +14,7 @@
 #include "ledger/debit_import/customer_match.h"
 #include "ledger/debit_import/debit_result_file.h"
 #include "core/money.h"
+#include "ledger/debit_request/debit_request_log.h"
 
 class Db;
 
@@ -57,10 +58,16 @@ class DebitLedgerSnapshot {
 
   const DebitPatientState* find(std::int32_t patientId) const;
   const CustomerMatcher& matcher() const { return matcher_; }
+  // Whether a request was logged for the debit date, and what it asked of
+  // the patient (nothing: the patient was not in it).
+  bool requestLogged() const { return requestLogged_; }
+  const RequestedDebit* requested(std::int32_t patientId) const;
 
  private:
   explicit DebitLedgerSnapshot(const CustomerNumberRule& rule) : matcher_(rule) {}
   QHash<std::int32_t, DebitPatientState> patients_;
+  QHash<std::int32_t, RequestedDebit> requested_;
+  bool requestLogged_ = false;
   CustomerMatcher matcher_;
 };
 
@@ -68,11 +75,14 @@ struct DebitPreviewRow {
   DebitRecord record;
   std::optional<DebitPatientState> patient;  // when the number names exactly one
   DebitAction action = DebitAction::NoPatient;
-  QString reason;  // why a row is 該当なし or 振替不能
+  QString reason;  // why a row is 該当なし or 振替不能, and how it differs from the request
 };
 
 // The rows of a file in its order.  A patient named by several debited
-// records has no single amount to store: those rows are 該当なし too.
+// records has no single amount to store: those rows are 該当なし too.  When
+// a request was logged for the debit date, a record that differs from it
+// (a patient not requested, another amount or account) says so in its
+// reason.
 QList<DebitPreviewRow> BuildDebitPreview(const QList<DebitRecord>& records,
                                          const DebitLedgerSnapshot& snapshot);
 

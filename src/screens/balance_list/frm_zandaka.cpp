@@ -17,6 +17,7 @@
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "platform/quit_signals.h"
+#include "screens/accounts/frm_account_info.h"
 #include "screens/arrears/frm_mishukin.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/debit_import/frm_kouza_furikae.h"
@@ -134,6 +135,15 @@ void FrmZandaka::createControls() {
   ledgerCard->setShortcutContext(Qt::WindowShortcut);
   fpsList_->addAction(ledgerCard);
   connect(ledgerCard, &QAction::triggered, this, &FrmZandaka::OpenLedgerCard);
+  auto* accountInfo = new QAction("口座情報(&K)...", fpsList_);
+  fpsList_->addAction(accountInfo);
+  connect(accountInfo, &QAction::triggered, this, [this] {
+    if (!fpsList_->commitOpenEditor()) return;
+    const int row = fpsList_->activeRow();
+    bool isId = false;
+    const std::int32_t patientId = GetCellTextByID(*fpsList_, "PAT_ID", row).toInt(&isId);
+    if (row >= 1 && isId) ShowAccountInfo(this, patientId);
+  });
 
   connect(cmdClose_, &QPushButton::clicked, this, &QWidget::close);
   for (auto it = cmdJob_.cbegin(); it != cmdJob_.cend(); ++it) {

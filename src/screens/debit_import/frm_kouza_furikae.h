@@ -1,5 +1,7 @@
 #pragma once
-// The import of the bank's automatic-debit result file (口座振替結果取込):
+// 口座振替: on its first tab the import of the bank's automatic-debit result
+// file (口座振替結果取込), on its second the month's request to the bank
+// (依頼データ作成, screens/debit_request).  The import:
 // the user picks the file, checks the preview (one row per debit record with
 // the patient it names, the month's balance and payment, and the action)
 // and stores the ticked rows as the month's payments.  Opened modally from
@@ -21,8 +23,11 @@
 #include "platform/save_file_dialog.h"
 #include "ledger/debit_import/debit_preview.h"
 
+class Db;
+class DebitRequestTab;
 class ListGrid;
 class QLabel;
+class QTabWidget;
 class QLineEdit;
 class QPushButton;
 class UpDownArrows;
@@ -34,7 +39,8 @@ class FrmKouzaFurikae : public QDialog {
   ~FrmKouzaFurikae() override;
 
   // The controls, by the names and indexes the screen's code uses:
-  // cmdJob(0) 取込, cmdJob(1) ファイル選択, cmdJob(3) Excel保存; Text1(0) the
+  // cmdJob(0) 取込, cmdJob(1) ファイル選択, cmdJob(3) Excel保存, cmdJob(4)
+  // 口座情報 (of the selected row's patient); Text1(0) the
   // file, Text1(1) 委託者名, Text1(2) 引落日, Text1(3) 請求年月.
   QPushButton* cmdClose() const { return cmdClose_; }
   QPushButton* cmdJob(int index) const { return cmdJob_.value(index); }
@@ -44,6 +50,9 @@ class FrmKouzaFurikae : public QDialog {
   QLabel* lblTotals() const { return lblTotals_; }
   ListGrid* fpsList() const { return fpsList_; }
   SaveFileDialog& cdlFile() { return cdlFile_; }
+  // The tabs: 結果取込 (the controls above) and 依頼データ作成.
+  QTabWidget* tabs() const { return tabs_; }
+  DebitRequestTab* requestTab() const { return requestTab_; }
 
   // Shows the screen modally for the billing month (its first day).  True
   // when an import during this showing stored rows.
@@ -62,12 +71,14 @@ class FrmKouzaFurikae : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // frm_kouza_furikae.cpp
   void createControls();
   void onJobClicked(int index);
   void chooseFile();
+  void openAccountInfo();
 
   // frm_kouza_furikae_preview.cpp
   void setupListColumns();
@@ -76,6 +87,8 @@ class FrmKouzaFurikae : public QDialog {
   std::optional<QDate> fieldDebitDate() const;
   void onDebitDateEdited();
   void onMonthMaybeChanged();
+  // RefreshPreview on a connection already open (nullptr: a new one).
+  void refreshPreviewOn(Db* open);
   void showPreview(const QList<DebitPreviewRow>& rows);
   void fillRow(int gridRow, const DebitPreviewRow& row);
   void onTickChanged(int col, int row, int mode, bool changed);
@@ -90,6 +103,9 @@ class FrmKouzaFurikae : public QDialog {
   };
   QList<TickedRow> tickedRows() const;
 
+  QTabWidget* tabs_ = nullptr;
+  QWidget* resultPage_ = nullptr;
+  DebitRequestTab* requestTab_ = nullptr;
   QPushButton* cmdClose_ = nullptr;
   QMap<int, QPushButton*> cmdJob_;
   QMap<int, QLabel*> Label1_;

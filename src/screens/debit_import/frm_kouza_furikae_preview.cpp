@@ -86,10 +86,23 @@ bool FrmKouzaFurikae::OpenResultFile(const QString& path) {
   file_ = std::move(read);
   Text1(0)->setText(path);
   Text1(1)->setText(file_->header.consignorName);
-  const std::optional<QDate> debitDate =
-      NearestDebitDate(file_->header.debitMonth, file_->header.debitDay, QDate::currentDate());
+  // The year of the file's debit date: that of the request logged with the
+  // date, else the one nearest the month on the screen.
+  // The connection then reads the preview too.
+  const std::optional<QDate> month = fieldMonth();
+  std::optional<QDate> debitDate;
+  std::unique_ptr<Db> db;
+  try {
+    db = OpenWorkDatabase();
+    debitDate = ResultDebitDate(*db, file_->header.debitMonth, file_->header.debitDay,
+                                month.value_or(QDate::currentDate()));
+  } catch (const DbError&) {
+    db.reset();  // the preview says why it cannot read
+    debitDate = NearestDebitDate(file_->header.debitMonth, file_->header.debitDay,
+                                 month.value_or(QDate::currentDate()));
+  }
   Text1(2)->setText(debitDate ? debitDate->toString("yyyy/MM/dd") : QString());
-  RefreshPreview();
+  refreshPreviewOn(db.get());
   return true;
 }
 
@@ -119,7 +132,9 @@ void FrmKouzaFurikae::onMonthMaybeChanged() {
   if (file_ && month && *month != previewMonth_) RefreshPreview();
 }
 
-void FrmKouzaFurikae::RefreshPreview() {
+void FrmKouzaFurikae::RefreshPreview() { refreshPreviewOn(nullptr); }
+
+void FrmKouzaFurikae::refreshPreviewOn(Db* open) {
   if (!file_) return;
   const std::optional<QDate> month = fieldMonth();
   const std::optional<QDate> debitDate = fieldDebitDate();
@@ -137,9 +152,11 @@ void FrmKouzaFurikae::RefreshPreview() {
   {
     BusyCursor busy;
     try {
-      std::unique_ptr<Db> db = OpenWorkDatabase();
+      std::unique_ptr<Db> opened;
+      if (!open) opened = OpenWorkDatabase();
+      Db& db = open ? *open : *opened;
       const DebitLedgerSnapshot snapshot =
-          DebitLedgerSnapshot::Read(*db, *month, *debitDate, DebitCustomerNumberRule());
+          DebitLedgerSnapshot::Read(db, *month, *debitDate, DebitCustomerNumberRule());
       preview_ = BuildDebitPreview(file_->records, snapshot);
       previewMonth_ = *month;
       previewDebitDate_ = *debitDate;

@@ -1,0 +1,112 @@
+#include "app/commands/command_debit_request.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "core/bank_holidays.h"
+#include "core/billing_month.h"
+#include "db/database.h"
+#include "db/settings.h"
+#include "ledger/debit_request/debit_request_log.h"
+#include "ledger/schema/program_tables.h"
+
+const char kDebitRequestUsage[] =
+    "  --debit-request YYYY-MM --out FILE [--date YYYY-MM-DD]\n"
+    "      その月の口座振替依頼データ (全銀協 種別91) を書き出し、依頼として記録します。\n"
+    "      --date  引落日 (既定: 設定の引落日、銀行の休業日なら翌営業日)\n"
+    "      終了コード 0: 書き出した、1: 書き出したが対象外の利用者がいる (標準エラーへ)、\n"
+    "      2: エラー (何も書き出していません)\n";
+
+namespace {
+
+constexpr int kRequestLeftOut = 1;
+constexpr int kRequestError = 2;
+
+void PrintRequestLine(const QString& text) {
+  std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+struct DebitRequestArguments {
+  QDate month;
+  QString out;
+  std::optional<QDate> date;
+};
+
+std::optional<DebitRequestArguments> ParseDebitRequestArguments(const QStringList& args) {
+  static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
+  DebitRequestArguments parsed;
+  const QRegularExpressionMatch m = args.size() >= 3 ? yearMonth.match(args[2]) : QRegularExpressionMatch();
+  if (!m.hasMatch() || !QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1).isValid()) {
+    PrintRequestLine(QStringLiteral("--debit-request の後に請求年月 (例: 2026-11) を指定してください。"));
+    return std::nullopt;
+  }
+  parsed.month = QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1);
+  for (int i = 3; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) {
+      PrintRequestLine(QStringLiteral("%1 の値がありません。").arg(args[i]));
+      return std::nullopt;
+    }
+    if (args[i] == "--out") {
+      parsed.out = args[i + 1];
+    } else if (args[i] == "--date") {
+      const QDate date = QDate::fromString(args[i + 1], "yyyy-MM-dd");
+      if (!date.isValid()) {
+        PrintRequestLine(QStringLiteral("引落日が読めません: %1 (例: 2026-11-27)").arg(args[i + 1]));
+        return std::nullopt;
+      }
+      if (IsBankHoliday(date)) {
+        PrintRequestLine(QStringLiteral("引落日 %1 は銀行の休業日です (翌営業日は %2)。")
+                      .arg(args[i + 1], NextBankBusinessDay(date).toString("yyyy-MM-dd")));
+        return std::nullopt;
+      }
+      parsed.date = date;
+    } else {
+      PrintRequestLine(QStringLiteral("--debit-request には使えないオプションです: %1").arg(args[i]));
+      return std::nullopt;
+    }
+  }
+  if (parsed.out.isEmpty()) {
+    PrintRequestLine(QStringLiteral("--out で書き出すファイルを指定してください。"));
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+}  // namespace
+
+int RunDebitRequestCommand(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const std::optional<DebitRequestArguments> args = ParseDebitRequestArguments(app.arguments());
+  if (!args) return kRequestError;
+  const QString target = QDir::current().absoluteFilePath(args->out);
+  WrittenDebitRequest written;
+  try {
+    LoadDbSettings();
+    {
+      std::unique_ptr<Db> db = OpenWorkDatabase();
+      AddMissingProgramTables(*db);
+    }
+    written = WriteDebitRequest(target, args->month, args->date);
+  } catch (const LedgerError& error) {
+    PrintRequestLine(QStringLiteral("口座振替依頼データを作成できませんでした。\n") + FailureReason(error));
+    return kRequestError;
+  }
+  const DebitRequest& request = written.request;
+  std::printf("%s\n", QStringLiteral("%1: %2分 引落日 %3 %4件 %5円")
+                          .arg(QDir::toNativeSeparators(target), EraMonthText(request.billingMonth),
+                               request.debitDate.toString("yyyy/MM/dd"))
+                          .arg(request.rows.size())
+                          .arg(request.total.toPlainText())
+                          .toLocal8Bit()
+                          .constData());
+  if (request.leftOut.isEmpty()) return 0;
+  PrintRequestLine(QStringLiteral("対象外の利用者 %1名:").arg(request.leftOut.size()));
+  for (const DebitLeftOut& out : request.leftOut)
+    PrintRequestLine(QStringLiteral("%1 %2 %3: %4")
+                  .arg(out.patientCode, out.familyName, out.firstName, out.reasonText));
+  return kRequestLeftOut;
+}

@@ -1,0 +1,158 @@
+#include "core/bank_kana.h"
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// Full-width katakana and hiragana, full-width ASCII and the ideographic
+// space to their half-width forms.  ー goes to "-" before, so that it does not
+// become ｰ.
+const char kRules[] = "[ー－‐−―‑ｰ] > '-'; ::Hiragana-Katakana; ::Fullwidth-Halfwidth;";
+
+std::unique_ptr<icu::Transliterator> makeTransliterator() {
+  UParseError parseError{};
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Transliterator> t(icu::Transliterator::createFromRules(
+      "hoseikyu-bank-kana", icu::UnicodeString::fromUTF8(kRules), UTRANS_FORWARD, parseError,
+      status));
+  if (U_FAILURE(status) || !t)
+    throw SetupError(QString("ICU の変換規則を作れません (%1)").arg(u_errorName(status)));
+  return t;
+}
+
+QString transliterate(const QString& text) {
+  // A transliterator is not safe for two threads at once.
+  static std::mutex mutex;
+  static std::unique_ptr<icu::Transliterator> transliterator;
+  std::lock_guard lock(mutex);
+  if (!transliterator) transliterator = makeTransliterator();
+  icu::UnicodeString s(reinterpret_cast<const UChar*>(text.utf16()),
+                       static_cast<int32_t>(text.size()));
+  transliterator->transliterate(s);
+  return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
+}
+
+// Small half-width kana to their large forms.
+QChar largeKana(QChar c) {
+  switch (c.unicode()) {
+    case 0xFF67: return QChar(0xFF71);  // ｧ → ｱ
+    case 0xFF68: return QChar(0xFF72);  // ｨ → ｲ
+    case 0xFF69: return QChar(0xFF73);  // ｩ → ｳ
+    case 0xFF6A: return QChar(0xFF74);  // ｪ → ｴ
+    case 0xFF6B: return QChar(0xFF75);  // ｫ → ｵ
+    case 0xFF6C: return QChar(0xFF94);  // ｬ → ﾔ
+    case 0xFF6D: return QChar(0xFF95);  // ｭ → ﾕ
+    case 0xFF6E: return QChar(0xFF96);  // ｮ → ﾖ
+    case 0xFF6F: return QChar(0xFF82);  // ｯ → ﾂ
+    default: return c;
+  }
+}
+
+// Small full-width kana that have no half-width form of their own.
+QString largeFullWidthKana(const QString& text) {
+  QString out = text;
+  for (QChar& c : out) {
+    switch (c.unicode()) {
+      case 0x30F5: c = QChar(0x30AB); break;  // ヵ → カ
+      case 0x30F6: c = QChar(0x30B1); break;  // ヶ → ケ
+      case 0x30EE: c = QChar(0x30EF); break;  // ヮ → ワ
+      case 0x308E: c = QChar(0x308F); break;  // ゎ → わ
+      case 0x3095: c = QChar(0x304B); break;  // ゕ → か
+      case 0x3096: c = QChar(0x3051); break;  // ゖ → け
+      default: break;
+    }
+  }
+  return out;
+}
+
+bool inBankSet(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= 0xFF71 && u <= 0xFF9F) return true;  // ｱ–ﾝ, ﾞ, ﾟ
+  if (u >= 'A' && u <= 'Z') return true;
+  if (u >= '0' && u <= '9') return true;
+  return u == ' ' || u == '(' || u == ')' || u == '.' || u == '-' || u == '/';
+}
+
+QString characterName(const QString& c) {
+  if (c.size() == 1 && (c[0].isSpace() || c[0].category() == QChar::Other_Control))
+    return QString("U+%1").arg(QString::number(c[0].unicode(), 16).toUpper().rightJustified(4, '0'));
+  return QString("「%1」").arg(c);
+}
+
+// The character that starts at `index`, both halves of a surrogate pair.
+QString typedCharacter(const QString& text, qsizetype index) {
+  return text.mid(index, text[index].isHighSurrogate() ? 2 : 1);
+}
+
+// The place, counted from 1, of the first typed character whose
+// conversion leaves a character outside the set; 0 when none does alone.
+int typedPosition(const QString& typed) {
+  for (qsizetype i = 0; i < typed.size(); ++i) {
+    if (typed[i].isSpace() || typed[i].isLowSurrogate()) continue;
+    for (QChar c : transliterate(largeFullWidthKana(typedCharacter(typed, i)))) {
+      c = largeKana(c);
+      if (c.unicode() < 0x80) c = c.toUpper();
+      if (!inBankSet(c)) return static_cast<int>(i) + 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+BankKanaError::BankKanaError(const QString& character, int position, const QString& message)
+    : InputError(message), character_(character), position_(position) {}
+
+QString ToBankKana(const QString& text) {
+  const QString converted = transliterate(largeFullWidthKana(text));
+  QString out;
+  out.reserve(converted.size());
+  bool blank = false;
+  for (QChar c : converted) {
+    if (c.isSpace()) {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.isEmpty()) out += ' ';
+    blank = false;
+    c = largeKana(c);
+    if (c.unicode() < 0x80) c = c.toUpper();
+    if (!inBankSet(c)) {
+      const int position = typedPosition(text);
+      const QString typed = position > 0 ? typedCharacter(text, position - 1) : QString(c);
+      throw BankKanaError(typed, position,
+                          QString("%1は銀行が受け付けない文字です%2。")
+                              .arg(characterName(typed),
+                                   position > 0 ? QString("（%1文字目）").arg(position) : QString()));
+    }
+    out += c;
+  }
+  return out;
+}
+
+bool IsBankKana(const QString& text) {
+  for (QChar c : text)
+    if (!inBankSet(c)) return false;
+  return true;
+}
+
+QByteArray BankKanaBytes(const QString& text) {
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (!inBankSet(c))
+      throw BankKanaError(typedCharacter(text, i), static_cast<int>(i) + 1,
+                          QString("%1は銀行が受け付けない文字です（%2文字目）。")
+                              .arg(characterName(typedCharacter(text, i)))
+                              .arg(i + 1));
+    const char16_t u = c.unicode();
+    // JIS X 0201: ASCII as it is, half-width katakana U+FF61–FF9F at A1–DF.
+    bytes += u < 0x80 ? static_cast<char>(u) : static_cast<char>(u - 0xFF61 + 0xA1);
+  }
+  return bytes;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Names as the banks take them (預金者名, 委託者名): the one place that turns
+// what an office types into the bank's character set, half-width katakana,
+// upper-case letters, digits, space and ( ) . - /, written as JIS X 0201.
+//
+//  - full-width forms and hiragana become half-width katakana (ガ → ｶﾞ);
+//  - small kana become large (キュウ → ｷﾕｳ), since banks refuse ｧ ｨ ｩ ｪ ｫ ｬ ｭ ｮ ｯ;
+//  - letters become upper case;
+//  - ー (and ｰ, －, ‐) becomes "-", a full-width space a space.
+// Whatever is still outside the set is refused, and the refusal names the
+// character: ｦ, ･, 「」, ¥ and the comma are taken by some banks only.
+
+#include <QByteArray>
+#include <QString>
+
+#include "core/errors.h"
+
+// A name the banks would not take; message() names the character and where
+// it stands, `character` is the character itself as typed.
+class BankKanaError : public InputError {
+ public:
+  BankKanaError(const QString& character, int position, const QString& message);
+  const QString& character() const { return character_; }
+  // The character's place in the text as typed, counted from 1.
+  int position() const { return position_; }
+
+ private:
+  QString character_;
+  int position_;
+};
+
+// The name in the bank's characters; throws BankKanaError.  Blanks at both
+// ends are removed and runs of blanks become one.
+QString ToBankKana(const QString& text);
+
+// True when every character of `text` is in the bank's set already.
+bool IsBankKana(const QString& text);
+
+// `text`, already in the bank's set, as JIS X 0201 bytes (one a character);
+// throws BankKanaError for a character outside the set.
+QByteArray BankKanaBytes(const QString& text);

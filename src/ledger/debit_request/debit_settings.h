@@ -1,0 +1,55 @@
+#pragma once
+// The office's settings for the debit request, shared by every desk and kept
+// in the database (HOSEIKYU_SETTING, section "debit"):
+//   ConsignorCode   委託者コード, 10 digits, given by the bank or agency
+//   ConsignorName   委託者名, in the bank's characters (40 at most)
+//   Bank, Branch, AccountType, AccountNumber   the office's own account
+//   DebitDay        the day of the month the banks debit (1 to 31; a day
+//                   past the month's end is its last day)
+//   Amount          Balance: 差引残高, the balance due at the month's end
+//                   (the default); Bill: the month's bill
+//   LineEnds        CRLF (the default) or None: what follows each record
+//   BankNames       No (the default): bank and branch names left blank in the
+//                   file; Yes: written from the zengin table
+
+#include <QDate>
+#include <QString>
+
+#include "core/errors.h"
+
+class Db;
+
+enum class DebitAmountBasis { Balance, Bill };
+
+struct DebitSettings {
+  QString consignorCode;
+  QString consignorName;
+  QString bankCode;
+  QString branchCode;
+  QString accountType = "1";
+  QString accountNumber;
+  int debitDay = 27;
+  DebitAmountBasis amount = DebitAmountBasis::Balance;
+  bool crlf = true;
+  bool bankNames = false;
+};
+
+// The stored settings; the defaults for those never stored.
+DebitSettings ReadDebitSettings(Db& db);
+
+// Checks and stores the settings in one transaction (the name converted to
+// the bank's characters, codes zero-padded); throws InputError naming the
+// field, or DbError.
+void WriteDebitSettings(Db& db, DebitSettings settings);
+
+// Puts typed settings in their stored form; throws InputError naming the
+// field first ("委託者コード: …").
+void NormalizeDebitSettings(DebitSettings& settings);
+
+// Why a request cannot be written with these settings ("委託者コードが設定
+// されていません…"); empty when it can.
+QString DebitSettingsProblem(const DebitSettings& settings);
+
+// The debit date of a billing month: the settings' day in the month (its
+// last day when the month is shorter), moved to the next bank business day.
+QDate DebitDateOfMonth(const QDate& billingMonth, const DebitSettings& settings);

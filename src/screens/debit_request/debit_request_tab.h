@@ -1,0 +1,54 @@
+#pragma once
+// The tab 依頼データ作成 of 口座振替: for a billing month, the patients the
+// bank is asked to debit (amount, account, names), apart from them those
+// left out and why, and the totals; 作成(&W) writes the 全銀協 request file
+// and logs it (ledger/debit_request); 設定(&E) edits the office's settings.
+
+#include <QDate>
+#include <QWidget>
+#include <optional>
+
+#include "ledger/debit_request/debit_request.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class DebitRequestTab : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DebitRequestTab(QWidget* parent = nullptr);
+
+  QLineEdit* txtMonth() const { return txtMonth_; }
+  QLineEdit* txtDebitDate() const { return txtDebitDate_; }
+  QPushButton* cmdShow() const { return cmdShow_; }
+  QPushButton* cmdSettings() const { return cmdSettings_; }
+  QPushButton* cmdWrite() const { return cmdWrite_; }
+  QLabel* lblTotals() const { return lblTotals_; }
+  QTableWidget* tblRows() const { return tblRows_; }
+  QTableWidget* tblLeftOut() const { return tblLeftOut_; }
+
+  // Shows the month (its first day): the debit date of the settings, the
+  // rows and the left-out patients.
+  void ShowMonth(const QDate& month);
+  // Reads the month and date in the fields again and shows the rows.
+  void RefreshRequest();
+  // 作成: asks for the file and writes it; true when written.
+  bool WriteRequestFile();
+
+ private:
+  std::optional<QDate> fieldMonth() const;
+  std::optional<QDate> fieldDebitDate() const;
+  void showRequest(const DebitRequest& request);
+
+  QLineEdit* txtMonth_ = nullptr;
+  QLineEdit* txtDebitDate_ = nullptr;
+  QPushButton* cmdShow_ = nullptr;
+  QPushButton* cmdSettings_ = nullptr;
+  QPushButton* cmdWrite_ = nullptr;
+  QLabel* lblTotals_ = nullptr;
+  QTableWidget* tblRows_ = nullptr;
+  QTableWidget* tblLeftOut_ = nullptr;
+  QString lastFile_;
+};

@@ -1,0 +1,126 @@
+// The tab 依頼データ作成 of 口座振替 and the settings dialog on a real
+// database: the month's rows, the left-out patients and the totals; 作成
+// writes the file and logs it; without the settings it says what is missing
+// and writes nothing.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include "ledger/debit_request/debit_settings.h"
+#include "screens/debit_request/debit_request_tab.h"
+#include "screens/debit_request/frm_debit_settings.h"
+
+class DebitRequestScreenTest : public LedgerTest {
+ protected:
+  void SetUp() override {
+    LedgerTest::SetUp();
+    AddMissingProgramTables(*db_);
+    for (const char* table : {"HOSEIKYU_ACCOUNT", "HOSEIKYU_ACCOUNT_HISTORY",
+                              "HOSEIKYU_DEBIT_REQUEST", "HOSEIKYU_DEBIT_REQUEST_ROW"})
+      exec(QString("DELETE FROM ") + table);
+    exec("DELETE FROM HOSEIKYU_SETTING WHERE SETTING_NAME STARTING WITH 'debit/'");
+    ASSERT_TRUE(files_.isValid());
+    for (int id : {1, 2}) {
+      addPatient({.id = id});
+      addBalance(id, "2026/11/01", "0", id == 1 ? "8000" : "3000", "0", id == 1 ? "8000" : "3000");
+    }
+    PatientAccount a;
+    a.patientId = 1;
+    a.bankCode = "0001";
+    a.branchCode = "001";
+    a.accountType = "1";
+    a.accountNumber = "1234567";
+    a.holderName = "ﾔﾏﾀﾞ ﾀﾛｳ";
+    SaveAccount(a);
+  }
+
+  QStringList rowTexts(QTableWidget* table) {
+    QStringList texts;
+    for (int r = 0; r < table->rowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < table->columnCount(); ++c)
+        cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+      texts << cells.join('|');
+    }
+    return texts;
+  }
+
+  QTemporaryDir files_;
+};
+
+TEST_F(DebitRequestScreenTest, SettingsDialogStoresWhatTheRequestNeeds) {
+  FrmDebitSettings settings;
+  EXPECT_TRUE(AccessibilityProblems(&settings).isEmpty())
+      << AccessibilityProblems(&settings).join('\n').toStdString();
+  EXPECT_EQ(settings.spnDebitDay()->value(), 27);
+  settings.txtConsignorCode()->setText("123");
+  EXPECT_FALSE(settings.SaveDebitSettingsFields());
+  EXPECT_TRUE(platform_.messageTexts().last().startsWith("委託者コード: 10桁")) << platform_.messageTexts().last().toStdString();
+  settings.txtConsignorCode()->setText("0001234567");
+  settings.txtConsignorName()->setText("ホロネかいご");
+  settings.txtBank()->setText("1");
+  settings.txtBranch()->setText("1");
+  EXPECT_EQ(settings.lblBankName()->text(), "みずほ");
+  settings.txtNumber()->setText("7654321");
+  settings.spnDebitDay()->setValue(26);
+  settings.chkCrLf()->setChecked(false);
+  EXPECT_FALSE(settings.chkBankNames()->isChecked());
+  settings.chkBankNames()->setChecked(true);
+  ASSERT_TRUE(settings.SaveDebitSettingsFields());
+  const DebitSettings stored = ReadDebitSettings(*db_);
+  EXPECT_EQ(stored.consignorName, "ﾎﾛﾈｶｲｺﾞ");
+  EXPECT_EQ(stored.bankCode, "0001");
+  EXPECT_EQ(stored.debitDay, 26);
+  EXPECT_FALSE(stored.crlf);
+  EXPECT_TRUE(stored.bankNames);
+}
+
+TEST_F(DebitRequestScreenTest, TheTabShowsTheMonthAndWritesTheFile) {
+  FrmKouzaFurikae screen;
+  screen.Text1(3)->setText("令和8年11月");
+  screen.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+  screen.tabs()->setCurrentWidget(screen.requestTab());
+  DebitRequestTab& tab = *screen.requestTab();
+  EXPECT_EQ(tab.txtMonth()->text(), "令和8年11月");
+  EXPECT_EQ(tab.txtDebitDate()->text(), "2026/11/27");
+  EXPECT_EQ(rowTexts(tab.tblRows()),
+            QStringList({"001|山田　太郎|8,000円|0001 みずほ|001 東京営業部|普通|1234567|ﾔﾏﾀﾞ ﾀﾛｳ|001|1"}));
+  EXPECT_EQ(rowTexts(tab.tblLeftOut()), QStringList({"002|山田　太郎|3,000円|口座なし"}));
+  EXPECT_EQ(tab.lblTotals()->text(), "依頼 1件 合計 8,000円　／　対象外 1名");
+  EXPECT_EQ(AccessibilityProblems(&screen), QStringList());
+
+  // Without the settings: said, nothing written.
+  const QString path = files_.filePath("irai.txt");
+  platform_.saveAnswers.push_back(path);
+  EXPECT_FALSE(tab.WriteRequestFile());
+  EXPECT_TRUE(platform_.messageTexts().last().contains("委託者コード")) << platform_.messageTexts().last().toStdString();
+  EXPECT_FALSE(QFile::exists(path));
+  platform_.saveAnswers.clear();
+
+  DebitSettings s;
+  s.consignorCode = "0001234567";
+  s.consignorName = "ﾎﾛﾈ";
+  s.bankCode = "0001";
+  s.branchCode = "001";
+  s.accountNumber = "7654321";
+  WriteDebitSettings(*db_, s);
+  platform_.saveAnswers.push_back(path);
+  tab.cmdWrite()->click();
+  EXPECT_TRUE(platform_.messageTexts().last().startsWith("依頼データを作成しました（1件 8,000円、対象外 1名）。"))
+      << platform_.messageTexts().last().toStdString();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.size(), 4 * 122);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM HOSEIKYU_DEBIT_REQUEST_ROW"), QList<QStringList>({{"1"}}));
+
+  // A debit date on a bank holiday is refused with the next business day.
+  tab.txtDebitDate()->setText("2026/11/28");
+  EXPECT_FALSE(tab.WriteRequestFile());
+  EXPECT_TRUE(platform_.messageTexts().last().contains("2026/11/30")) << platform_.messageTexts().last().toStdString();
+}

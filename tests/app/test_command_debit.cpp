@@ -1,0 +1,137 @@
+// hoseikyu --accounts-import, --accounts-export and --debit-request run as a
+// job runs them: the program itself, from a folder with its settings, with
+// no display; their exit codes and what they say.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "ledger/accounts/account_csv.h"
+#include "ledger/debit_request/debit_settings.h"
+#include "ledger/schema/program_tables.h"
+#include "ledger_fixture.h"
+#include "program_folder.h"
+
+namespace {
+
+struct DebitCommandRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+}  // namespace
+
+class DebitCommandTest : public LedgerTest {
+ protected:
+  void SetUp() override {
+    LedgerTest::SetUp();
+    AddMissingProgramTables(*db_);
+    for (const char* table : {"HOSEIKYU_ACCOUNT", "HOSEIKYU_ACCOUNT_HISTORY",
+                              "HOSEIKYU_DEBIT_REQUEST", "HOSEIKYU_DEBIT_REQUEST_ROW"})
+      exec(QString("DELETE FROM ") + table);
+    exec("DELETE FROM HOSEIKYU_SETTING WHERE SETTING_NAME STARTING WITH 'debit/'");
+    folder_.writeSettings(scratch_->settings());
+    const QString program = folder_.filePath("hoseikyu");
+    ASSERT_TRUE(QFile::copy(HOSEIKYU_PROGRAM_DIR "/hoseikyu", program));
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    ASSERT_TRUE(work_.isValid());
+    addPatient({.id = 1, .code = QString("001")});
+    addBalance(1, "2026/11/01", "0", "8000", "0", "8000");
+    addPatient({.id = 2, .code = QString("002")});
+    addBalance(2, "2026/11/01", "0", "3000", "0", "3000");
+  }
+
+  DebitCommandRun run(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work_.path());
+    process.start(folder_.filePath("hoseikyu"), arguments);
+    DebitCommandRun result;
+    if (!process.waitForFinished(120000)) return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput());
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
+  }
+
+  void writeFile(const QString& name, const QByteArray& bytes) {
+    QFile file(work_.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+
+  int accounts() { return rows("SELECT COUNT(*) FROM HOSEIKYU_ACCOUNT")[0][0].toInt(); }
+
+  TempProgramFolder folder_;
+  QTemporaryDir work_;
+};
+
+TEST_F(DebitCommandTest, AccountsImportRefusesBadLinesStoresNothingAndExportsWhatIsStored) {
+  const QString header = kAccountCsvHeader + "\r\n";
+  writeFile("bad.csv", (header + "001,0005,001,1,1234567,ﾔﾏﾀﾞ,,\r\n002,0005,001,4,1234567,ｽｽﾞｷ,,\r\n"
+                                 "003,0005,001,1,1234567,ｻﾄｳ,,\r\n")
+                           .toUtf8());
+  const DebitCommandRun bad = run({"--accounts-import", "bad.csv"});
+  EXPECT_EQ(bad.exitCode, 1) << bad.err.toStdString();
+  EXPECT_TRUE(bad.err.contains("3行目: 預金種目")) << bad.err.toStdString();
+  EXPECT_TRUE(bad.err.contains("4行目: 利用者コード")) << bad.err.toStdString();
+  EXPECT_EQ(accounts(), 0);
+
+  writeFile("good.csv", (header + "001,0005,001,1,1234567,ﾔﾏﾀﾞ,,\r\n").toUtf8());
+  const DebitCommandRun good = run({"--accounts-import", "good.csv"});
+  EXPECT_EQ(good.exitCode, 0) << good.err.toStdString();
+  EXPECT_EQ(accounts(), 1);
+
+  EXPECT_EQ(run({"--accounts-import", "missing.csv"}).exitCode, 2);
+  EXPECT_EQ(run({"--accounts-import"}).exitCode, 2);
+
+  const DebitCommandRun exported = run({"--accounts-export", "out.csv"});
+  EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+  QFile out(work_.filePath("out.csv"));
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  EXPECT_EQ(out.readAll(), "\xEF\xBB\xBF" + (header + "001,0005,001,1,1234567,ﾔﾏﾀﾞ,,\r\n").toUtf8());
+}
+
+TEST_F(DebitCommandTest, DebitRequestExitsZeroOneOrTwoAsItWritesLeavesOutOrCannot) {
+  // No 委託者コード: nothing written.
+  const DebitCommandRun unset = run({"--debit-request", "2026-11", "--out", "irai.txt"});
+  EXPECT_EQ(unset.exitCode, 2);
+  EXPECT_TRUE(unset.err.contains("委託者コード")) << unset.err.toStdString();
+  EXPECT_FALSE(QFile::exists(work_.filePath("irai.txt")));
+
+  DebitSettings s;
+  s.consignorCode = "0001234567";
+  s.consignorName = "ﾎﾛﾈ";
+  s.bankCode = "0005";
+  s.branchCode = "001";
+  s.accountNumber = "7654321";
+  WriteDebitSettings(*db_, s);
+  writeFile("a.csv", (kAccountCsvHeader + "\r\n001,0005,001,1,1234567,ﾔﾏﾀﾞ,,\r\n").toUtf8());
+  ASSERT_EQ(run({"--accounts-import", "a.csv"}).exitCode, 0);
+
+  // 002 owes and has no account: written, and said.
+  const DebitCommandRun some = run({"--debit-request", "2026-11", "--out", "irai.txt"});
+  EXPECT_EQ(some.exitCode, 1) << some.err.toStdString();
+  EXPECT_TRUE(some.err.contains("002")) << some.err.toStdString();
+  EXPECT_TRUE(some.err.contains("口座なし")) << some.err.toStdString();
+  EXPECT_TRUE(some.out.contains("2026/11/27")) << some.out.toStdString();
+  QFile file(work_.filePath("irai.txt"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.size(), 4 * 122);
+
+  writeFile("b.csv", (kAccountCsvHeader + "\r\n002,0005,001,1,2222222,ｽｽﾞｷ,,\r\n").toUtf8());
+  ASSERT_EQ(run({"--accounts-import", "b.csv"}).exitCode, 0);
+  const DebitCommandRun all =
+      run({"--debit-request", "2026-11", "--out", "all.txt", "--date", "2026-11-30"});
+  EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+  EXPECT_TRUE(all.out.contains("2件 11000円")) << all.out.toStdString();
+
+  EXPECT_EQ(run({"--debit-request", "2026-11", "--out", "x.txt", "--date", "2026-11-28"}).exitCode, 2);
+  EXPECT_EQ(run({"--debit-request", "2026-13", "--out", "x.txt"}).exitCode, 2);
+  EXPECT_EQ(run({"--debit-request", "2026-11"}).exitCode, 2);
+  EXPECT_FALSE(QFile::exists(work_.filePath("x.txt")));
+}
