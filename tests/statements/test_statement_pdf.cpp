@@ -76,7 +76,8 @@ TEST_F(StatementPdfTest, EveryPatientWithBilledOrPaidAmountsGetsHisOwnPage) {
            "領収金額 3,000円",
            "但し 令和8年11月分 介護サービス利用料として",
            "ご入金日 令和8年11月27日",
-           "12,340円 5,000円 1,200円",  // the receipt's breakdown by kind
+           // What the payment settled: November's bill, care first.
+           "令和8年11月27日 3,000円 令和8年11月分 3,000円 0円 0円 3,000円",
            "ほのか銀行 本店 普通 1234567",
        })
     EXPECT_TRUE(aoki.contains(text)) << text << "\n" << aoki.toStdString();

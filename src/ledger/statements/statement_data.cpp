@@ -1,6 +1,8 @@
 #include "ledger/statements/statement_data.h"
 
 #include <QHash>
+#include <QStringList>
+#include <algorithm>
 #include <QSqlQuery>
 
 #include "core/billing_month.h"
@@ -78,6 +80,11 @@ QList<Statement> ReadStatements(Db& db, const QDate& month) {
   // while another workstation enters a payment.
   Transaction snapshot(db);
   QHash<std::int32_t, QList<StatementLine>> lines = ReadLines(db, month);
+  QHash<std::int32_t, QList<PaymentSettlement>> receipts;
+  const QList<PaymentSettlement> settlements = ReadPaymentSettlements(
+      db, {.upToMonth = month, .patientIds = std::nullopt},
+      [&month](const AllocationPiece& p) { return MonthStart(p.creditMonth) == month; });
+  for (const PaymentSettlement& payment : settlements) receipts[payment.patientId].append(payment);
   QList<Statement> statements;
   QSqlQuery query = db.query(PatientsQuery(month));
   while (query.next()) {
@@ -93,10 +100,42 @@ QList<Statement> ReadStatements(Db& db, const QDate& month) {
     s.hasPayment = !s.paid.isZero();
     s.paidOn = query.value(kPatientColumns + 2).toDate();
     s.lines = lines.take(s.patientId);
+    s.receiptPayments = receipts.take(s.patientId);
     statements.append(s);
   }
   CheckQuery(query);
   return statements;
+}
+
+QString ReceiptPurposeText(const QList<PaymentSettlement>& payments) {
+  bool opening = false, paidBack = false;
+  Money credit;
+  QList<QDate> months;
+  for (const PaymentSettlement& p : payments) {
+    credit += p.creditLeft;
+    for (const SettledDebt& d : p.settled) {
+      if (d.kind == DebtKind::Opening) opening = true;
+      else if (d.kind == DebtKind::PaidBack) paidBack = true;
+      else if (!months.contains(d.billingMonth)) months << d.billingMonth;
+    }
+  }
+  std::sort(months.begin(), months.end());
+  QStringList parts;
+  if (opening) parts << QStringLiteral("繰越残高分");
+  QString lastYear;
+  for (const QDate& m : months) {
+    const QString text = EraMonthText(m);
+    const int year = text.indexOf(QChar(u'年'));
+    const QString yearPart = text.left(year + 1);
+    parts << (yearPart == lastYear ? text.mid(year + 1) : text) + QStringLiteral("分");
+    lastYear = yearPart;
+  }
+  if (paidBack) parts << QStringLiteral("ご返金分");
+  if (parts.isEmpty()) return QStringLiteral("但し 介護サービス利用料のお預り金として");
+  QString text = QStringLiteral("但し ") + parts.join(QChar(u'・')) +
+                 QStringLiteral(" 介護サービス利用料");
+  if (credit > Money()) text += QStringLiteral("及びお預り金");
+  return text + QStringLiteral("として");
 }
 
 QString StatementKindTitle(StatementKind kind) {

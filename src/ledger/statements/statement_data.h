@@ -9,6 +9,7 @@
 
 #include "core/claim_type.h"
 #include "core/money.h"
+#include "ledger/allocation/payment_settlements.h"
 
 class Db;
 
@@ -46,6 +47,9 @@ struct Statement {
   Money paid;
   QDate paidOn;  // the day the payment was entered; null when none
   bool hasPayment = false;  // a payment other than 0 in the month
+  // The month's payments (those above 0), each with what it settled of the
+  // bills up to the month and the credit it left, in date order.
+  QList<PaymentSettlement> receiptPayments;
 
   Money billed() const;
   Money balance() const { return previousBalance + billed() - paid; }
@@ -55,6 +59,11 @@ struct Statement {
   // Nothing billed and nothing paid in the month: no page.
   bool isEmpty() const { return lines.isEmpty() && !hasPayment; }
 };
+
+// The 但し書き of a receipt, after what its payments settled: 「令和8年10月分・
+// 11月分 介護サービス利用料として」, the opening balance as 繰越残高分, a credit
+// left as お預り金.
+QString ReceiptPurposeText(const QList<PaymentSettlement>& payments);
 
 // Every listed patient's statement of `month` (patients with SHOW_FLAG=1, in
 // the balance list's order), read in a few statements over one consistent
