@@ -98,10 +98,12 @@ TEST_F(StartupWithLedger, WithTheTablesPresentTheBalanceListOpensAtOnce) {
 TEST_F(StartupWithLedger, ADatabaseOfAnEarlierVersionGainsTheNewTablesAndKeepsItsRows) {
   scratch.runSql(
       "DROP TABLE HOSEIKYU_SETTING;\n"
+      "DROP TABLE HOSEIKYU_PROVIDER_CLASS;\n"
+      "DROP TABLE HOSEIKYU_CARE_PLAN;\n"
       "INSERT INTO SEIKYU (SEIKYU_ID, PATIENT_ID, CLAIM_DATE, KINGAKU) "
       "VALUES (1, 7, '2026/11/01', 1234);\nCOMMIT;\n");
   QStringList expectedTables = tablesOf(scratch);
-  expectedTables << "HOSEIKYU_SETTING";
+  expectedTables << "HOSEIKYU_SETTING" << "HOSEIKYU_PROVIDER_CLASS" << "HOSEIKYU_CARE_PLAN";
   expectedTables.sort();
 
   EXPECT_TRUE(Main());
@@ -181,7 +183,8 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
   }
 
   QStringList expectedTables = productTables;
-  expectedTables << "HOSEIKYU_SETTING" << "NYUKIN" << "SEIKYU" << "ZANDAKA";
+  expectedTables << "HOSEIKYU_SETTING" << "HOSEIKYU_PROVIDER_CLASS" << "HOSEIKYU_CARE_PLAN"
+                 << "NYUKIN" << "SEIKYU" << "ZANDAKA";
   expectedTables.sort();
   EXPECT_EQ(tablesOf(scratch), expectedTables);
   auto db = scratch.open();

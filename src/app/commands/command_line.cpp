@@ -6,6 +6,7 @@
 
 #include "app/commands/command_check.h"
 #include "app/commands/command_statements.h"
+#include "app/commands/command_yearly_receipts.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ const std::vector<Command>& Commands() {
       {"--check", kCheckUsage, RunCheckCommand},
       {"--repair", kRepairUsage, RunRepairCommand},
       {"--statements", kStatementsUsage, RunStatementsCommand},
+      {"--yearly-receipts", kYearlyReceiptsUsage, RunYearlyReceiptsCommand},
   };
   return commands;
 }
