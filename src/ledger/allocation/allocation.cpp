@@ -45,16 +45,21 @@ QString AllocationBlock(const AllocationScope& scope) {
           : QString();
   const QString opening = OpeningSql(patients, months);
   const QString rows = OnAlias(patients + months, QString());
-  const QString debts =
+  // The bills: each billing month's sum, in (patient, month) order.
+  const QString bills =
+      "SELECT PATIENT_ID, CLAIM_DATE, CAST(SUM(KINGAKU) AS NUMERIC(18,4)) AS AMT FROM SEIKYU"
+      " WHERE KINGAKU IS NOT NULL" + rows +
+      " GROUP BY PATIENT_ID, CLAIM_DATE HAVING SUM(KINGAKU)>0 ORDER BY 1, 2";
+  // The other debts, few: opening balances and money paid back.
+  const QString others =
       "SELECT PATIENT_ID, SORT_DATE, KIND, ID, AMT FROM ("
       " SELECT O.PATIENT_ID, DATE '1900-01-01' AS SORT_DATE, 0 AS KIND, 0 AS ID,"
       "  CAST(O.AMT AS NUMERIC(18,4)) AS AMT FROM (" + opening + ") O WHERE O.AMT>0"
-      " UNION ALL SELECT PATIENT_ID, CLAIM_DATE, 1, 0, CAST(SUM(KINGAKU) AS NUMERIC(18,4))"
-      "  FROM SEIKYU WHERE KINGAKU IS NOT NULL" + rows +
-      "  GROUP BY PATIENT_ID, CLAIM_DATE HAVING SUM(KINGAKU)>0"
       " UNION ALL SELECT PATIENT_ID, CLAIM_DATE, 2, NYUKIN_ID, CAST(-KINGAKU AS NUMERIC(18,4))"
       "  FROM NYUKIN WHERE KINGAKU<0" + rows +
       ") ORDER BY 1, 2, 3, 4";
+  // A month whose bill comes out below 0 has a row below 0: found from
+  // those rows without grouping every bill.
   const QString credits =
       "SELECT PATIENT_ID, SORT_DATE, KIND, ID, MONTH_OF, AMT FROM ("
       " SELECT O.PATIENT_ID, DATE '1900-01-01' AS SORT_DATE, 0 AS KIND, 0 AS ID,"
@@ -62,125 +67,208 @@ QString AllocationBlock(const AllocationScope& scope) {
       "  FROM (" + opening + ") O WHERE O.AMT<0"
       " UNION ALL SELECT PATIENT_ID, COALESCE(NYUKIN_DATE, CLAIM_DATE), 1, NYUKIN_ID, CLAIM_DATE,"
       "  CAST(KINGAKU AS NUMERIC(18,4)) FROM NYUKIN WHERE KINGAKU>0" + rows +
-      " UNION ALL SELECT B.PATIENT_ID, B.CLAIM_DATE, 2, 0, B.CLAIM_DATE, B.AMT FROM ("
-      "  SELECT PATIENT_ID, CLAIM_DATE, CAST(-SUM(KINGAKU) AS NUMERIC(18,4)) AS AMT"
-      "  FROM SEIKYU WHERE KINGAKU IS NOT NULL" + rows +
-      "  GROUP BY PATIENT_ID, CLAIM_DATE HAVING SUM(KINGAKU)<0) B"
+      " UNION ALL SELECT B.PATIENT_ID, B.CLAIM_DATE, 2, 0, B.CLAIM_DATE,"
+      "  CAST(-B.AMT AS NUMERIC(18,4)) FROM ("
+      "  SELECT N.PATIENT_ID, N.CLAIM_DATE, (SELECT SUM(S.KINGAKU) FROM SEIKYU S"
+      "   WHERE S.PATIENT_ID=N.PATIENT_ID AND S.CLAIM_DATE=N.CLAIM_DATE) AS AMT"
+      "  FROM (SELECT DISTINCT PATIENT_ID, CLAIM_DATE FROM SEIKYU WHERE KINGAKU<0" + rows +
+      "  ) N) B WHERE B.AMT<0"
       ") ORDER BY 1, 2, 3, 4";
+  // The next debt: the bills and the other debts merged in the debts'
+  // order (a month's money paid back after its bill).
+  const QString nextDebt = QStringLiteral(R"(
+    IF (b_more = 1 AND (o_more = 0 OR b_patient < o_patient OR (b_patient = o_patient
+        AND (b_date < o_date OR (b_date = o_date AND o_kind = 2))))) THEN
+    BEGIN
+      d_patient = b_patient; d_date = b_date; d_kind = 1; d_id = 0; d_left = b_amount; d_more = 1;
+      FETCH bills INTO b_patient, b_date, b_amount;
+      IF (ROW_COUNT = 0) THEN b_more = 0;
+    END
+    ELSE IF (o_more = 1) THEN
+    BEGIN
+      d_patient = o_patient; d_date = o_date; d_kind = o_kind; d_id = o_id; d_left = o_amount;
+      d_more = 1;
+      FETCH others INTO o_patient, o_date, o_kind, o_id, o_amount;
+      IF (ROW_COUNT = 0) THEN o_more = 0;
+    END
+    ELSE d_more = 0;
+    d_new = 1;
+)");
+  const QString nextCredit = QStringLiteral(R"(
+    FETCH credits INTO c_patient, c_date, c_kind, c_id, c_month, c_left;
+    IF (ROW_COUNT = 0) THEN c_more = 0;
+    c_new = 1;
+)");
   // A merge of the two lines, patient by patient: the head debt and the
   // head credit give a piece as large as the smaller of what is left of
   // them; a patient's debts with no credit left stay owed, credits with no
-  // debt left are left over.
+  // debt left are left over.  A piece names its debt (and its credit) only
+  // when it is the first of it, else NULL; -1 for none.  The client works
+  // out the offsets and the whole amounts from the pieces: a debt's pieces
+  // come one after another, and so do a credit's.
   return "EXECUTE BLOCK RETURNS (out_patient INTEGER,"
          " out_debt_kind SMALLINT, out_debt_date DATE, out_debt_id INTEGER,"
-         " out_debt_amount VARCHAR(32), out_debt_offset VARCHAR(32),"
          " out_credit_kind SMALLINT, out_credit_date DATE, out_credit_id INTEGER,"
-         " out_credit_month DATE, out_credit_amount VARCHAR(32), out_credit_offset VARCHAR(32),"
-         " out_amount VARCHAR(32))\nAS\n" + QStringLiteral(R"(
+         " out_credit_month DATE, out_amount VARCHAR(32))\nAS\n" + QStringLiteral(R"(
+DECLARE b_more SMALLINT = 1;
+DECLARE b_patient INTEGER;
+DECLARE b_date DATE;
+DECLARE b_amount NUMERIC(18,4);
+DECLARE o_more SMALLINT = 1;
+DECLARE o_patient INTEGER;
+DECLARE o_date DATE;
+DECLARE o_kind SMALLINT;
+DECLARE o_id INTEGER;
+DECLARE o_amount NUMERIC(18,4);
 DECLARE d_more SMALLINT = 1;
+DECLARE d_new SMALLINT;
 DECLARE d_patient INTEGER;
 DECLARE d_date DATE;
 DECLARE d_kind SMALLINT;
 DECLARE d_id INTEGER;
-DECLARE d_amount NUMERIC(18,4);
 DECLARE d_left NUMERIC(18,4);
 DECLARE c_more SMALLINT = 1;
+DECLARE c_new SMALLINT;
 DECLARE c_patient INTEGER;
 DECLARE c_date DATE;
 DECLARE c_kind SMALLINT;
 DECLARE c_id INTEGER;
 DECLARE c_month DATE;
-DECLARE c_amount NUMERIC(18,4);
 DECLARE c_left NUMERIC(18,4);
 DECLARE piece NUMERIC(18,4);
 DECLARE take_debt SMALLINT;
 DECLARE take_credit SMALLINT;
-)") + "DECLARE debts CURSOR FOR (" + debts + ");\n"
+)") + "DECLARE bills CURSOR FOR (" + bills + ");\n"
+         "DECLARE others CURSOR FOR (" + others + ");\n"
          "DECLARE credits CURSOR FOR (" + credits + ");\n" + QStringLiteral(R"(
 BEGIN
-  OPEN debts;
+  OPEN bills;
+  OPEN others;
   OPEN credits;
-  FETCH debts INTO d_patient, d_date, d_kind, d_id, d_amount;
-  IF (ROW_COUNT = 0) THEN d_more = 0;
-  d_left = d_amount;
-  FETCH credits INTO c_patient, c_date, c_kind, c_id, c_month, c_amount;
-  IF (ROW_COUNT = 0) THEN c_more = 0;
-  c_left = c_amount;
+  FETCH bills INTO b_patient, b_date, b_amount;
+  IF (ROW_COUNT = 0) THEN b_more = 0;
+  FETCH others INTO o_patient, o_date, o_kind, o_id, o_amount;
+  IF (ROW_COUNT = 0) THEN o_more = 0;
+)") + nextDebt + nextCredit + QStringLiteral(R"(
   WHILE (d_more = 1 OR c_more = 1) DO
   BEGIN
     take_debt = IIF(d_more = 1 AND (c_more = 0 OR d_patient <= c_patient), 1, 0);
     take_credit = IIF(c_more = 1 AND (d_more = 0 OR c_patient <= d_patient), 1, 0);
-    IF (take_debt = 1 AND take_credit = 1) THEN
-      piece = MINVALUE(d_left, c_left);
-    ELSE IF (take_debt = 1) THEN
-      piece = d_left;
-    ELSE
-      piece = c_left;
-    out_amount = CAST(piece AS VARCHAR(32));
     IF (take_debt = 1) THEN
     BEGIN
       out_patient = d_patient;
-      out_debt_kind = d_kind;
-      out_debt_date = IIF(d_kind = 0, NULL, d_date);
-      out_debt_id = d_id;
-      out_debt_amount = CAST(d_amount AS VARCHAR(32));
-      out_debt_offset = CAST(d_amount - d_left AS VARCHAR(32));
+      piece = d_left;
+      IF (d_new = 1) THEN
+      BEGIN
+        out_debt_kind = d_kind;
+        out_debt_date = d_date;
+        out_debt_id = d_id;
+        d_new = 0;
+      END
+      ELSE
+      BEGIN
+        out_debt_kind = NULL;
+        out_debt_date = NULL;
+        out_debt_id = NULL;
+      END
     END
     ELSE
     BEGIN
-      out_debt_kind = NULL;
+      out_debt_kind = -1;
       out_debt_date = NULL;
       out_debt_id = NULL;
-      out_debt_amount = NULL;
-      out_debt_offset = NULL;
     END
     IF (take_credit = 1) THEN
     BEGIN
       out_patient = c_patient;
-      out_credit_kind = c_kind;
-      out_credit_date = IIF(c_kind = 0, NULL, c_date);
-      out_credit_id = c_id;
-      out_credit_month = c_month;
-      out_credit_amount = CAST(c_amount AS VARCHAR(32));
-      out_credit_offset = CAST(c_amount - c_left AS VARCHAR(32));
+      IF (take_debt = 0 OR c_left < d_left) THEN piece = c_left;
+      IF (c_new = 1) THEN
+      BEGIN
+        out_credit_kind = c_kind;
+        out_credit_date = c_date;
+        out_credit_id = c_id;
+        out_credit_month = c_month;
+        c_new = 0;
+      END
+      ELSE
+      BEGIN
+        out_credit_kind = NULL;
+        out_credit_date = NULL;
+        out_credit_id = NULL;
+        out_credit_month = NULL;
+      END
     END
     ELSE
     BEGIN
-      out_credit_kind = NULL;
+      out_credit_kind = -1;
       out_credit_date = NULL;
       out_credit_id = NULL;
       out_credit_month = NULL;
-      out_credit_amount = NULL;
-      out_credit_offset = NULL;
     END
+    out_amount = piece;
     SUSPEND;
     IF (take_debt = 1) THEN
     BEGIN
       d_left = d_left - piece;
       IF (d_left = 0) THEN
-      BEGIN
-        FETCH debts INTO d_patient, d_date, d_kind, d_id, d_amount;
-        IF (ROW_COUNT = 0) THEN d_more = 0;
-        d_left = d_amount;
+      BEGIN)") + nextDebt + QStringLiteral(R"(
       END
     END
     IF (take_credit = 1) THEN
     BEGIN
       c_left = c_left - piece;
       IF (c_left = 0) THEN
-      BEGIN
-        FETCH credits INTO c_patient, c_date, c_kind, c_id, c_month, c_amount;
-        IF (ROW_COUNT = 0) THEN c_more = 0;
-        c_left = c_amount;
+      BEGIN)") + nextCredit + QStringLiteral(R"(
       END
     END
   END
-  CLOSE debts;
+  CLOSE bills;
+  CLOSE others;
   CLOSE credits;
 END)");
 }
 
-Money AllocationMoney(const QVariant& value) { return MoneyFromFieldOrZero(value); }
+// A patient's pieces with their offsets and whole amounts: a debt's pieces
+// and a credit's each stand one after another.
+void CompletePatientPieces(QList<AllocationPiece>& pieces) {
+  auto sameDebt = [](const AllocationPiece& a, const AllocationPiece& b) {
+    return a.debtKind == b.debtKind && a.debtMonth == b.debtMonth && a.debtId == b.debtId;
+  };
+  auto sameCredit = [](const AllocationPiece& a, const AllocationPiece& b) {
+    return a.creditKind == b.creditKind && a.creditDate == b.creditDate &&
+           a.paymentId == b.paymentId && a.creditMonth == b.creditMonth;
+  };
+  for (int i = 0; i < pieces.size();) {
+    int end = i;
+    Money offset;
+    if (pieces[i].debtKind == DebtKind::None) {
+      ++i;
+      continue;
+    }
+    while (end < pieces.size() && sameDebt(pieces[end], pieces[i])) {
+      pieces[end].debtOffset = offset;
+      offset += pieces[end].amount;
+      ++end;
+    }
+    for (int k = i; k < end; ++k) pieces[k].debtAmount = offset;
+    i = end;
+  }
+  for (int i = 0; i < pieces.size();) {
+    int end = i;
+    Money offset;
+    if (pieces[i].creditKind == CreditKind::None) {
+      ++i;
+      continue;
+    }
+    while (end < pieces.size() && sameCredit(pieces[end], pieces[i])) {
+      pieces[end].creditOffset = offset;
+      offset += pieces[end].amount;
+      ++end;
+    }
+    for (int k = i; k < end; ++k) pieces[k].creditAmount = offset;
+    i = end;
+  }
+}
 
 }  // namespace
 
@@ -189,30 +277,48 @@ void ReadAllocation(Db& db, const AllocationScope& scope,
   QSet<std::int32_t> wanted;
   const bool filterHere = scope.patientIds && scope.patientIds->size() > kAllocationIdListLimit;
   if (filterHere) wanted = QSet<std::int32_t>(scope.patientIds->begin(), scope.patientIds->end());
+  QList<AllocationPiece> patient;
+  AllocationPiece debt, credit;  // the debt and the credit of the last piece
+  auto flush = [&] {
+    CompletePatientPieces(patient);
+    for (const AllocationPiece& piece : patient) each(piece);
+    patient.clear();
+  };
   QSqlQuery q = db.query(AllocationBlock(scope));
   while (q.next()) {
     AllocationPiece piece;
     piece.patientId = q.value(0).toInt();
     if (filterHere && !wanted.contains(piece.patientId)) continue;
+    if (!patient.isEmpty() && patient.first().patientId != piece.patientId) flush();
+    // A piece names its debt and its credit when it is their first.
     if (!q.isNull(1)) {
-      piece.debtKind = static_cast<DebtKind>(q.value(1).toInt());
-      piece.debtMonth = q.value(2).toDate();
-      piece.debtId = piece.debtKind == DebtKind::PaidBack ? q.value(3).toInt() : 0;
-      piece.debtAmount = AllocationMoney(q.value(4));
-      piece.debtOffset = AllocationMoney(q.value(5));
+      debt = AllocationPiece{};
+      debt.debtKind = static_cast<DebtKind>(q.value(1).toInt());
+      if (debt.debtKind != DebtKind::Opening && debt.debtKind != DebtKind::None)
+        debt.debtMonth = q.value(2).toDate();
+      if (debt.debtKind == DebtKind::PaidBack) debt.debtId = q.value(3).toInt();
     }
-    if (!q.isNull(6)) {
-      piece.creditKind = static_cast<CreditKind>(q.value(6).toInt());
-      piece.creditDate = q.value(7).toDate();
-      piece.paymentId = piece.creditKind == CreditKind::Payment ? q.value(8).toInt() : 0;
-      piece.creditMonth = q.value(9).toDate();
-      piece.creditAmount = AllocationMoney(q.value(10));
-      piece.creditOffset = AllocationMoney(q.value(11));
+    if (!q.isNull(4)) {
+      credit = AllocationPiece{};
+      credit.creditKind = static_cast<CreditKind>(q.value(4).toInt());
+      if (credit.creditKind != CreditKind::Opening && credit.creditKind != CreditKind::None) {
+        credit.creditDate = q.value(5).toDate();
+        credit.creditMonth = q.value(7).toDate();
+      }
+      if (credit.creditKind == CreditKind::Payment) credit.paymentId = q.value(6).toInt();
     }
-    piece.amount = AllocationMoney(q.value(12));
-    each(piece);
+    piece.debtKind = debt.debtKind;
+    piece.debtMonth = debt.debtMonth;
+    piece.debtId = debt.debtId;
+    piece.creditKind = credit.creditKind;
+    piece.creditDate = credit.creditDate;
+    piece.creditMonth = credit.creditMonth;
+    piece.paymentId = credit.paymentId;
+    piece.amount = MoneyFromFieldOrZero(q.value(8));
+    patient << piece;
   }
   CheckQuery(q);
+  flush();
 }
 
 QList<Money> OwedAfterOldestFirst(const QList<Money>& debts, Money credits) {
