@@ -1,5 +1,6 @@
 #include "screens/statements/frm_medical_deduction.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,6 +111,7 @@ void FrmMedicalDeduction::showSettings(const QList<ProviderDeductionSetting>& pr
     for (ServiceClass c : kServiceClasses) classes->addItem(ServiceClassText(c), static_cast<int>(c));
     classes->setCurrentIndex(classes->findData(static_cast<int>(p.serviceClass)));
     classes->setAccessibleName(QStringLiteral("%1 の区分").arg(p.providerId));
+    classes->view()->setAccessibleName(QStringLiteral("%1 の区分の一覧").arg(p.providerId));
     grdProviders_->setCellWidget(row, kProviderClass, classes);
     auto* selfPay = FixedItem(QString());
     selfPay->setFlags(selfPay->flags() | Qt::ItemIsUserCheckable);

@@ -1,6 +1,7 @@
 #include "screens/statements/frm_office_info.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,6 +68,7 @@ void FrmOfficeInfo::createControls() {
   form->addRow(QStringLiteral("備考(&M)"), txtFootNote_);
   form->addRow(QStringLiteral("法人の種類(&K)"), cboStampDuty_);
   cboStampDuty_->setAccessibleName(QStringLiteral("法人の種類"));
+  cboStampDuty_->view()->setAccessibleName(QStringLiteral("法人の種類の一覧"));
   // Text areas are not named by their label as line edits are.
   txtAddress_->setAccessibleName(QStringLiteral("住所"));
   txtBankAccounts_->setAccessibleName(QStringLiteral("振込先"));
