@@ -183,16 +183,23 @@ void DrawCutLine(Page& page, double y) {
 // (介護保険 利用者負担額, 自費, その他 of it), the date and amount on the
 // payment's first line, and the credit it left said as such.
 Table SettlementTable(const Statement& s) {
-  Table table{.columns = {{QStringLiteral("入金日"), 24, Qt::AlignLeft},
-                          {QStringLiteral("入金額"), 24, Qt::AlignRight},
-                          {QStringLiteral("充当先"), 30, Qt::AlignLeft},
-                          {QStringLiteral("介護保険 利用者負担額"), 32, Qt::AlignRight},
-                          {QStringLiteral("自費"), 22, Qt::AlignRight},
-                          {QStringLiteral("その他"), 22, Qt::AlignRight},
-                          {QStringLiteral("充当額"), 26, Qt::AlignRight}},
+  Table table{.columns = {{QStringLiteral("入金日"), 22, Qt::AlignLeft},
+                          {QStringLiteral("入金額"), 21, Qt::AlignRight},
+                          {QStringLiteral("充当先"), 27, Qt::AlignLeft},
+                          {QStringLiteral("介護保険 利用者負担額"), 30, Qt::AlignRight},
+                          {QStringLiteral("自費"), 19, Qt::AlignRight},
+                          {QStringLiteral("その他"), 19, Qt::AlignRight},
+                          {QStringLiteral("充当額"), 21, Qt::AlignRight},
+                          {QStringLiteral("控除対象額"), 21, Qt::AlignRight}},
               .rowHeightMm = 5,
               .style = {.points = 8}};
-  for (const PaymentSettlement& p : s.receiptPayments) {
+  for (int index = 0; index < s.receiptPayments.size(); ++index) {
+    const PaymentSettlement& p = s.receiptPayments[index];
+    // 医療費控除の対象となる金額 of the payment, on its first line.
+    const QString counts = index < s.receiptDeductible.size()
+                               ? YenText(s.receiptDeductible[index])
+                               : QString();
+    const int firstRow = int(table.rows.size());
     bool first = true;
     auto head = [&]() -> QStringList {
       QStringList cells = first ? QStringList{EraDateText(p.paidOn), YenText(p.amount)}
@@ -224,13 +231,15 @@ Table SettlementTable(const Statement& s) {
           << YenText(p.creditLeft);
       table.rows.append(row);
     }
+    for (int r = firstRow; r < table.rows.size(); ++r)
+      table.rows[r] << (r == firstRow ? counts : QString());
   }
   return table;
 }
 
 // The receipt's height for its settlement lines.
 double ReceiptHeight(const Statement& s) {
-  return std::max(kReceiptHeight, 80.0 + 5.0 * (SettlementTable(s).rows.size() + 1));
+  return std::max(kReceiptHeight, 86.0 + 5.0 * (SettlementTable(s).rows.size() + 1));
 }
 
 void DrawReceipt(Page& page, double top, const Statement& s, const OfficeInfo& office,
@@ -268,7 +277,14 @@ void DrawReceipt(Page& page, double top, const Statement& s, const OfficeInfo& o
   const Table settlements = SettlementTable(s);
   if (!settlements.rows.isEmpty()) {
     page.text({0, y, kLeftBlockWidth, 4.5}, QStringLiteral("ご入金の充当内訳"), {.points = 8.5});
-    document::DrawTableRows(page, settlements, 0, y + 5, page.height(), 0, nullptr);
+    double end = y + 5;
+    document::DrawTableRows(page, settlements, 0, y + 5, page.height(), 0, &end);
+    // 福祉系 services count for 医療費控除 through the care plan: its office.
+    if (s.receiptSettledWelfare)
+      page.text({0, end + 1, page.width(), 4.5},
+                QStringLiteral("居宅介護支援事業者  ") +
+                    (s.planOffice.isEmpty() ? QStringLiteral("(未設定)") : s.planOffice),
+                {.points = 8.5});
   }
 
   DrawOffice(page, officeTop, office, officeWidth);

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "document/statements_document.h"
+#include "ledger/medical_deduction/deduction_settings.h"
 #include "pdf_reader.h"
 #include "statements_fixture.h"
 
@@ -172,4 +173,24 @@ TEST_F(ReceiptSettlementTest, AStampBoxOnlyOnPaperFromACompanyFromFiftyThousandY
     EXPECT_EQ(pages[0].contains("収入印紙"), c.boxOn50000) << pages[0].toStdString();
     EXPECT_EQ(pages[1].contains("収入印紙"), c.boxOn49999) << pages[1].toStdString();
   }
+}
+
+// The receipt shows what of each payment counts for 医療費控除 and, when a
+// 福祉系 row was settled, the care-plan office.
+TEST_F(ReceiptSettlementTest, EachPaymentShowsWhatCountsForTheDeduction) {
+  SaveProviderDeductionSettings(*db_, {{.providerId = "P1", .serviceClass = ServiceClass::Welfare}});
+  addPatient({.id = 1, .familyName = "青木", .firstName = QString("一郎")});
+  SaveCarePlanSettings(*db_, {{.patientId = 1, .planOffice = "ほのか居宅介護支援",
+                               .medicalFrom = QDate(2026, 12, 1)}});
+  // November's service is before the plan's 医療系 months, December's in them.
+  exec("INSERT INTO seikyu (seikyu_id,patient_id,claim_date,target_date,claim_type,provider_id,"
+       "kingaku,remarks) VALUES (1,1,'2026/12/01','2026/11/01',1,'P1',4000,'')");
+  exec("INSERT INTO seikyu (seikyu_id,patient_id,claim_date,target_date,claim_type,provider_id,"
+       "kingaku,remarks) VALUES (2,1,'2026/12/01','2026/12/01',1,'P1',6000,'')");
+  payIn(1, 1, "2026/12/01", "2026/12/20", "10000");
+  const QStringList pages = decemberReceipts();
+  ASSERT_EQ(pages.size(), 1);
+  EXPECT_TRUE(pages[0].contains("令和8年12月20日 10,000円 令和8年12月分 10,000円 0円 0円 10,000円 6,000円"))
+      << pages[0].toStdString();
+  EXPECT_TRUE(pages[0].contains("居宅介護支援事業者 ほのか居宅介護支援")) << pages[0].toStdString();
 }

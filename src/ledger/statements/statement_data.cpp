@@ -8,6 +8,7 @@
 #include "core/billing_month.h"
 #include "db/database.h"
 #include "ledger/balances/balance_sql.h"
+#include "ledger/medical_deduction/deduction_settings.h"
 #include "ledger/patients/patients.h"
 
 namespace {
@@ -85,6 +86,7 @@ QList<Statement> ReadStatements(Db& db, const QDate& month) {
       db, {.upToMonth = month, .patientIds = std::nullopt},
       [&month](const AllocationPiece& p) { return MonthStart(p.creditMonth) == month; });
   for (const PaymentSettlement& payment : settlements) receipts[payment.patientId].append(payment);
+  const DeductionContext deduction = ReadDeductionContext(db);
   QList<Statement> statements;
   QSqlQuery query = db.query(PatientsQuery(month));
   while (query.next()) {
@@ -101,6 +103,16 @@ QList<Statement> ReadStatements(Db& db, const QDate& month) {
     s.paidOn = query.value(kPatientColumns + 2).toDate();
     s.lines = lines.take(s.patientId);
     s.receiptPayments = receipts.take(s.patientId);
+    s.planOffice = deduction.plans.value(s.patientId).planOffice;
+    for (const PaymentSettlement& payment : s.receiptPayments) {
+      Money counts;
+      for (const SettledDebt& debt : payment.settled)
+        for (const SettledRow& row : debt.rows) {
+          counts += DeductibleOfRow(deduction, s.patientId, row, &s.unsetProviders);
+          if (ClassOfRow(deduction, row) == ServiceClass::Welfare) s.receiptSettledWelfare = true;
+        }
+      s.receiptDeductible << counts;
+    }
     statements.append(s);
   }
   CheckQuery(query);

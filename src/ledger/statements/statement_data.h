@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "core/claim_type.h"
@@ -50,6 +51,13 @@ struct Statement {
   // The month's payments (those above 0), each with what it settled of the
   // bills up to the month and the credit it left, in date order.
   QList<PaymentSettlement> receiptPayments;
+  // 医療費控除: what of each receipt payment counts (in the order of
+  // receiptPayments), the care-plan office printed when a 福祉系 row was
+  // settled, and the providers met without a class.
+  QList<Money> receiptDeductible;
+  bool receiptSettledWelfare = false;
+  QString planOffice;
+  QStringList unsetProviders;
 
   Money billed() const;
   Money balance() const { return previousBalance + billed() - paid; }
