@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <vector>
 
 #include "core/claim_type.h"
 #include "bench_support.h"
@@ -137,9 +138,33 @@ void DrawBarePage(QPainter& painter, const Statement& s, const OfficeInfo& offic
   text(gothic, 10, 0, 216, 98, 5.5, "但し " + era + "分 介護サービス利用料として");
   text(gothic, 9.5, 0, 222, 98, 5, "ご入金日  " + EraDateText(s.paidOn));
   text(gothic, 9.5, 0, 228, 98, 5, "上記の金額を正に領収いたしました。");
-  text(gothic, 8.5, 0, 236, 98, 4.5, era + "分 ご請求の内訳");
-  for (const Money amount : {s.billedOfKind(1), s.billedOfKind(2), s.billedOther()})
-    text(gothic, 8.5, 0, 247, 36, 6, YenText(amount), right);
+  text(gothic, 8.5, 0, 236, 98, 4.5, "ご入金の充当内訳");
+  // The settlement table: a line per month settled, and the credit left.
+  double ry = 241;
+  const double widths[] = {24, 24, 30, 32, 22, 22, 26};
+  const char* titles[] = {"入金日", "入金額", "充当先", "介護保険 利用者負担額", "自費", "その他", "充当額"};
+  double rx = 0;
+  for (int c = 0; c < 7; ++c) {
+    text(gothic, 8, rx + 1.5, ry, widths[c] - 3, 5, titles[c]);
+    rx += widths[c];
+  }
+  for (const PaymentSettlement& p : s.receiptPayments) {
+    bool first = true;
+    for (const SettledDebt& d : p.settled) {
+      ry += 5;
+      const QStringList cells = {first ? EraDateText(p.paidOn) : QString(),
+                                 first ? YenText(p.amount) : QString(),
+                                 EraMonthText(d.billingMonth) + "分", YenText(d.ofKind(1)),
+                                 YenText(d.ofKind(2)), YenText(d.other()), YenText(d.amount)};
+      first = false;
+      rx = 0;
+      for (int c = 0; c < 7; ++c) {
+        text(gothic, 8, rx + 1.5, ry, widths[c] - 3, 5, cells[c], c == 2 || c == 0 ? Qt::AlignLeft | Qt::AlignVCenter : right);
+        rx += widths[c];
+      }
+      line(0, ry, 180, ry);
+    }
+  }
   text(gothic, 12, 108, 184, 50, 6.5, office.name);
   painter.drawRect(QRectF(160 * mm, 184 * mm, 20 * mm, 20 * mm));
   text(gothic, 9, 160, 184, 20, 20, "印", Qt::AlignCenter);
@@ -177,28 +202,33 @@ int main(int argc, char** argv) {
   const OfficeInfo office = Office();
 
   // What a person waits for: the month read from the ledger, every page
-  // drawn and the file in place.
-  QElapsedTimer timer;
-  timer.start();
+  // drawn and the file in place; three runs alternating with the bare loop.
   const StatementRequest request{.month = kMonth, .issueDate = QDate(2026, 12, 5)};
-  std::unique_ptr<Db> db = scratch.open();
-  const StatementSelection selection = ReadAndSelectStatements(*db, request);
-  const double readMs = timer.nsecsElapsed() / 1e6;
-  const document::Outcome outcome =
-      document::WritePdf(dir.filePath("statements.pdf"), "bench",
-                         StatementsDocument(selection.statements, office, request, {}));
-  const double statementsMs = timer.nsecsElapsed() / 1e6;
-  if (!outcome.ok()) {
-    std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
-    return 1;
+  std::vector<double> reads, programs, bares;
+  document::Outcome outcome;
+  for (int run = 0; run < 3; ++run) {
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<Db> db = scratch.open();
+    const StatementSelection selection = ReadAndSelectStatements(*db, request);
+    reads.push_back(timer.nsecsElapsed() / 1e6);
+    outcome = document::WritePdf(dir.filePath("statements.pdf"), "bench",
+                                 StatementsDocument(selection.statements, office, request, {}));
+    programs.push_back(timer.nsecsElapsed() / 1e6);
+    if (!outcome.ok()) {
+      std::fprintf(stderr, "%s\n", qPrintable(outcome.message));
+      return 1;
+    }
+    bares.push_back(WriteBare(dir.filePath("bare.pdf"), selection.statements, office));
   }
-  const double bareMs = WriteBare(dir.filePath("bare.pdf"), selection.statements, office);
+  const double readMs = Median(reads), statementsMs = Median(programs), bareMs = Median(bares);
 
   PrintFigure("statements_pages", outcome.pages);
   PrintFigure("statements_read_ms", readMs, "ms");
   PrintFigure("statements_5000_ms", statementsMs, "ms");
   PrintFigure("bare_pdf_5000_ms", bareMs, "ms");
   PrintFigure("statements_to_bare_ratio", statementsMs / bareMs);
+  PrintFigure("statements_to_bare_goal", 1.5);
   PrintFigure("statements_pdf_mib", QFileInfo(dir.filePath("statements.pdf")).size() / 1048576.0, "MiB");
   PrintFigure("bare_pdf_mib", QFileInfo(dir.filePath("bare.pdf")).size() / 1048576.0, "MiB");
   PrintFigure("peak_memory_mib", PeakMemoryMiB(), "MiB");

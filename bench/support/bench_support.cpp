@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "db/database.h"
+#include "scratch_database.h"
 
 double PeakMemoryMiB() {
   rusage usage{};
@@ -45,4 +46,42 @@ MsgAnswer CountingPlatform::messageBox(QWidget*, const QString&, MsgIcon, MsgBut
   std::fprintf(stderr, "message: %s\n", qPrintable(text));
   const bool question = buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel;
   return question ? MsgAnswer::Yes : MsgAnswer::Ok;
+}
+
+void FillMonthsOfLedger(const ScratchDatabase& scratch, int patients, int months,
+                        const QDate& firstMonth) {
+  scratch.runSql(QString(R"(
+INSERT INTO PROVIDER VALUES ('P1', 'ひまわり訪問看護ステーション');
+INSERT INTO PROVIDER VALUES ('P2', 'さくらデイサービスセンター');
+SET TERM ^;
+EXECUTE BLOCK AS
+DECLARE i INTEGER = 1;
+DECLARE m INTEGER;
+DECLARE k NUMERIC(18,4);
+DECLARE d DATE;
+BEGIN
+  WHILE (i <= %1) DO BEGIN
+    INSERT INTO PATIENT VALUES (:i, LPAD(:i, 6, '0'), '山田', '太郎' || :i, 'やまだ',
+      'たろう', DATE '1940-01-01' + MOD(:i, 20000), 1, 1);
+    m = 0; k = 0;
+    WHILE (m < %2) DO BEGIN
+      d = DATEADD(:m MONTH TO DATE '%3');
+      INSERT INTO SEIKYU VALUES (:i * 200 + 2 * :m, :i, :d, DATEADD(-1 MONTH TO :d), 1, 'P1',
+        5000 + MOD(:i, 7), '');
+      INSERT INTO SEIKYU VALUES (:i * 200 + 2 * :m + 1, :i, :d, DATEADD(-1 MONTH TO :d), 2, 'P2',
+        1500, '');
+      INSERT INTO NYUKIN VALUES (:i * 100 + :m, :i, :d, DATEADD(24 DAY TO :d), NULL, 6000, '');
+      INSERT INTO ZANDAKA VALUES (:d, :i, :k, 6500 + MOD(:i, 7), 6000, :k + 500 + MOD(:i, 7));
+      k = k + 500 + MOD(:i, 7);
+      m = m + 1;
+    END
+    i = i + 1;
+  END
+END^
+SET TERM ;^
+COMMIT;
+)")
+                     .arg(patients)
+                     .arg(months)
+                     .arg(firstMonth.toString("yyyy-MM-dd")));
 }

@@ -3,6 +3,7 @@
 // timing, reading a query to its end, and a platform that answers message
 // boxes without a person.
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QString>
 #include <cstdio>
@@ -40,3 +41,12 @@ class CountingPlatform : public Platform {
                        const QString& text) override;
   int shown = 0;
 };
+
+class ScratchDatabase;
+
+// A ledger of `patients` patients with `months` billing months each from
+// `firstMonth`: per month a care row and a self-pay row (providers P1 and
+// P2), a payment on the 25th that leaves a little owed, and the month's
+// balance row.  Made on the server by one block.
+void FillMonthsOfLedger(const ScratchDatabase& scratch, int patients, int months,
+                        const QDate& firstMonth);

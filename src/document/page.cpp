@@ -26,12 +26,33 @@ QFont MakeFont(Face face, double points, bool bold) {
 
 // A page draws the same few styles thousands of times: each font is made
 // once per thread.
+// Its key: the face, the size in hundredths of a point and boldness.
+qint64 FontKey(const TextStyle& style, double points) {
+  return (qint64(style.face) * 2 + (style.bold ? 1 : 0)) * 1000000 + qint64(std::lround(points * 100));
+}
+
 const QFont& FontFor(const TextStyle& style, double points) {
-  thread_local QHash<QString, QFont> fonts;
-  const QString key = QStringLiteral("%1/%2/%3").arg(int(style.face)).arg(points).arg(style.bold);
+  thread_local QHash<qint64, QFont> fonts;
+  const qint64 key = FontKey(style, points);
   auto it = fonts.find(key);
   if (it == fonts.end()) it = fonts.insert(key, MakeFont(style.face, points, style.bold));
   return *it;
+}
+
+// The width of a text in a font on the painter's device, in device units.
+// Pages repeat the same texts (amounts, dates, names of providers)
+// thousands of times: each is measured once per thread and resolution, a
+// bounded cache.
+double AdvanceOf(QPainter& painter, const TextStyle& style, const QString& text) {
+  thread_local QHash<QPair<qint64, QString>, double> widths;
+  const qint64 dpi = painter.device() ? painter.device()->logicalDpiX() : 0;
+  const QPair<qint64, QString> key(FontKey(style, style.points) * 100000 + dpi, text);
+  auto it = widths.constFind(key);
+  if (it != widths.cend()) return *it;
+  if (widths.size() > 50000) widths.clear();
+  const double width = painter.fontMetrics().horizontalAdvance(text);
+  widths.insert(key, width);
+  return width;
 }
 
 }  // namespace
@@ -53,7 +74,7 @@ void Page::text(const QRectF& box, const QString& text, const TextStyle& style) 
   if (text.isEmpty()) return;
   painter_.setFont(FontFor(style, style.points));
   if (style.shrinkToFit) {
-    const double width = painter_.fontMetrics().horizontalAdvance(text) / unitsPerMm_;
+    const double width = AdvanceOf(painter_, style, text) / unitsPerMm_;
     if (width > box.width() && width > 0) {
       // Quarter points, rounded down: a few sizes serve every long text.
       const double fitting = std::floor(style.points * box.width() / width * 4) / 4;

@@ -179,18 +179,71 @@ void DrawCutLine(Page& page, double y) {
   page.text(label, QStringLiteral("きりとり線"), {.points = 7.5, .align = Qt::AlignCenter});
 }
 
-Table BreakdownTable(const Statement& s) {
-  return Table{.columns = {{QStringLiteral("介護保険 利用者負担額"), 36, Qt::AlignRight},
-                           {QStringLiteral("自費"), 30, Qt::AlignRight},
-                           {QStringLiteral("その他"), 30, Qt::AlignRight}},
-               .rows = {{YenText(s.billedOfKind(kClaimTypeCare)),
-                         YenText(s.billedOfKind(kClaimTypeSelfPay)), YenText(s.billedOther())}},
-               .rowHeightMm = 6,
-               .style = {.points = 8.5}};
+// What each payment of the month settled: a line per billing month settled
+// (介護保険 利用者負担額, 自費, その他 of it), the date and amount on the
+// payment's first line, and the credit it left said as such.
+Table SettlementTable(const Statement& s) {
+  Table table{.columns = {{QStringLiteral("入金日"), 22, Qt::AlignLeft},
+                          {QStringLiteral("入金額"), 21, Qt::AlignRight},
+                          {QStringLiteral("充当先"), 27, Qt::AlignLeft},
+                          {QStringLiteral("介護保険 利用者負担額"), 30, Qt::AlignRight},
+                          {QStringLiteral("自費"), 19, Qt::AlignRight},
+                          {QStringLiteral("その他"), 19, Qt::AlignRight},
+                          {QStringLiteral("充当額"), 21, Qt::AlignRight},
+                          {QStringLiteral("控除対象額"), 21, Qt::AlignRight}},
+              .rowHeightMm = 5,
+              .style = {.points = 8}};
+  for (int index = 0; index < s.receiptPayments.size(); ++index) {
+    const PaymentSettlement& p = s.receiptPayments[index];
+    // 医療費控除の対象となる金額 of the payment, on its first line.
+    const QString counts = index < s.receiptDeductible.size()
+                               ? YenText(s.receiptDeductible[index])
+                               : QString();
+    const int firstRow = int(table.rows.size());
+    bool first = true;
+    auto head = [&]() -> QStringList {
+      QStringList cells = first ? QStringList{EraDateText(p.paidOn), YenText(p.amount)}
+                                : QStringList{QString(), QString()};
+      first = false;
+      return cells;
+    };
+    for (const SettledDebt& d : p.settled) {
+      QStringList row = head();
+      switch (d.kind) {
+        case DebtKind::Opening:
+          row << QStringLiteral("繰越残高") << QString() << QString() << QString();
+          break;
+        case DebtKind::PaidBack:
+          row << QStringLiteral("ご返金 (%1)").arg(EraMonthText(d.billingMonth)) << QString()
+              << QString() << QString();
+          break;
+        default:
+          row << QStringLiteral("%1分").arg(EraMonthText(d.billingMonth))
+              << YenText(d.ofKind(kClaimTypeCare)) << YenText(d.ofKind(kClaimTypeSelfPay))
+              << YenText(d.other());
+      }
+      row << YenText(d.amount);
+      table.rows.append(row);
+    }
+    if (p.creditLeft > Money()) {
+      QStringList row = head();
+      row << QStringLiteral("お預り金 (次回以降に充当)") << QString() << QString() << QString()
+          << YenText(p.creditLeft);
+      table.rows.append(row);
+    }
+    for (int r = firstRow; r < table.rows.size(); ++r)
+      table.rows[r] << (r == firstRow ? counts : QString());
+  }
+  return table;
+}
+
+// The receipt's height for its settlement lines.
+double ReceiptHeight(const Statement& s) {
+  return std::max(kReceiptHeight, 86.0 + 5.0 * (SettlementTable(s).rows.size() + 1));
 }
 
 void DrawReceipt(Page& page, double top, const Statement& s, const OfficeInfo& office,
-                 const QDate& issueDate) {
+                 const QDate& issueDate, bool onPaper) {
   page.text({0, top, page.width(), 10}, QStringLiteral("領収書"),
             {.points = 18, .face = document::Face::Mincho, .align = Qt::AlignCenter});
   DrawIssueDate(page, top + 11, issueDate);
@@ -208,31 +261,47 @@ void DrawReceipt(Page& page, double top, const Statement& s, const OfficeInfo& o
   y += 2;
   DrawAmountBox(page, y, QStringLiteral("領収金額"), YenText(s.paid), kLeftBlockWidth);
   y += 16;
-  page.text({0, y, kLeftBlockWidth, 5.5},
-            QStringLiteral("但し %1分 介護サービス利用料として").arg(EraMonthText(s.month)),
-            {.points = 10});
+  page.text({0, y, kLeftBlockWidth, 5.5}, ReceiptPurposeText(s.receiptPayments), {.points = 10});
   y += 6.5;
-  page.text({0, y, kLeftBlockWidth, 5},
-            QStringLiteral("ご入金日  ") + (s.paidOn.isValid() ? EraDateText(s.paidOn) : QString()),
+  // Each payment's day when the month has several.
+  QStringList days;
+  for (const PaymentSettlement& p : s.receiptPayments)
+    if (p.paidOn.isValid() && !days.contains(EraDateText(p.paidOn))) days << EraDateText(p.paidOn);
+  if (days.size() < 2) days = {s.paidOn.isValid() ? EraDateText(s.paidOn) : QString()};
+  page.text({0, y, kLeftBlockWidth, 5}, QStringLiteral("ご入金日  ") + days.join(QChar(u'・')),
             {.points = 9.5});
   y += 6;
   page.text({0, y, kLeftBlockWidth, 5}, QStringLiteral("上記の金額を正に領収いたしました。"),
             {.points = 9.5});
   y += 8;
-  page.text({0, y, kLeftBlockWidth, 4.5},
-            QStringLiteral("%1分 ご請求の内訳").arg(EraMonthText(s.month)), {.points = 8.5});
-  document::DrawTableRows(page, BreakdownTable(s), 0, y + 5, page.height(), 0, nullptr);
+  const Table settlements = SettlementTable(s);
+  if (!settlements.rows.isEmpty()) {
+    page.text({0, y, kLeftBlockWidth, 4.5}, QStringLiteral("ご入金の充当内訳"), {.points = 8.5});
+    double end = y + 5;
+    document::DrawTableRows(page, settlements, 0, y + 5, page.height(), 0, &end);
+    // 福祉系 services count for 医療費控除 through the care plan: its office.
+    if (s.receiptSettledWelfare)
+      page.text({0, end + 1, page.width(), 4.5},
+                QStringLiteral("居宅介護支援事業者  ") +
+                    (s.planOffice.isEmpty() ? QStringLiteral("(未設定)") : s.planOffice),
+                {.points = 8.5});
+  }
 
   DrawOffice(page, officeTop, office, officeWidth);
   const QRectF stamp(page.width() - kStampSize, officeTop, kStampSize, kStampSize);
   page.box(stamp, 0.2);
   page.text(stamp, QStringLiteral("印"), {.points = 9, .align = Qt::AlignCenter});
+  if (ReceiptNeedsStampBox(office, s.paid, onPaper)) {
+    const QRectF revenue(page.width() - kStampSize, officeTop + kStampSize + 3, kStampSize, 24);
+    page.box(revenue, 0.2);
+    page.text(revenue, QStringLiteral("収入印紙"), {.points = 8, .align = Qt::AlignCenter});
+  }
 }
 
 }  // namespace
 
 void DrawStatement(Pages& pages, const Statement& s, const OfficeInfo& office, StatementKind kind,
-                   const QDate& issueDate) {
+                   const QDate& issueDate, bool onPaper) {
   pages.setPageStart([&s](Page& page, int) {
     page.text({0, 0, page.width(), 6},
               PatientName(s) + QStringLiteral("  (%1分 続き)").arg(EraMonthText(s.month)),
@@ -240,18 +309,19 @@ void DrawStatement(Pages& pages, const Statement& s, const OfficeInfo& office, S
     return 10.0;
   });
   if (kind == StatementKind::Receipt) {
-    DrawReceipt(pages.page(), 0, s, office, issueDate);
+    DrawReceipt(pages.page(), 0, s, office, issueDate, onPaper);
   } else {
     double y = DrawInvoice(pages, s, office, kind, issueDate);
     if (kind == StatementKind::Both) {
       const double height = pages.page().height();
-      if (y + 6 + kReceiptHeight > height) {
+      const double receiptHeight = ReceiptHeight(s);
+      if (y + 6 + receiptHeight > height) {
         pages.newPage();
         y = 10;
       }
-      const double top = std::max(y + 6, height - kReceiptHeight);
+      const double top = std::max(y + 6, height - receiptHeight);
       DrawCutLine(pages.page(), top - 5);
-      DrawReceipt(pages.page(), top, s, office, issueDate);
+      DrawReceipt(pages.page(), top, s, office, issueDate, onPaper);
     }
   }
   // The next patient's first page is no continuation of this one.

@@ -15,4 +15,4 @@ class Pages;
 // Draws the statement on the current page (and continuation pages when its
 // rows do not fit on one).
 void DrawStatement(document::Pages& pages, const Statement& statement, const OfficeInfo& office,
-                   StatementKind kind, const QDate& issueDate);
+                   StatementKind kind, const QDate& issueDate, bool onPaper = false);

@@ -11,7 +11,8 @@ document::DrawDocument StatementsDocument(const QList<Statement>& statements,
     }
     for (int i = 0; i < total; ++i) {
       if (i > 0) pages.newPage();
-      DrawStatement(pages, statements[i], office, request.kind, request.issueDate);
+      DrawStatement(pages, statements[i], office, request.kind, request.issueDate,
+                    request.onPaper);
       if (progress) {
         progress->setDone(i + 1);
         progress->throwIfCancelled();

@@ -17,6 +17,7 @@
 #include "screens/common/work_progress_dialog.h"
 #include "screens/ledger_check/frm_chobo_tenken.h"
 #include "screens/statements/frm_office_info.h"
+#include "screens/statements/frm_medical_deduction.h"
 #include "screens/statements/frm_statements.h"
 #include "screens/ledger_card/frm_ledger_card.h"
 #include "screens/debit_import/frm_kouza_furikae.h"
@@ -42,6 +43,7 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
                                   false);
        }},
       {"office particulars", [] { return new FrmOfficeInfo(); }},
+      {"医療費控除の設定", [] { return new FrmMedicalDeduction(); }},
       {"ledger card",
        [] {
          auto* card = new FrmLedgerCard();

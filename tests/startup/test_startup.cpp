@@ -100,11 +100,14 @@ TEST_F(StartupWithLedger, ADatabaseOfAnEarlierVersionGainsTheNewTablesAndKeepsIt
       "DROP TABLE HOSEIKYU_SETTING;\n"
       "DROP TABLE HOSEIKYU_ACCOUNT;\nDROP TABLE HOSEIKYU_ACCOUNT_HISTORY;\n"
       "DROP TABLE HOSEIKYU_DEBIT_REQUEST;\nDROP TABLE HOSEIKYU_DEBIT_REQUEST_ROW;\n"
+      "DROP TABLE HOSEIKYU_PROVIDER_CLASS;\n"
+      "DROP TABLE HOSEIKYU_CARE_PLAN;\n"
       "INSERT INTO SEIKYU (SEIKYU_ID, PATIENT_ID, CLAIM_DATE, KINGAKU) "
       "VALUES (1, 7, '2026/11/01', 1234);\nCOMMIT;\n");
   QStringList expectedTables = tablesOf(scratch);
   expectedTables << "HOSEIKYU_SETTING" << "HOSEIKYU_ACCOUNT" << "HOSEIKYU_ACCOUNT_HISTORY"
-                 << "HOSEIKYU_DEBIT_REQUEST" << "HOSEIKYU_DEBIT_REQUEST_ROW";
+                 << "HOSEIKYU_DEBIT_REQUEST" << "HOSEIKYU_DEBIT_REQUEST_ROW"
+                 << "HOSEIKYU_PROVIDER_CLASS" << "HOSEIKYU_CARE_PLAN";
   expectedTables.sort();
 
   EXPECT_TRUE(Main());
@@ -185,7 +188,8 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
 
   QStringList expectedTables = productTables;
   expectedTables << "HOSEIKYU_SETTING" << "HOSEIKYU_ACCOUNT" << "HOSEIKYU_ACCOUNT_HISTORY"
-                 << "HOSEIKYU_DEBIT_REQUEST" << "HOSEIKYU_DEBIT_REQUEST_ROW" << "NYUKIN" << "SEIKYU"
+                 << "HOSEIKYU_DEBIT_REQUEST" << "HOSEIKYU_DEBIT_REQUEST_ROW"
+                 << "HOSEIKYU_PROVIDER_CLASS" << "HOSEIKYU_CARE_PLAN" << "NYUKIN" << "SEIKYU"
                  << "ZANDAKA";
   expectedTables.sort();
   EXPECT_EQ(tablesOf(scratch), expectedTables);

@@ -14,6 +14,9 @@ class StatementsTest : public LedgerTest {
   void SetUp() override {
     LedgerTest::SetUp();
     exec("DELETE FROM PROVIDER");
+    // The 医療費控除 settings of an earlier test.
+    exec("DELETE FROM HOSEIKYU_PROVIDER_CLASS");
+    exec("DELETE FROM HOSEIKYU_CARE_PLAN");
     exec("INSERT INTO PROVIDER (PROVIDER_ID, PROVIDER_NAME) VALUES ('P1', 'ひまわり訪問介護')");
     exec("INSERT INTO PROVIDER (PROVIDER_ID, PROVIDER_NAME) VALUES ('P2', 'さくらデイサービス')");
   }

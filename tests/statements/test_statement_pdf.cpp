@@ -76,7 +76,8 @@ TEST_F(StatementPdfTest, EveryPatientWithBilledOrPaidAmountsGetsHisOwnPage) {
            "領収金額 3,000円",
            "但し 令和8年11月分 介護サービス利用料として",
            "ご入金日 令和8年11月27日",
-           "12,340円 5,000円 1,200円",  // the receipt's breakdown by kind
+           // What the payment settled: November's bill, care first.
+           "令和8年11月27日 3,000円 令和8年11月分 3,000円 0円 0円 3,000円",
            "ほのか銀行 本店 普通 1234567",
        })
     EXPECT_TRUE(aoki.contains(text)) << text << "\n" << aoki.toStdString();
@@ -91,8 +92,11 @@ TEST_F(StatementPdfTest, EveryPatientWithBilledOrPaidAmountsGetsHisOwnPage) {
   EXPECT_TRUE(pages[3].contains("GONE 介護保険 利用者負担額 99,999,999円")) << pages[3].toStdString();
   EXPECT_TRUE(pages[3].contains("-99,999,999円 99,999,999円 0円 0円")) << pages[3].toStdString();
   EXPECT_TRUE(pages[3].contains("令和8年11月分のご入金はありません"));
-  ASSERT_EQ(selection.notes.size(), 1);
+  ASSERT_EQ(selection.notes.size(), 2);
   EXPECT_TRUE(selection.notes[0].contains("GONE"));
+  // The receipts met providers without a 医療費控除 class.
+  EXPECT_TRUE(selection.notes[1].contains("医療費控除の区分が未設定")) << selection.notes[1].toStdString();
+  EXPECT_TRUE(selection.notes[1].contains("P1")) << selection.notes[1].toStdString();
 }
 
 TEST_F(StatementPdfTest, ACreditIsCarriedToNextMonthNeverShownAsANegativeAmountDue) {

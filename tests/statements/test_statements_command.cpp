@@ -238,3 +238,39 @@ TEST_F(StatementsCommandTest, WarnsWhenTheOfficeHasNoNameAndWritesAllTheSame) {
   EXPECT_TRUE(nameless.err.contains("事業所名が設定されていません")) << nameless.err.toStdString();
   EXPECT_TRUE(QFileInfo::exists(out_.filePath("month.pdf")));
 }
+
+// The yearly statement from the command line: exit 0 with the file, 2 with
+// the reason and no file.
+TEST_F(StatementsCommandTest, YearlyReceiptsAreWrittenOrRefusedWithoutAFile) {
+  const CommandRun year = run({"--yearly-receipts", "2026", "--out", "year.pdf"});
+  ASSERT_EQ(year.exitCode, 0) << year.err.toStdString();
+  EXPECT_TRUE(year.out.contains("3ページ")) << year.out.toStdString();
+  // No provider of the fixture has its class set.
+  EXPECT_TRUE(year.err.contains("医療費控除の区分が未設定")) << year.err.toStdString();
+  const QStringList pages = pdf_reader::PageTexts(out_.filePath("year.pdf"));
+  ASSERT_EQ(pages.size(), 3);
+  EXPECT_TRUE(pages[0].contains("年間領収書")) << pages[0].toStdString();
+  EXPECT_TRUE(pages[0].contains("青木"));
+
+  const CommandRun one = run({"--yearly-receipts", "2026", "--out", "one.pdf", "--codes", "004"});
+  ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+  EXPECT_EQ(pdf_reader::PageTexts(out_.filePath("one.pdf")).size(), 1);
+
+  struct Refused {
+    QStringList arguments;
+    const char* reason;
+  };
+  const Refused refused[] = {
+      {{"--yearly-receipts", "2025", "--out", "none.pdf"}, "2025年中にご入金のある利用者はいません"},
+      {{"--yearly-receipts", "R8", "--out", "none.pdf"}, "年 (例: 2026)"},
+      {{"--yearly-receipts", "2026", "--out", "none.pdf", "--codes", "777"}, "777"},
+      {{"--yearly-receipts", "2026"}, "--out"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.arguments.join(' ').toStdString());
+    const CommandRun failed = run(r.arguments);
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_TRUE(failed.err.contains(QString::fromUtf8(r.reason))) << failed.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out_.filePath("none.pdf")));
+  }
+}

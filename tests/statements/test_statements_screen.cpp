@@ -14,12 +14,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QTableWidget>
+
+#include "accessibility_check.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "pdf_reader.h"
 #include "program_folder.h"
 #include "screens/balance_list/frm_zandaka.h"
 #include "screens/common/work_progress_dialog.h"
+#include "screens/statements/frm_medical_deduction.h"
 #include "screens/statements/frm_office_info.h"
 #include "screens/statements/frm_statements.h"
 #include "statements_fixture.h"
@@ -249,4 +253,65 @@ TEST_F(StatementsScreenTest, OfficeInfoKeepsTheFieldsAndRefusesAMalformedNumber)
   EXPECT_EQ(stored.registrationNumber, "T9876543210987");
   EXPECT_EQ(stored.footNote, "");
   EXPECT_EQ(stored.bankAccounts, office().bankAccounts);
+}
+
+// 医療費控除の設定 opened from 請求書発行: a provider's class and a patient's
+// plan stored for every desk; a month it cannot read is refused by name.
+TEST_F(StatementsScreenTest, DeductionSettingsAreOpenedFromTheScreenAndStored) {
+  auto screen = openScreen();
+  EXPECT_TRUE(whileModal<FrmMedicalDeduction>(
+      [&] { screen->cmdDeduction()->click(); },
+      [&](FrmMedicalDeduction& settings) {
+        EXPECT_TRUE(AccessibilityProblems(&settings).isEmpty())
+            << AccessibilityProblems(&settings).join("\n").toStdString();
+        QTableWidget& providers = *settings.grdProviders();
+        ASSERT_EQ(providers.rowCount(), 2);
+        EXPECT_EQ(providers.item(0, FrmMedicalDeduction::kProviderId)->text(), "P1");
+        settings.setProviderClass(0, ServiceClass::Welfare);
+        settings.setProviderClass(1, ServiceClass::Facility);
+        // The facility's 自費 counts by default.
+        EXPECT_EQ(providers.item(1, FrmMedicalDeduction::kProviderSelfPay)->checkState(),
+                  Qt::Checked);
+        QTableWidget& patients = *settings.grdPatients();
+        ASSERT_EQ(patients.rowCount(), 5);
+        patients.item(0, FrmMedicalDeduction::kPlanOffice)->setText("ほのか居宅");
+        patients.item(0, FrmMedicalDeduction::kMedicalFrom)->setText("五月");
+        EXPECT_FALSE(settings.SaveDeductionSettings());
+        ASSERT_EQ(platform_.messages.size(), 1);
+        EXPECT_TRUE(platform_.messages[0].text.contains("001")) << platform_.messages[0].text.toStdString();
+        patients.item(0, FrmMedicalDeduction::kMedicalFrom)->setText("R8/5");
+        EXPECT_TRUE(settings.SaveDeductionSettings());
+      }));
+  const QList<ProviderDeductionSetting> providers = ReadProviderDeductionSettings(*db_);
+  EXPECT_EQ(providers[0].serviceClass, ServiceClass::Welfare);
+  EXPECT_EQ(providers[1].serviceClass, ServiceClass::Facility);
+  EXPECT_EQ(providers[1].selfPayCounts, true);
+  const QList<CarePlanSetting> plans = ReadCarePlanSettings(*db_);
+  EXPECT_EQ(plans[0].planOffice, "ほのか居宅");
+  EXPECT_EQ(plans[0].medicalFrom, QDate(2026, 5, 1));
+}
+
+TEST_F(StatementsScreenTest, TheYearlyReceiptIsAKindWithAYear) {
+  auto screen = openScreen();
+  EXPECT_FALSE(screen->txtYear()->isEnabled());
+  screen->optYearly()->setChecked(true);
+  EXPECT_TRUE(screen->txtYear()->isEnabled());
+  EXPECT_EQ(screen->txtYear()->text(), "2026");
+  platform_.saveAnswers = {out_.filePath("year.pdf")};
+  screen->cmdPdf()->click();
+  ASSERT_EQ(platform_.saveInitialPaths.size(), 1);
+  EXPECT_TRUE(platform_.saveInitialPaths[0].endsWith("年間領収書_2026年.pdf"));
+  const QStringList pages = pdf_reader::PageTexts(out_.filePath("year.pdf"));
+  ASSERT_EQ(pages.size(), 3);  // 青木, 上田, 江藤 paid in 2026
+  EXPECT_TRUE(pages[0].contains("年間領収書")) << pages[0].toStdString();
+  ASSERT_FALSE(platform_.messages.isEmpty());
+  // No provider has its class: the run says so, then what it wrote.
+  EXPECT_TRUE(platform_.messages[0].text.contains("未設定")) << platform_.messages[0].text.toStdString();
+  EXPECT_TRUE(screen->lblResult()->text().contains("3 名分")) << screen->lblResult()->text().toStdString();
+
+  platform_.messages.clear();
+  screen->txtYear()->setText("2025");
+  screen->cmdPdf()->click();
+  ASSERT_EQ(platform_.messages.size(), 1);
+  EXPECT_TRUE(platform_.messages[0].text.contains("2025年中にご入金のある利用者はいません"));
 }

@@ -8,6 +8,7 @@
 #include "app/commands/command_check.h"
 #include "app/commands/command_debit_request.h"
 #include "app/commands/command_statements.h"
+#include "app/commands/command_yearly_receipts.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const std::vector<Command>& Commands() {
       {"--check", kCheckUsage, RunCheckCommand},
       {"--repair", kRepairUsage, RunRepairCommand},
       {"--statements", kStatementsUsage, RunStatementsCommand},
+      {"--yearly-receipts", kYearlyReceiptsUsage, RunYearlyReceiptsCommand},
       {"--accounts-import", kAccountsImportUsage, RunAccountsImportCommand},
       {"--accounts-export", kAccountsExportUsage, RunAccountsExportCommand},
       {"--debit-request", kDebitRequestUsage, RunDebitRequestCommand},

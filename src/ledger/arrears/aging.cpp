@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "core/billing_month.h"
+#include "ledger/allocation/allocation.h"
 #include "ledger/balances/balance_sql.h"
 
 namespace {
@@ -50,14 +51,23 @@ QString arrearsQuery(const QDate& month) {
 }  // namespace
 
 BalanceAges SplitByAge(Money balance, const std::array<Money, 3>& billed) {
+  // The payments' rule (ledger/allocation): what they settled came off the
+  // oldest debts, so of the debts oldest first (everything before the three
+  // months as one, then two months back, one back, this month) the payments
+  // left the balance owed on the newest.  A month billed 0 or below owes
+  // nothing of its own.
   BalanceAges ages{};
-  Money left = balance;
-  for (std::size_t back = 0; back < billed.size() && left > Money(); ++back) {
-    const Money taken = std::clamp(billed[back], Money(), left);
-    ages[back] = taken;
-    left -= taken;
+  if (balance <= Money()) return ages;
+  QList<Money> debts{balance};
+  Money debtTotal = balance;
+  for (int back = static_cast<int>(billed.size()) - 1; back >= 0; --back) {
+    debts << std::max(billed[back], Money());
+    debtTotal += debts.last();
   }
-  if (left > Money()) ages[static_cast<int>(Age::ThreeOrMore)] = left;
+  const QList<Money> owed = OwedAfterOldestFirst(debts, debtTotal - balance);
+  ages[static_cast<int>(Age::ThreeOrMore)] = owed[0];
+  for (int back = 0; back < static_cast<int>(billed.size()); ++back)
+    ages[back] = owed[static_cast<int>(billed.size()) - back];
   return ages;
 }
 

@@ -80,6 +80,23 @@ const ProgramTable kProgramTables[] = {
       " CONSTRAINT PK_HOSEIKYU_DEBIT_REQUEST_ROW PRIMARY KEY (REQUEST_ID, ROW_NO))",
       "CREATE INDEX IX_HOSEIKYU_DEBIT_ROW_PATIENT ON HOSEIKYU_DEBIT_REQUEST_ROW"
       " (PATIENT_ID, REQUEST_ID)"}},
+    // 医療費控除: each provider's service class (0 未設定) and whether its
+    // self-paid rows count (NULL: as its class has it).
+    {"HOSEIKYU_PROVIDER_CLASS",
+     {"CREATE TABLE HOSEIKYU_PROVIDER_CLASS ("
+      " PROVIDER_ID VARCHAR(20) CHARACTER SET ASCII NOT NULL,"
+      " SERVICE_CLASS SMALLINT DEFAULT 0 NOT NULL,"
+      " SELF_PAY_COUNTS SMALLINT,"
+      " CONSTRAINT PK_HOSEIKYU_PROVIDER_CLASS PRIMARY KEY (PROVIDER_ID))"}},
+    // 医療費控除: each patient's care-plan office and the months in which
+    // the care plan includes a 医療系 service (from, and until when set).
+    {"HOSEIKYU_CARE_PLAN",
+     {"CREATE TABLE HOSEIKYU_CARE_PLAN ("
+      " PATIENT_ID INTEGER NOT NULL,"
+      " PLAN_OFFICE VARCHAR(200) CHARACTER SET UTF8,"
+      " MEDICAL_FROM DATE,"
+      " MEDICAL_UNTIL DATE,"
+      " CONSTRAINT PK_HOSEIKYU_CARE_PLAN PRIMARY KEY (PATIENT_ID))"}},
 };
 
 bool TableExists(Db& db, const QString& name) {

@@ -22,6 +22,7 @@ const Key kKeys[] = {
     {"RegistrationNumber", &OfficeInfo::registrationNumber},
     {"BankAccounts", &OfficeInfo::bankAccounts},
     {"FootNote", &OfficeInfo::footNote},
+    {"StampDuty", &OfficeInfo::stampDuty},
 };
 
 QString IniPath() { return JoinPath(ProgramFolder(), "hoseikyu.ini"); }
@@ -65,4 +66,8 @@ QString OfficeInfoProblem(const OfficeInfo& info) {
   if (!NormalizeRegistrationNumber(info.registrationNumber))
     return QStringLiteral("登録番号は「T」と13桁の数字で入力してください。\n(例: T1234567890123)");
   return QString();
+}
+
+bool ReceiptNeedsStampBox(const OfficeInfo& office, Money amount, bool onPaper) {
+  return onPaper && office.stampDuty == kStampDutyCompany && amount >= Money::fromYen(50000);
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/money.h"
+
 class Db;
 
 struct OfficeInfo {
@@ -20,7 +22,17 @@ struct OfficeInfo {
   QString bankAccounts;
   // A free note printed at the foot of the statement.
   QString footNote;
+  // Whether the office's receipts bear 印紙税: "company" (株式会社, 合同会社
+  // and the like); anything else, as never set, exempt (医療法人, 社会福祉
+  // 法人, NPO法人 ...).
+  QString stampDuty;
 };
+
+inline const QString kStampDutyCompany = QStringLiteral("company");
+
+// A receipt that gets a box for the 収入印紙: printed on paper (a PDF sent
+// electronically needs none), by a company, for 50,000 yen or more.
+bool ReceiptNeedsStampBox(const OfficeInfo& office, Money amount, bool onPaper);
 
 // Reads the particulars.  One never stored in the database is taken from
 // the [office] section of hoseikyu.ini in the program's folder, where

@@ -1,11 +1,14 @@
 #include "ledger/statements/statement_data.h"
 
 #include <QHash>
+#include <QStringList>
+#include <algorithm>
 #include <QSqlQuery>
 
 #include "core/billing_month.h"
 #include "db/database.h"
 #include "ledger/balances/balance_sql.h"
+#include "ledger/medical_deduction/deduction_settings.h"
 #include "ledger/patients/patients.h"
 
 namespace {
@@ -78,6 +81,12 @@ QList<Statement> ReadStatements(Db& db, const QDate& month) {
   // while another workstation enters a payment.
   Transaction snapshot(db);
   QHash<std::int32_t, QList<StatementLine>> lines = ReadLines(db, month);
+  QHash<std::int32_t, QList<PaymentSettlement>> receipts;
+  const QList<PaymentSettlement> settlements = ReadPaymentSettlements(
+      db, {.upToMonth = month, .patientIds = std::nullopt},
+      [&month](const AllocationPiece& p) { return MonthStart(p.creditMonth) == month; });
+  for (const PaymentSettlement& payment : settlements) receipts[payment.patientId].append(payment);
+  const DeductionContext deduction = ReadDeductionContext(db);
   QList<Statement> statements;
   QSqlQuery query = db.query(PatientsQuery(month));
   while (query.next()) {
@@ -93,10 +102,52 @@ QList<Statement> ReadStatements(Db& db, const QDate& month) {
     s.hasPayment = !s.paid.isZero();
     s.paidOn = query.value(kPatientColumns + 2).toDate();
     s.lines = lines.take(s.patientId);
+    s.receiptPayments = receipts.take(s.patientId);
+    s.planOffice = deduction.plans.value(s.patientId).planOffice;
+    for (const PaymentSettlement& payment : s.receiptPayments) {
+      Money counts;
+      for (const SettledDebt& debt : payment.settled)
+        for (const SettledRow& row : debt.rows) {
+          counts += DeductibleOfRow(deduction, s.patientId, row, &s.unsetProviders);
+          if (ClassOfRow(deduction, row) == ServiceClass::Welfare) s.receiptSettledWelfare = true;
+        }
+      s.receiptDeductible << counts;
+    }
     statements.append(s);
   }
   CheckQuery(query);
   return statements;
+}
+
+QString ReceiptPurposeText(const QList<PaymentSettlement>& payments) {
+  bool opening = false, paidBack = false;
+  Money credit;
+  QList<QDate> months;
+  for (const PaymentSettlement& p : payments) {
+    credit += p.creditLeft;
+    for (const SettledDebt& d : p.settled) {
+      if (d.kind == DebtKind::Opening) opening = true;
+      else if (d.kind == DebtKind::PaidBack) paidBack = true;
+      else if (!months.contains(d.billingMonth)) months << d.billingMonth;
+    }
+  }
+  std::sort(months.begin(), months.end());
+  QStringList parts;
+  if (opening) parts << QStringLiteral("繰越残高分");
+  QString lastYear;
+  for (const QDate& m : months) {
+    const QString text = EraMonthText(m);
+    const int year = text.indexOf(QChar(u'年'));
+    const QString yearPart = text.left(year + 1);
+    parts << (yearPart == lastYear ? text.mid(year + 1) : text) + QStringLiteral("分");
+    lastYear = yearPart;
+  }
+  if (paidBack) parts << QStringLiteral("ご返金分");
+  if (parts.isEmpty()) return QStringLiteral("但し 介護サービス利用料のお預り金として");
+  QString text = QStringLiteral("但し ") + parts.join(QChar(u'・')) +
+                 QStringLiteral(" 介護サービス利用料");
+  if (credit > Money()) text += QStringLiteral("及びお預り金");
+  return text + QStringLiteral("として");
 }
 
 QString StatementKindTitle(StatementKind kind) {

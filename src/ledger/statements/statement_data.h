@@ -5,10 +5,12 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "core/claim_type.h"
 #include "core/money.h"
+#include "ledger/allocation/payment_settlements.h"
 
 class Db;
 
@@ -46,6 +48,16 @@ struct Statement {
   Money paid;
   QDate paidOn;  // the day the payment was entered; null when none
   bool hasPayment = false;  // a payment other than 0 in the month
+  // The month's payments (those above 0), each with what it settled of the
+  // bills up to the month and the credit it left, in date order.
+  QList<PaymentSettlement> receiptPayments;
+  // 医療費控除: what of each receipt payment counts (in the order of
+  // receiptPayments), the care-plan office printed when a 福祉系 row was
+  // settled, and the providers met without a class.
+  QList<Money> receiptDeductible;
+  bool receiptSettledWelfare = false;
+  QString planOffice;
+  QStringList unsetProviders;
 
   Money billed() const;
   Money balance() const { return previousBalance + billed() - paid; }
@@ -55,6 +67,11 @@ struct Statement {
   // Nothing billed and nothing paid in the month: no page.
   bool isEmpty() const { return lines.isEmpty() && !hasPayment; }
 };
+
+// The 但し書き of a receipt, after what its payments settled: 「令和8年10月分・
+// 11月分 介護サービス利用料として」, the opening balance as 繰越残高分, a credit
+// left as お預り金.
+QString ReceiptPurposeText(const QList<PaymentSettlement>& payments);
 
 // Every listed patient's statement of `month` (patients with SHOW_FLAG=1, in
 // the balance list's order), read in a few statements over one consistent

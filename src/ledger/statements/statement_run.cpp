@@ -5,6 +5,7 @@
 
 #include "db/database.h"
 #include "core/billing_month.h"
+#include "ledger/medical_deduction/deduction_settings.h"
 
 namespace {
 
@@ -59,6 +60,16 @@ StatementSelection SelectStatements(const QList<Statement>& all, const Statement
     selection.problem = NamelessProblem(nameless);
   }
   selection.notes = MissingProviderNotes(selection.statements);
+  // The receipts show what counts for 医療費控除: providers without a class
+  // count nothing, and the run names them.
+  if (request.kind != StatementKind::Invoice) {
+    QStringList unset;
+    for (const Statement& s : selection.statements)
+      for (const QString& provider : s.unsetProviders)
+        if (!unset.contains(provider)) unset << provider;
+    if (const QString warning = UnsetProvidersWarning(unset); !warning.isEmpty())
+      selection.notes << warning;
+  }
   return selection;
 }
 

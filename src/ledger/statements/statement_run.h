@@ -19,6 +19,9 @@ struct StatementRequest {
   StatementKind kind = StatementKind::Both;
   // The patients in the order of their pages; nothing: every listed patient.
   std::optional<QList<std::int32_t>> patientIds = std::nullopt;
+  // Printed on paper (the 収入印紙 box may be due) rather than written to a
+  // PDF file that is sent.
+  bool onPaper = false;
 };
 
 struct StatementSelection {

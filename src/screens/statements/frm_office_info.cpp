@@ -1,5 +1,7 @@
 #include "screens/statements/frm_office_info.h"
 
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +49,12 @@ void FrmOfficeInfo::createControls() {
   txtRegistrationNumber_->setPlaceholderText(QStringLiteral("T と13桁の数字"));
   txtBankAccounts_ = MakeTextArea(3, this);
   txtFootNote_ = MakeTextArea(3, this);
+  cboStampDuty_ = new QComboBox(this);
+  cboStampDuty_->addItem(QStringLiteral("非課税の法人 (医療法人・社会福祉法人・NPO法人など)"),
+                         QString());
+  cboStampDuty_->addItem(
+      QStringLiteral("会社 (株式会社・合同会社など): 印刷する5万円以上の領収書に収入印紙"),
+      kStampDutyCompany);
 
   auto* form = new QFormLayout;
   // QFormLayout makes each label the buddy of its field: a screen reader
@@ -58,6 +66,9 @@ void FrmOfficeInfo::createControls() {
   form->addRow(QStringLiteral("登録番号(&R)"), txtRegistrationNumber_);
   form->addRow(QStringLiteral("振込先(&B)"), txtBankAccounts_);
   form->addRow(QStringLiteral("備考(&M)"), txtFootNote_);
+  form->addRow(QStringLiteral("法人の種類(&K)"), cboStampDuty_);
+  cboStampDuty_->setAccessibleName(QStringLiteral("法人の種類"));
+  cboStampDuty_->view()->setAccessibleName(QStringLiteral("法人の種類の一覧"));
   // Text areas are not named by their label as line edits are.
   txtAddress_->setAccessibleName(QStringLiteral("住所"));
   txtBankAccounts_->setAccessibleName(QStringLiteral("振込先"));
@@ -92,6 +103,7 @@ void FrmOfficeInfo::showInfo(const OfficeInfo& info) {
   txtRegistrationNumber_->setText(info.registrationNumber);
   txtBankAccounts_->setPlainText(info.bankAccounts);
   txtFootNote_->setPlainText(info.footNote);
+  cboStampDuty_->setCurrentIndex(info.stampDuty == kStampDutyCompany ? 1 : 0);
 }
 
 OfficeInfo FrmOfficeInfo::typedInfo() const {
@@ -101,7 +113,8 @@ OfficeInfo FrmOfficeInfo::typedInfo() const {
           .telephone = txtTelephone_->text().trimmed(),
           .registrationNumber = txtRegistrationNumber_->text().trimmed(),
           .bankAccounts = txtBankAccounts_->toPlainText().trimmed(),
-          .footNote = txtFootNote_->toPlainText().trimmed()};
+          .footNote = txtFootNote_->toPlainText().trimmed(),
+          .stampDuty = cboStampDuty_->currentData().toString()};
 }
 
 bool FrmOfficeInfo::SaveOfficeInfoFields() {

@@ -6,6 +6,7 @@
 
 #include "ledger/statements/office_info.h"
 
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,6 +23,7 @@ class FrmOfficeInfo : public QDialog {
   QLineEdit* txtRegistrationNumber() const { return txtRegistrationNumber_; }
   QPlainTextEdit* txtBankAccounts() const { return txtBankAccounts_; }
   QPlainTextEdit* txtFootNote() const { return txtFootNote_; }
+  QComboBox* cboStampDuty() const { return cboStampDuty_; }
   QPushButton* cmdSave() const { return cmdSave_; }
   QPushButton* cmdCancel() const { return cmdCancel_; }
 
@@ -40,6 +42,7 @@ class FrmOfficeInfo : public QDialog {
   QLineEdit* txtRegistrationNumber_ = nullptr;
   QPlainTextEdit* txtBankAccounts_ = nullptr;
   QPlainTextEdit* txtFootNote_ = nullptr;
+  QComboBox* cboStampDuty_ = nullptr;
   QPushButton* cmdSave_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;
 };

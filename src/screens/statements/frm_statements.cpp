@@ -17,7 +17,10 @@
 #include "platform/print_preview.h"
 #include "platform/platform.h"
 #include "screens/common/background_work.h"
+#include "screens/statements/frm_medical_deduction.h"
 #include "screens/statements/frm_office_info.h"
+#include "document/yearly_receipt_page.h"
+#include "ledger/yearly_receipts/yearly_receipt.h"
 
 namespace {
 
@@ -79,11 +82,30 @@ void FrmStatements::createControls(bool currentOnly) {
   optBoth_ = new QRadioButton(QStringLiteral("請求書兼領収書(&B)"), kindBox);
   optInvoice_ = new QRadioButton(QStringLiteral("請求書のみ(&I)"), kindBox);
   optReceipt_ = new QRadioButton(QStringLiteral("領収書のみ(&R)"), kindBox);
+  optYearly_ = new QRadioButton(QStringLiteral("年間領収書（医療費控除用）(&Y)"), kindBox);
   optBoth_->setChecked(true);
   auto* kindLayout = new QVBoxLayout(kindBox);
-  for (QRadioButton* option : {optBoth_, optInvoice_, optReceipt_}) kindLayout->addWidget(option);
+  for (QRadioButton* option : {optBoth_, optInvoice_, optReceipt_, optYearly_})
+    kindLayout->addWidget(option);
+  // The calendar year of the yearly statement (payments by their date); the
+  // billing month's year before, as offices issue it in January.
+  auto* yearLabel = new QLabel(QStringLiteral("対象年(&N)"), kindBox);
+  txtYear_ = new QLineEdit(QString::number(month_.month() <= 3 ? month_.year() - 1 : month_.year()),
+                           kindBox);
+  txtYear_->setMaxLength(4);
+  yearLabel->setBuddy(txtYear_);
+  txtYear_->setAccessibleName(QStringLiteral("対象年"));
+  txtYear_->setEnabled(false);
+  auto* yearRow = new QHBoxLayout;
+  yearRow->addSpacing(24);
+  yearRow->addWidget(yearLabel);
+  yearRow->addWidget(txtYear_);
+  yearRow->addStretch();
+  kindLayout->addLayout(yearRow);
+  connect(optYearly_, &QRadioButton::toggled, txtYear_, &QLineEdit::setEnabled);
 
   cmdOffice_ = new QPushButton(QStringLiteral("事業所情報(&O)..."), this);
+  cmdDeduction_ = new QPushButton(QStringLiteral("医療費控除の設定(&M)..."), this);
   cmdPdf_ = new QPushButton(QStringLiteral("PDF保存(&S)"), this);
   cmdPrint_ = new QPushButton(QStringLiteral("印刷(&P)"), this);
   cmdClose_ = new QPushButton(QStringLiteral("閉じる"), this);
@@ -96,6 +118,7 @@ void FrmStatements::createControls(bool currentOnly) {
   dateRow->addWidget(txtIssueDate_, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(cmdOffice_);
+  buttons->addWidget(cmdDeduction_);
   buttons->addStretch();
   buttons->addWidget(cmdPdf_);
   buttons->addWidget(cmdPrint_);
@@ -113,6 +136,10 @@ void FrmStatements::createControls(bool currentOnly) {
     FrmOfficeInfo office(this);
     office.exec();
   });
+  connect(cmdDeduction_, &QPushButton::clicked, this, [this] {
+    FrmMedicalDeduction settings(this);
+    settings.exec();
+  });
   connect(cmdPdf_, &QPushButton::clicked, this, &FrmStatements::SaveStatementsPdf);
   connect(cmdPrint_, &QPushButton::clicked, this, &FrmStatements::PrintStatements);
   connect(cmdClose_, &QPushButton::clicked, this, &QDialog::reject);
@@ -121,8 +148,9 @@ void FrmStatements::createControls(bool currentOnly) {
 void FrmStatements::setTabOrderAndNames() {
   cmdPdf_->setAccessibleName(QStringLiteral("PDF保存"));
   lblResult_->setAccessibleName(QStringLiteral("発行の結果"));
-  const QList<QWidget*> order = {optCurrent_, optShown_, txtIssueDate_, optBoth_, optInvoice_,
-                                 optReceipt_, cmdOffice_, cmdPdf_,     cmdPrint_, cmdClose_};
+  const QList<QWidget*> order = {optCurrent_, optShown_,  txtIssueDate_, optBoth_,
+                                 optInvoice_, optReceipt_, optYearly_,    txtYear_,
+                                 cmdOffice_,  cmdDeduction_, cmdPdf_,     cmdPrint_, cmdClose_};
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
@@ -187,6 +215,10 @@ bool FrmStatements::chooseFile(const StatementRequest& request) {
 
 void FrmStatements::issue(Output output) {
   lblResult_->clear();
+  if (optYearly_->isChecked()) {
+    issueYearly(output);
+    return;
+  }
   const std::optional<StatementRequest> request = requestFromFields();
   if (!request) return;
   const std::optional<OfficeInfo> office = readOffice();
@@ -223,8 +255,10 @@ document::Outcome FrmStatements::writePdf(const QList<Statement>& statements,
 }
 
 document::Outcome FrmStatements::print(const QList<Statement>& statements,
-                                      const OfficeInfo& office, const StatementRequest& request,
+                                      const OfficeInfo& office, const StatementRequest& asked,
                                       const QString& title) {
+  StatementRequest request = asked;
+  request.onPaper = true;
   // The preview asks for the pages on the window's thread, each time it
   // draws them; they are drawn on a worker thread, as the PDF's are, with
   // the same progress dialog.  The painter begins and ends there too: the
@@ -267,6 +301,97 @@ void FrmStatements::reportOutcome(Output output, const document::Outcome& outcom
                       .arg(outcome.pages));
   if (const QString skipped = SkippedText(kind, selection.skipped); !skipped.isEmpty()) lines << skipped;
   lines << selection.notes;
+  lblResult_->setText(lines.join('\n'));
+  ShowMessage(MsgIcon::Information, MsgButtons::Ok, lines.join('\n'), this);
+}
+
+void FrmStatements::issueYearly(Output output) {
+  bool yearOk = false;
+  const int year = txtYear_->text().trimmed().toInt(&yearOk);
+  if (!yearOk || year < 1990 || year > 2200) {
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
+                QStringLiteral("対象年を西暦4桁で入力してください。(例: 2026)"), this);
+    txtYear_->setFocus();
+    return;
+  }
+  const std::optional<StatementRequest> fields = requestFromFields();
+  if (!fields) return;
+  YearlyReceiptRequest request{.year = year, .issueDate = fields->issueDate};
+  request.patientIds = fields->patientIds;
+  const std::optional<OfficeInfo> office = readOffice();
+  if (!office) return;
+  if (const QString problem = PrintingProblem(*office); !problem.isEmpty()) {
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok, problem, this);
+    return;
+  }
+  YearlyReceiptRun run;
+  try {
+    BusyCursor busy;
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    run = ReadYearlyReceipts(*db, request);
+  } catch (const LedgerError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                QStringLiteral("入金情報の読み込み中にエラーが発生しました。\n") + FailureReason(error),
+                this);
+    return;
+  }
+  if (!run.problem.isEmpty()) {
+    ShowMessage(MsgIcon::Information, MsgButtons::Ok, run.problem, this);
+    return;
+  }
+  QStringList warnings = run.warnings;
+  if (const QString warning = UnnamedIssuerWarning(*office); !warning.isEmpty()) warnings << warning;
+  if (!warnings.isEmpty())
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok, warnings.join(QStringLiteral("\n")), this);
+  const QString title = QStringLiteral("%1 %2年").arg(YearlyReceiptTitle()).arg(year);
+  document::Outcome outcome;
+  if (output == Output::Pdf) {
+    const QString folder = cdlFile_.fileName.isEmpty()
+                               ? QDir::homePath()
+                               : QFileInfo(cdlFile_.fileName).absolutePath();
+    cdlFile_.fileName = QDir(folder).filePath(QStringLiteral("年間領収書_%1年.pdf").arg(year));
+    if (!cdlFile_.showSave(this)) return;
+    const QString target = cdlFile_.fileName;
+    RunInBackground(this, QStringLiteral("請求書発行"), [&](Progress& progress) {
+      progress.setText(QStringLiteral("PDFファイルを作成しています..."));
+      outcome = document::WritePdf(
+          target, title, YearlyReceiptsDocument(run.receipts, *office, request.issueDate, &progress));
+    });
+  } else {
+    outcome = PrintWithPreview(this, title, [&](QPagedPaintDevice& printer) {
+      document::Outcome drawn;
+      RunInBackground(this, QStringLiteral("請求書発行"), [&](Progress& progress) {
+        drawn = document::DrawAll(
+            printer, YearlyReceiptsDocument(run.receipts, *office, request.issueDate, &progress));
+      });
+      return drawn;
+    });
+  }
+  switch (outcome.status) {
+    case document::Outcome::Failed:
+      lblResult_->setText(QStringLiteral("発行できませんでした。"));
+      ShowMessage(MsgIcon::Error, MsgButtons::Ok, outcome.message, this);
+      return;
+    case document::Outcome::Cancelled:
+      lblResult_->setText(output == Output::Pdf
+                              ? QStringLiteral("中止しました。ファイルは保存していません。")
+                              : QStringLiteral("印刷しませんでした。"));
+      return;
+    case document::Outcome::Done:
+      break;
+  }
+  QStringList lines;
+  lines << (output == Output::Pdf
+                ? QStringLiteral("%1 名分 %2 ページを保存しました。\n%3")
+                      .arg(run.receipts.size())
+                      .arg(outcome.pages)
+                      .arg(QDir::toNativeSeparators(cdlFile_.fileName))
+                : QStringLiteral("%1 名分 %2 ページを印刷しました。")
+                      .arg(run.receipts.size())
+                      .arg(outcome.pages));
+  if (run.skipped > 0)
+    lines << QStringLiteral("%1年の入金のない %2 名は発行していません。").arg(year).arg(run.skipped);
+  lines << run.warnings;
   lblResult_->setText(lines.join('\n'));
   ShowMessage(MsgIcon::Information, MsgButtons::Ok, lines.join('\n'), this);
 }

@@ -38,6 +38,10 @@ class FrmStatements : public QDialog {
   QLineEdit* txtIssueDate() const { return txtIssueDate_; }
   QRadioButton* optKind(StatementKind kind) const;
   QPushButton* cmdOffice() const { return cmdOffice_; }
+  // 年間領収書（医療費控除用） and its year; the settings behind it.
+  QRadioButton* optYearly() const { return optYearly_; }
+  QLineEdit* txtYear() const { return txtYear_; }
+  QPushButton* cmdDeduction() const { return cmdDeduction_; }
   QPushButton* cmdPdf() const { return cmdPdf_; }
   QPushButton* cmdPrint() const { return cmdPrint_; }
   QPushButton* cmdClose() const { return cmdClose_; }
@@ -65,6 +69,7 @@ class FrmStatements : public QDialog {
                           const StatementRequest& request, const QString& title);
   void reportOutcome(Output output, const document::Outcome& outcome,
                      const StatementSelection& selection);
+  void issueYearly(Output output);
 
   QDate month_;
   ListedPatients patients_;
@@ -74,7 +79,10 @@ class FrmStatements : public QDialog {
   QRadioButton* optBoth_ = nullptr;
   QRadioButton* optInvoice_ = nullptr;
   QRadioButton* optReceipt_ = nullptr;
+  QRadioButton* optYearly_ = nullptr;
+  QLineEdit* txtYear_ = nullptr;
   QPushButton* cmdOffice_ = nullptr;
+  QPushButton* cmdDeduction_ = nullptr;
   QPushButton* cmdPdf_ = nullptr;
   QPushButton* cmdPrint_ = nullptr;
   QPushButton* cmdClose_ = nullptr;
