@@ -12,6 +12,8 @@
 
 #include "demo_ledger.h"
 #include "scratch_database.h"
+#include "ledger/accounts/patient_account.h"
+#include "ledger/debit_request/debit_settings.h"
 #include "ledger/statements/office_info.h"
 
 namespace {
@@ -108,6 +110,12 @@ TEST(DemoLedger, EveryChainHoldsAndSomePatientsOweMoneyOrHaveCredit) {
   for (const QString& particular : {office.name, office.postalCode, office.address,
                                     office.telephone, office.registrationNumber, office.bankAccounts})
     EXPECT_FALSE(particular.isEmpty());
+  EXPECT_TRUE(DebitSettingsProblem(ReadDebitSettings(*db)).isEmpty())
+      << "the demo's debit request can be written";
+  EXPECT_GT(count(*db, "SELECT COUNT(*) FROM HOSEIKYU_ACCOUNT WHERE STOPPED = 0"), 0);
+  EXPECT_GT(count(*db, "SELECT COUNT(*) FROM HOSEIKYU_ACCOUNT WHERE STOPPED = 1"), 0);
+  EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM HOSEIKYU_PROVIDER_CLASS WHERE SERVICE_CLASS = 0"), 0)
+      << "every provider has its class";
 
   ScratchDatabase again;
   EXPECT_EQ(writeLedger(again), rows) << "the same claims and seed give the same ledger";

@@ -3,13 +3,17 @@
 #include <optional>
 #include <random>
 
+#include "core/bank_kana.h"
 #include "core/billing_month.h"
 #include "core/money.h"
 #include "core/progress.h"
 #include "db/database.h"
 #include "ledger/balances/latest_balances.h"
 #include "ledger/billing_import/seikyu_import.h"
+#include "ledger/accounts/patient_account.h"
 #include "ledger/billing_import/seikyu_query.h"
+#include "ledger/debit_request/debit_settings.h"
+#include "ledger/medical_deduction/deduction_settings.h"
 #include "ledger/patients/patients.h"
 #include "ledger/payments/month_payment.h"
 #include "ledger/schema/program_tables.h"
@@ -115,6 +119,72 @@ void writeDemoOffice() {
                        .footNote = QStringLiteral("ご不明な点は上記の電話番号までお問い合わせください。")});
 }
 
+// The office's debit settings and a bank account for most patients, so that
+// 口座振替's 依頼データ作成 has patients to debit: some accounts stopped, a
+// few patients without one.  Banks and branches are ones the bank table
+// knows.
+void writeDemoAccounts(quint32 seed) {
+  std::unique_ptr<Db> db = OpenWorkDatabase();
+  DebitSettings settings;
+  settings.consignorCode = QStringLiteral("1234567890");
+  settings.consignorName = QStringLiteral("カ）ホホエミケア");
+  settings.bankCode = QStringLiteral("0005");
+  settings.branchCode = QStringLiteral("001");
+  settings.accountNumber = QStringLiteral("1234567");
+  WriteDebitSettings(*db, settings);
+
+  struct Branch {
+    const char* bank;
+    const char* branch;
+  };
+  const Branch branches[] = {{"0005", "001"}, {"0005", "002"}, {"0009", "001"},
+                             {"0009", "005"}, {"9900", "018"}};
+  std::mt19937 random(seed ^ 0x5a5a5a5au);
+  QList<PatientAccount> accounts;
+  int index = 0;
+  for (const PatientRecord& patient : ReadPatients(*db, PatientScope::Listed)) {
+    ++index;
+    if (index % 7 == 3) continue;  // pays at the counter
+    const Branch& branch = branches[random() % std::size(branches)];
+    PatientAccount account;
+    account.patientId = patient.id;
+    account.bankCode = branch.bank;
+    account.branchCode = branch.branch;
+    account.accountType = QStringLiteral("1");
+    account.accountNumber = QString::number(1000000 + static_cast<int>(random() % 9000000));
+    account.holderName = ToBankKana(patient.familyKana + " " + patient.firstKana);
+    if (index % 11 == 5) {
+      account.stopped = true;
+      account.stopReason = QStringLiteral("口座変更の手続き中");
+    }
+    accounts << account;
+  }
+  Transaction transaction(*db);
+  StoreAccounts(*db, accounts);
+  transaction.commit();
+}
+
+// Each provider's 医療費控除 class by what its name says it is, and the
+// care-plan office of every patient, so that the yearly receipts count.
+void writeDemoDeductionSettings() {
+  std::unique_ptr<Db> db = OpenWorkDatabase();
+  QList<ProviderDeductionSetting> providers = ReadProviderDeductionSettings(*db);
+  for (ProviderDeductionSetting& provider : providers) {
+    const QString& name = provider.providerName;
+    if (name.contains(QStringLiteral("訪問看護")) || name.contains(QStringLiteral("通所リハ"))) {
+      provider.serviceClass = ServiceClass::Medical;
+      if (name.contains(QStringLiteral("通所リハ"))) provider.selfPayCounts = true;
+    } else if (name.contains(QStringLiteral("グループホーム"))) {
+      provider.serviceClass = ServiceClass::Excluded;
+    } else {
+      provider.serviceClass = ServiceClass::Welfare;
+    }
+  }
+  QList<CarePlanSetting> plans = ReadCarePlanSettings(*db);
+  for (CarePlanSetting& plan : plans) plan.planOffice = QStringLiteral("ひまわり居宅介護支援事業所");
+  SaveDeductionSettings(*db, providers, plans);
+}
+
 }  // namespace
 
 DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 seed) {
@@ -126,5 +196,7 @@ DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 see
     totals.importedRows += importMonth(month);
     totals.payments += enterPayments(month, index, index == months - 1, seed);
   }
+  writeDemoAccounts(seed);
+  writeDemoDeductionSettings();
   return totals;
 }

@@ -23,6 +23,8 @@ class DemoLedgerError : public std::runtime_error {
 // `months` billing months that end with `lastMonth` and enters
 // payments for them: most patients pay what they owe, some pay late, some
 // only part, a few nothing at all, and a few pay a round sum ahead, leaving
-// a credit.  The same seed gives the same payments.
+// a credit.  Then the office's debit settings, a bank account for most
+// patients (a few stopped) and each provider's 医療費控除 class.  The same
+// seed gives the same payments and accounts.
 // Throws DemoLedgerError when a screen reports a failure.
 DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 seed);
