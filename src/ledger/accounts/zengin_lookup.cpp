@@ -92,3 +92,25 @@ QString UnknownBankCodeWarning(const QString& bankCode, const QString& branchCod
         .arg(*ZenginBankName(bankCode), branchCode, source);
   return {};
 }
+
+namespace {
+
+QString paddedIfDigits(const QString& typed, int width) {
+  const QString text = typed.trimmed();
+  bool digits = !text.isEmpty() && text.size() <= width;
+  for (QChar c : text) digits = digits && c >= '0' && c <= '9';
+  return digits ? text.rightJustified(width, '0') : text;
+}
+
+}  // namespace
+
+TypedCodeNames NamesOfTypedCodes(const QString& bankTyped, const QString& branchTyped) {
+  const QString unknown = QStringLiteral("（一覧にないコード）");
+  const QString bank = paddedIfDigits(bankTyped, 4);
+  const QString branch = paddedIfDigits(branchTyped, 3);
+  TypedCodeNames names;
+  const std::optional<QString> bankName = ZenginBankName(bank);
+  if (!bank.isEmpty()) names.bank = bankName.value_or(unknown);
+  if (!branch.isEmpty() && bankName) names.branch = ZenginBranchName(bank, branch).value_or(unknown);
+  return names;
+}

@@ -26,3 +26,13 @@ std::optional<QString> ZenginBranchKana(const QString& bankCode, const QString& 
 // コード 0999 は全銀協の一覧（zengin-code …）にありません。"); empty when it
 // knows both.
 QString UnknownBankCodeWarning(const QString& bankCode, const QString& branchCode);
+
+// The names a window shows beside a bank and a branch code as typed (read
+// zero-padded when they are digits that fit): the table's names,
+// "（一覧にないコード）" for a code it does not know, nothing for an empty
+// code and for the branch of a bank it does not know.
+struct TypedCodeNames {
+  QString bank;
+  QString branch;
+};
+TypedCodeNames NamesOfTypedCodes(const QString& bankTyped, const QString& branchTyped);

@@ -14,32 +14,8 @@
 #include "ledger/accounts/zengin_table.h"
 #include "ledger/patients/patients.h"
 #include "platform/platform.h"
+#include "screens/common/field_with_name.h"
 #include "screens/common/patient_text.h"
-
-namespace {
-
-// A code as typed, zero-padded when it is digits that fit.
-QString paddedCode(const QString& typed, int width) {
-  const QString text = typed.trimmed();
-  bool digits = !text.isEmpty() && text.size() <= width;
-  for (QChar c : text) digits = digits && c >= '0' && c <= '9';
-  return digits ? text.rightJustified(width, '0') : text;
-}
-
-// A field and the name shown beside it, on one row.
-QWidget* withName(QLineEdit* field, QLabel* name, QWidget* parent) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  field->setMaximumWidth(80);
-  layout->addWidget(field);
-  layout->addWidget(name, 1);
-  // The label's access key reaches the field.
-  row->setFocusProxy(field);
-  return row;
-}
-
-}  // namespace
 
 FrmAccountInfo::FrmAccountInfo(std::int32_t patientId, QWidget* parent)
     : QDialog(parent), patientId_(patientId) {
@@ -89,8 +65,8 @@ void FrmAccountInfo::createControls() {
   lblHistory_ = new QLabel(this);
 
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("金融機関コード(&B)"), withName(txtBank_, lblBankName_, this));
-  form->addRow(QStringLiteral("支店コード(&R)"), withName(txtBranch_, lblBranchName_, this));
+  form->addRow(QStringLiteral("金融機関コード(&B)"), FieldWithName(txtBank_, lblBankName_, this));
+  form->addRow(QStringLiteral("支店コード(&R)"), FieldWithName(txtBranch_, lblBranchName_, this));
   auto* yucho = new QWidget(this);
   auto* yuchoLayout = new QHBoxLayout(yucho);
   yuchoLayout->setContentsMargins(0, 0, 0, 0);
@@ -166,16 +142,9 @@ void FrmAccountInfo::showAccount(const PatientAccount& a) {
 // The names the bank table gives the codes typed, or that it does not know
 // them.
 void FrmAccountInfo::showNames() {
-  const QString bank = paddedCode(txtBank_->text(), 4);
-  const QString branch = paddedCode(txtBranch_->text(), 3);
-  const std::optional<QString> bankName = ZenginBankName(bank);
-  lblBankName_->setText(bank.isEmpty() ? QString()
-                        : bankName     ? *bankName
-                                       : QStringLiteral("（一覧にないコード）"));
-  const std::optional<QString> branchName = ZenginBranchName(bank, branch);
-  lblBranchName_->setText(branch.isEmpty() || !bankName ? QString()
-                          : branchName ? *branchName
-                                       : QStringLiteral("（一覧にないコード）"));
+  const TypedCodeNames names = NamesOfTypedCodes(txtBank_->text(), txtBranch_->text());
+  lblBankName_->setText(names.bank);
+  lblBranchName_->setText(names.branch);
 }
 
 PatientAccount FrmAccountInfo::typedAccount() const {

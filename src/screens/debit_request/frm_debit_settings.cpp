@@ -15,28 +15,7 @@
 #include "ledger/accounts/zengin_table.h"
 #include "ledger/debit_request/debit_settings.h"
 #include "platform/platform.h"
-
-namespace {
-
-QString settingsCode(const QString& typed, int width) {
-  const QString text = typed.trimmed();
-  bool digits = !text.isEmpty() && text.size() <= width;
-  for (QChar c : text) digits = digits && c >= '0' && c <= '9';
-  return digits ? text.rightJustified(width, '0') : text;
-}
-
-QWidget* settingsFieldWithName(QLineEdit* field, QLabel* name, QWidget* parent) {
-  auto* row = new QWidget(parent);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  field->setMaximumWidth(80);
-  layout->addWidget(field);
-  layout->addWidget(name, 1);
-  row->setFocusProxy(field);
-  return row;
-}
-
-}  // namespace
+#include "screens/common/field_with_name.h"
 
 FrmDebitSettings::FrmDebitSettings(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("口座振替の設定"));
@@ -87,8 +66,8 @@ void FrmDebitSettings::createControls() {
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("委託者コード(&C)"), txtConsignorCode_);
   form->addRow(QStringLiteral("委託者名(&N)"), txtConsignorName_);
-  form->addRow(QStringLiteral("取引銀行コード(&B)"), settingsFieldWithName(txtBank_, lblBankName_, this));
-  form->addRow(QStringLiteral("取引支店コード(&R)"), settingsFieldWithName(txtBranch_, lblBranchName_, this));
+  form->addRow(QStringLiteral("取引銀行コード(&B)"), FieldWithName(txtBank_, lblBankName_, this));
+  form->addRow(QStringLiteral("取引支店コード(&R)"), FieldWithName(txtBranch_, lblBranchName_, this));
   form->addRow(QStringLiteral("預金種目(&K)"), cboType_);
   form->addRow(QStringLiteral("口座番号(&A)"), txtNumber_);
   form->addRow(QStringLiteral("引落日(&D)"), spnDebitDay_);
@@ -128,16 +107,9 @@ void FrmDebitSettings::createControls() {
 }
 
 void FrmDebitSettings::showNames() {
-  const QString bank = settingsCode(txtBank_->text(), 4);
-  const QString branch = settingsCode(txtBranch_->text(), 3);
-  const std::optional<QString> bankName = ZenginBankName(bank);
-  lblBankName_->setText(bank.isEmpty() ? QString()
-                        : bankName     ? *bankName
-                                       : QStringLiteral("（一覧にないコード）"));
-  const std::optional<QString> branchName = ZenginBranchName(bank, branch);
-  lblBranchName_->setText(branch.isEmpty() || !bankName ? QString()
-                          : branchName ? *branchName
-                                       : QStringLiteral("（一覧にないコード）"));
+  const TypedCodeNames names = NamesOfTypedCodes(txtBank_->text(), txtBranch_->text());
+  lblBankName_->setText(names.bank);
+  lblBranchName_->setText(names.branch);
 }
 
 bool FrmDebitSettings::SaveDebitSettingsFields() {

@@ -277,6 +277,17 @@ void FrmStatements::reportOutcome(Output output, const document::Outcome& outcom
   const StatementKind kind = optInvoice_->isChecked()   ? StatementKind::Invoice
                              : optReceipt_->isChecked() ? StatementKind::Receipt
                                                         : StatementKind::Both;
+  QStringList notes;
+  if (const QString skipped = SkippedText(kind, selection.skipped); !skipped.isEmpty()) notes << skipped;
+  notes << selection.notes;
+  showOutcome(output, outcome, static_cast<int>(selection.statements.size()), notes);
+}
+
+// What became of a run, in the result line and a message: why it failed,
+// that it stopped, or how many people and pages were saved or printed with
+// `notes` (who was left out, warnings) below.
+void FrmStatements::showOutcome(Output output, const document::Outcome& outcome, int people,
+                                const QStringList& notes) {
   switch (outcome.status) {
     case document::Outcome::Failed:
       lblResult_->setText(QStringLiteral("発行できませんでした。"));
@@ -293,14 +304,13 @@ void FrmStatements::reportOutcome(Output output, const document::Outcome& outcom
   QStringList lines;
   lines << (output == Output::Pdf
                 ? QStringLiteral("%1 名分 %2 ページを保存しました。\n%3")
-                      .arg(selection.statements.size())
+                      .arg(people)
                       .arg(outcome.pages)
                       .arg(QDir::toNativeSeparators(cdlFile_.fileName))
                 : QStringLiteral("%1 名分 %2 ページを印刷しました。")
-                      .arg(selection.statements.size())
+                      .arg(people)
                       .arg(outcome.pages));
-  if (const QString skipped = SkippedText(kind, selection.skipped); !skipped.isEmpty()) lines << skipped;
-  lines << selection.notes;
+  lines << notes;
   lblResult_->setText(lines.join('\n'));
   ShowMessage(MsgIcon::Information, MsgButtons::Ok, lines.join('\n'), this);
 }
@@ -367,31 +377,9 @@ void FrmStatements::issueYearly(Output output) {
       return drawn;
     });
   }
-  switch (outcome.status) {
-    case document::Outcome::Failed:
-      lblResult_->setText(QStringLiteral("発行できませんでした。"));
-      ShowMessage(MsgIcon::Error, MsgButtons::Ok, outcome.message, this);
-      return;
-    case document::Outcome::Cancelled:
-      lblResult_->setText(output == Output::Pdf
-                              ? QStringLiteral("中止しました。ファイルは保存していません。")
-                              : QStringLiteral("印刷しませんでした。"));
-      return;
-    case document::Outcome::Done:
-      break;
-  }
-  QStringList lines;
-  lines << (output == Output::Pdf
-                ? QStringLiteral("%1 名分 %2 ページを保存しました。\n%3")
-                      .arg(run.receipts.size())
-                      .arg(outcome.pages)
-                      .arg(QDir::toNativeSeparators(cdlFile_.fileName))
-                : QStringLiteral("%1 名分 %2 ページを印刷しました。")
-                      .arg(run.receipts.size())
-                      .arg(outcome.pages));
+  QStringList notes;
   if (run.skipped > 0)
-    lines << QStringLiteral("%1年の入金のない %2 名は発行していません。").arg(year).arg(run.skipped);
-  lines << run.warnings;
-  lblResult_->setText(lines.join('\n'));
-  ShowMessage(MsgIcon::Information, MsgButtons::Ok, lines.join('\n'), this);
+    notes << QStringLiteral("%1年の入金のない %2 名は発行していません。").arg(year).arg(run.skipped);
+  notes << run.warnings;
+  showOutcome(output, outcome, static_cast<int>(run.receipts.size()), notes);
 }

@@ -70,6 +70,8 @@ class FrmStatements : public QDialog {
   void reportOutcome(Output output, const document::Outcome& outcome,
                      const StatementSelection& selection);
   void issueYearly(Output output);
+  void showOutcome(Output output, const document::Outcome& outcome, int people,
+                   const QStringList& notes);
 
   QDate month_;
   ListedPatients patients_;
