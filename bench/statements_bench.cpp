@@ -171,20 +171,9 @@ void DrawBarePage(QPainter& painter, const Statement& s, const OfficeInfo& offic
 }
 
 double WriteBare(const QString& path, const QList<Statement>& statements, const OfficeInfo& office) {
-  QElapsedTimer timer;
-  timer.start();
-  QPdfWriter writer(path);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                   QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-  writer.setResolution(600);
-  QPainter painter(&writer);
-  const double mm = writer.logicalDpiX() / 25.4;
-  for (int i = 0; i < statements.size(); ++i) {
-    if (i > 0) writer.newPage();
-    DrawBarePage(painter, statements[i], office, mm);
-  }
-  painter.end();
-  return timer.nsecsElapsed() / 1e6;
+  return WriteBarePdf(path, static_cast<int>(statements.size()), [&](QPainter& painter, int page, double mm) {
+    DrawBarePage(painter, statements[page], office, mm);
+  });
 }
 
 }  // namespace

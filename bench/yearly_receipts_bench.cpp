@@ -101,20 +101,9 @@ void DrawBareYearly(QPainter& painter, const YearlyReceipt& r, const OfficeInfo&
 
 double WriteBareYearly(const QString& path, const QList<YearlyReceipt>& receipts,
                        const OfficeInfo& office) {
-  QElapsedTimer timer;
-  timer.start();
-  QPdfWriter writer(path);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                   QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-  writer.setResolution(600);
-  QPainter painter(&writer);
-  const double mm = writer.logicalDpiX() / 25.4;
-  for (int i = 0; i < receipts.size(); ++i) {
-    if (i > 0) writer.newPage();
-    DrawBareYearly(painter, receipts[i], office, mm);
-  }
-  painter.end();
-  return timer.nsecsElapsed() / 1e6;
+  return WriteBarePdf(path, static_cast<int>(receipts.size()), [&](QPainter& painter, int page, double mm) {
+    DrawBareYearly(painter, receipts[page], office, mm);
+  });
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
 #include "bench_support.h"
 
 #include <QSqlQuery>
@@ -84,4 +87,22 @@ COMMIT;
                      .arg(patients)
                      .arg(months)
                      .arg(firstMonth.toString("yyyy-MM-dd")));
+}
+
+double WriteBarePdf(const QString& path, int pages,
+                    const std::function<void(QPainter&, int page, double mm)>& draw) {
+  QElapsedTimer timer;
+  timer.start();
+  QPdfWriter writer(path);
+  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                   QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+  writer.setResolution(600);
+  QPainter painter(&writer);
+  const double mm = writer.logicalDpiX() / 25.4;
+  for (int page = 0; page < pages; ++page) {
+    if (page > 0) writer.newPage();
+    draw(painter, page, mm);
+  }
+  painter.end();
+  return timer.nsecsElapsed() / 1e6;
 }

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+class QPainter;
+
 #include "platform/platform.h"
 
 class QSqlQuery;
@@ -50,3 +52,10 @@ class ScratchDatabase;
 // balance row.  Made on the server by one block.
 void FillMonthsOfLedger(const ScratchDatabase& scratch, int patients, int months,
                         const QDate& firstMonth);
+
+// The bare PDF loop the document benchmarks compare with: an A4 QPdfWriter
+// at 600 dpi with 15 mm margins, `pages` pages, each drawn by `draw` (the
+// painter, the page's index and the pixels of a millimetre).  Returns the
+// milliseconds it took.
+double WriteBarePdf(const QString& path, int pages,
+                    const std::function<void(QPainter&, int page, double mm)>& draw);
