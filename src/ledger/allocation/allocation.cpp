@@ -15,18 +15,102 @@ namespace {
 // the others are passed over: a longer IN list than the server takes.
 constexpr int kAllocationIdListLimit = 1000;
 
-// The opening balance of every patient: the 前月残高 of the earliest balance
-// row (in the scope), one probe of the (patient, month) key per patient.
 // `condition` with its table's alias put in for "{t}".
 QString OnAlias(QString condition, const QString& alias) {
   return condition.replace(QStringLiteral("{t}"), alias);
 }
 
+// Conditions written " AND …" as a WHERE clause.
+QString WhereOf(const QString& conditions) {
+  return conditions.isEmpty() ? QString() : " WHERE" + conditions.mid(4);
+}
+
+// The opening balance of every patient: the 前月残高 of the earliest balance
+// row (in the scope), one probe of the (patient, month) key per patient.
 QString OpeningSql(const QString& patientCondition, const QString& monthCondition) {
   return "SELECT P.PATIENT_ID, (SELECT FIRST 1 COALESCE(Y.ZENZAN, 0) FROM ZANDAKA Y"
          " WHERE Y.PATIENT_ID=P.PATIENT_ID" + OnAlias(monthCondition, "Y.") +
-         " ORDER BY Y.PATIENT_ID, Y.CLAIM_DATE) AS AMT FROM PATIENT P WHERE 1=1" +
-         OnAlias(patientCondition, "P.");
+         " ORDER BY Y.PATIENT_ID, Y.CLAIM_DATE) AS AMT FROM PATIENT P" +
+         WhereOf(OnAlias(patientCondition, "P."));
+}
+
+// How the block names a debt or a credit: one BIGINT that sorts as the line
+// does, ((day * 4) + kind) * 2^31 + id, with the day counted from
+// 0001-01-01.  -1 stands for none.
+constexpr std::int64_t kKeyIdSpan = std::int64_t(1) << 31;
+
+QString LineKeySql(const QString& date, const QString& kind, const QString& id) {
+  return "((DATEDIFF(DAY FROM DATE '0001-01-01' TO " + date + ") * 4 + " + kind +
+         ") * CAST(2147483648 AS BIGINT) + " + id + ")";
+}
+
+struct LineKey {
+  int kind = -1;
+  QDate date;
+  std::int32_t id = 0;
+};
+
+LineKey DecodeLineKey(std::int64_t key) {
+  if (key < 0) return {};
+  LineKey decoded;
+  decoded.id = static_cast<std::int32_t>(key % kKeyIdSpan);
+  const std::int64_t dayAndKind = key / kKeyIdSpan;
+  decoded.kind = static_cast<int>(dayAndKind % 4);
+  decoded.date = QDate(1, 1, 1).addDays(dayAndKind / 4);
+  return decoded;
+}
+
+AllocationPiece DebtOfKey(std::int64_t key) {
+  const LineKey decoded = DecodeLineKey(key);
+  AllocationPiece debt;
+  debt.debtKind = static_cast<DebtKind>(decoded.kind);
+  if (debt.debtKind == DebtKind::Bill || debt.debtKind == DebtKind::PaidBack)
+    debt.debtMonth = decoded.date;
+  if (debt.debtKind == DebtKind::PaidBack) debt.debtId = decoded.id;
+  return debt;
+}
+
+// The credit's billing month comes beside its key.
+AllocationPiece CreditOfKey(std::int64_t key) {
+  const LineKey decoded = DecodeLineKey(key);
+  AllocationPiece credit;
+  credit.creditKind = static_cast<CreditKind>(decoded.kind);
+  if (credit.creditKind == CreditKind::Payment || credit.creditKind == CreditKind::NegativeBill)
+    credit.creditDate = decoded.date;
+  if (credit.creditKind == CreditKind::Payment) credit.paymentId = decoded.id;
+  return credit;
+}
+
+// Amounts travel as whole units of 1/10000 yen.  The yen and the part of a
+// yen are scaled apart: NUMERIC(18,4) times 10000 keeps four decimals and
+// overflows from 922,337,203,685 yen on.
+QString UnitsSql(const QString& amount) {
+  const QString a = "(" + amount + ")";
+  return "(CAST(TRUNC(" + a + ") AS BIGINT) * 10000 + CAST((" + a + " - TRUNC(" + a +
+         ")) * 10000 AS BIGINT))";
+}
+
+// The block fills a row with this many pieces of one patient before it
+// sends it: a row costs the client far more than a value does.
+constexpr int kPiecesPerRow = 12;
+
+QString SlotName(const char* what, int slot) {
+  return QStringLiteral("out_%1_%2").arg(QLatin1String(what)).arg(slot);
+}
+
+// Puts the piece, named by `debt`, `credit` and `month`, in its slot,
+// found by halving the slots from `first` to `last`.
+QString PlacePieceSql(const QString& debt, const QString& credit, const QString& month,
+                      int first, int last, int indent) {
+  const QString pad(indent * 2, QLatin1Char(' '));
+  if (first == last)
+    return pad + QStringLiteral("BEGIN %1 = %2; %3 = %4; %5 = %6; %7 = piece; END\n")
+                     .arg(SlotName("debt", first), debt, SlotName("credit", first), credit,
+                          SlotName("month", first), month, SlotName("amount", first));
+  const int middle = (first + last) / 2;
+  return pad + QStringLiteral("IF (slot <= %1) THEN\n").arg(middle) +
+         PlacePieceSql(debt, credit, month, first, middle, indent + 1) + pad + "ELSE\n" +
+         PlacePieceSql(debt, credit, month, middle + 1, last, indent + 1);
 }
 
 QString AllocationBlock(const AllocationScope& scope) {
@@ -45,60 +129,84 @@ QString AllocationBlock(const AllocationScope& scope) {
           : QString();
   const QString opening = OpeningSql(patients, months);
   const QString rows = OnAlias(patients + months, QString());
-  // The bills: each billing month's sum, in (patient, month) order.
+  const QString openingDate = QStringLiteral("DATE '1900-01-01'");
+  // The bills: each billing month's sum, in (patient, month) order.  A
+  // month of rows without an amount sums to NULL and is no bill.
   const QString bills =
-      "SELECT PATIENT_ID, CLAIM_DATE, CAST(SUM(KINGAKU) AS NUMERIC(18,4)) AS AMT FROM SEIKYU"
-      " WHERE KINGAKU IS NOT NULL" + rows +
-      " GROUP BY PATIENT_ID, CLAIM_DATE HAVING SUM(KINGAKU)>0 ORDER BY 1, 2";
+      "SELECT PATIENT_ID, " + LineKeySql("CLAIM_DATE", "1", "0") + " AS LINE_KEY, " +
+      UnitsSql("SUM(KINGAKU)") + " AS AMT FROM SEIKYU" + WhereOf(rows) +
+      " GROUP BY PATIENT_ID, CLAIM_DATE HAVING SUM(KINGAKU)>0 ORDER BY PATIENT_ID, CLAIM_DATE";
   // The other debts, few: opening balances and money paid back.
   const QString others =
-      "SELECT PATIENT_ID, SORT_DATE, KIND, ID, AMT FROM ("
-      " SELECT O.PATIENT_ID, DATE '1900-01-01' AS SORT_DATE, 0 AS KIND, 0 AS ID,"
-      "  CAST(O.AMT AS NUMERIC(18,4)) AS AMT FROM (" + opening + ") O WHERE O.AMT>0"
-      " UNION ALL SELECT PATIENT_ID, CLAIM_DATE, 2, NYUKIN_ID, CAST(-KINGAKU AS NUMERIC(18,4))"
-      "  FROM NYUKIN WHERE KINGAKU<0" + rows +
-      ") ORDER BY 1, 2, 3, 4";
+      "SELECT PATIENT_ID, LINE_KEY, AMT FROM ("
+      " SELECT O.PATIENT_ID, " + LineKeySql(openingDate, "0", "0") + " AS LINE_KEY, " +
+      UnitsSql("O.AMT") + " AS AMT FROM (" + opening + ") O WHERE O.AMT>0"
+      " UNION ALL SELECT PATIENT_ID, " + LineKeySql("CLAIM_DATE", "2", "NYUKIN_ID") + ", " +
+      UnitsSql("-KINGAKU") + " FROM NYUKIN WHERE KINGAKU<0" + rows +
+      ") ORDER BY 1, 2";
   // A month whose bill comes out below 0 has a row below 0: found from
   // those rows without grouping every bill.
   const QString credits =
-      "SELECT PATIENT_ID, SORT_DATE, KIND, ID, MONTH_OF, AMT FROM ("
-      " SELECT O.PATIENT_ID, DATE '1900-01-01' AS SORT_DATE, 0 AS KIND, 0 AS ID,"
-      "  CAST(NULL AS DATE) AS MONTH_OF, CAST(-O.AMT AS NUMERIC(18,4)) AS AMT"
+      "SELECT PATIENT_ID, LINE_KEY, MONTH_OF, AMT FROM ("
+      " SELECT O.PATIENT_ID, " + LineKeySql(openingDate, "0", "0") + " AS LINE_KEY,"
+      "  CAST(NULL AS DATE) AS MONTH_OF, " + UnitsSql("-O.AMT") + " AS AMT"
       "  FROM (" + opening + ") O WHERE O.AMT<0"
-      " UNION ALL SELECT PATIENT_ID, COALESCE(NYUKIN_DATE, CLAIM_DATE), 1, NYUKIN_ID, CLAIM_DATE,"
-      "  CAST(KINGAKU AS NUMERIC(18,4)) FROM NYUKIN WHERE KINGAKU>0" + rows +
-      " UNION ALL SELECT B.PATIENT_ID, B.CLAIM_DATE, 2, 0, B.CLAIM_DATE,"
-      "  CAST(-B.AMT AS NUMERIC(18,4)) FROM ("
+      " UNION ALL SELECT PATIENT_ID, " +
+      LineKeySql("COALESCE(NYUKIN_DATE, CLAIM_DATE)", "1", "NYUKIN_ID") + ", CLAIM_DATE, " +
+      UnitsSql("KINGAKU") + " FROM NYUKIN WHERE KINGAKU>0" + rows +
+      " UNION ALL SELECT B.PATIENT_ID, " + LineKeySql("B.CLAIM_DATE", "2", "0") +
+      ", B.CLAIM_DATE, " + UnitsSql("-B.AMT") + " FROM ("
       "  SELECT N.PATIENT_ID, N.CLAIM_DATE, (SELECT SUM(S.KINGAKU) FROM SEIKYU S"
       "   WHERE S.PATIENT_ID=N.PATIENT_ID AND S.CLAIM_DATE=N.CLAIM_DATE) AS AMT"
       "  FROM (SELECT DISTINCT PATIENT_ID, CLAIM_DATE FROM SEIKYU WHERE KINGAKU<0" + rows +
       "  ) N) B WHERE B.AMT<0"
-      ") ORDER BY 1, 2, 3, 4";
+      ") ORDER BY 1, 2";
   // The next debt: the bills and the other debts merged in the debts'
-  // order (a month's money paid back after its bill).
+  // order (their keys sort as the line does).  A debt's or a credit's name
+  // goes out with its first piece only and is NULL after it.
   const QString nextDebt = QStringLiteral(R"(
-    IF (b_more = 1 AND (o_more = 0 OR b_patient < o_patient OR (b_patient = o_patient
-        AND (b_date < o_date OR (b_date = o_date AND o_kind = 2))))) THEN
-    BEGIN
-      d_patient = b_patient; d_date = b_date; d_kind = 1; d_id = 0; d_left = b_amount; d_more = 1;
-      FETCH bills INTO b_patient, b_date, b_amount;
-      IF (ROW_COUNT = 0) THEN b_more = 0;
-    END
-    ELSE IF (o_more = 1) THEN
-    BEGIN
-      d_patient = o_patient; d_date = o_date; d_kind = o_kind; d_id = o_id; d_left = o_amount;
-      d_more = 1;
-      FETCH others INTO o_patient, o_date, o_kind, o_id, o_amount;
-      IF (ROW_COUNT = 0) THEN o_more = 0;
-    END
-    ELSE d_more = 0;
-    d_new = 1;
+      IF (b_more = 1 AND (o_more = 0 OR b_patient < o_patient
+          OR (b_patient = o_patient AND b_key < o_key))) THEN
+      BEGIN
+        d_patient = b_patient; d_name = b_key; d_left = b_amount;
+        FETCH bills INTO b_patient, b_key, b_amount;
+        IF (ROW_COUNT = 0) THEN b_more = 0;
+      END
+      ELSE IF (o_more = 1) THEN
+      BEGIN
+        d_patient = o_patient; d_name = o_key; d_left = o_amount;
+        FETCH others INTO o_patient, o_key, o_amount;
+        IF (ROW_COUNT = 0) THEN o_more = 0;
+      END
+      ELSE d_more = 0;
 )");
   const QString nextCredit = QStringLiteral(R"(
-    FETCH credits INTO c_patient, c_date, c_kind, c_id, c_month, c_left;
-    IF (ROW_COUNT = 0) THEN c_more = 0;
-    c_new = 1;
+      FETCH credits INTO c_patient, c_name, c_month, c_left;
+      IF (ROW_COUNT = 0) THEN c_more = 0;
 )");
+  QString returns, clearUnused;
+  for (int slot = 1; slot <= kPiecesPerRow; ++slot) {
+    returns += QStringLiteral(", %1 BIGINT, %2 BIGINT, %3 DATE, %4 BIGINT")
+                   .arg(SlotName("debt", slot), SlotName("credit", slot), SlotName("month", slot),
+                        SlotName("amount", slot));
+    if (slot > 1)
+      clearUnused += QStringLiteral("      IF (slot < %1) THEN %2 = NULL;\n")
+                         .arg(slot)
+                         .arg(SlotName("amount", slot));
+  }
+  // A row's slots: each piece fills the next one; a row is sent when full
+  // or when the next piece belongs to another patient, its unused slots
+  // with no amount.
+  const QString sendPartialRow =
+      "    BEGIN\n" + clearUnused + "      SUSPEND;\n      slot = 0;\n    END\n";
+  // The piece goes into the row's next slot, after the row is sent if it
+  // holds another patient's pieces.
+  auto placePiece = [&](const QString& patient, const QString& debt, const QString& credit,
+                        const QString& month) {
+    return "\n      IF (slot > 0 AND " + patient + " <> out_patient) THEN\n" + sendPartialRow +
+           "      out_patient = " + patient + ";\n      slot = slot + 1;\n" +
+           PlacePieceSql(debt, credit, month, 1, kPiecesPerRow, 3);
+  };
   // A merge of the two lines, patient by patient: the head debt and the
   // head credit give a piece as large as the smaller of what is left of
   // them; a patient's debts with no credit left stay owed, credits with no
@@ -106,38 +214,26 @@ QString AllocationBlock(const AllocationScope& scope) {
   // when it is the first of it, else NULL; -1 for none.  The client works
   // out the offsets and the whole amounts from the pieces: a debt's pieces
   // come one after another, and so do a credit's.
-  return "EXECUTE BLOCK RETURNS (out_patient INTEGER,"
-         " out_debt_kind SMALLINT, out_debt_date DATE, out_debt_id INTEGER,"
-         " out_credit_kind SMALLINT, out_credit_date DATE, out_credit_id INTEGER,"
-         " out_credit_month DATE, out_amount VARCHAR(32))\nAS\n" + QStringLiteral(R"(
+  return "EXECUTE BLOCK RETURNS (out_patient INTEGER" + returns + ")\nAS\n" + QStringLiteral(R"(
 DECLARE b_more SMALLINT = 1;
 DECLARE b_patient INTEGER;
-DECLARE b_date DATE;
-DECLARE b_amount NUMERIC(18,4);
+DECLARE b_key BIGINT;
+DECLARE b_amount BIGINT;
 DECLARE o_more SMALLINT = 1;
 DECLARE o_patient INTEGER;
-DECLARE o_date DATE;
-DECLARE o_kind SMALLINT;
-DECLARE o_id INTEGER;
-DECLARE o_amount NUMERIC(18,4);
+DECLARE o_key BIGINT;
+DECLARE o_amount BIGINT;
 DECLARE d_more SMALLINT = 1;
-DECLARE d_new SMALLINT;
 DECLARE d_patient INTEGER;
-DECLARE d_date DATE;
-DECLARE d_kind SMALLINT;
-DECLARE d_id INTEGER;
-DECLARE d_left NUMERIC(18,4);
+DECLARE d_name BIGINT;
+DECLARE d_left BIGINT;
 DECLARE c_more SMALLINT = 1;
-DECLARE c_new SMALLINT;
 DECLARE c_patient INTEGER;
-DECLARE c_date DATE;
-DECLARE c_kind SMALLINT;
-DECLARE c_id INTEGER;
+DECLARE c_name BIGINT;
 DECLARE c_month DATE;
-DECLARE c_left NUMERIC(18,4);
-DECLARE piece NUMERIC(18,4);
-DECLARE take_debt SMALLINT;
-DECLARE take_credit SMALLINT;
+DECLARE c_left BIGINT;
+DECLARE piece BIGINT;
+DECLARE slot SMALLINT = 0;
 )") + "DECLARE bills CURSOR FOR (" + bills + ");\n"
          "DECLARE others CURSOR FOR (" + others + ");\n"
          "DECLARE credits CURSOR FOR (" + credits + ");\n" + QStringLiteral(R"(
@@ -145,83 +241,49 @@ BEGIN
   OPEN bills;
   OPEN others;
   OPEN credits;
-  FETCH bills INTO b_patient, b_date, b_amount;
+  FETCH bills INTO b_patient, b_key, b_amount;
   IF (ROW_COUNT = 0) THEN b_more = 0;
-  FETCH others INTO o_patient, o_date, o_kind, o_id, o_amount;
+  FETCH others INTO o_patient, o_key, o_amount;
   IF (ROW_COUNT = 0) THEN o_more = 0;
 )") + nextDebt + nextCredit + QStringLiteral(R"(
   WHILE (d_more = 1 OR c_more = 1) DO
   BEGIN
-    take_debt = IIF(d_more = 1 AND (c_more = 0 OR d_patient <= c_patient), 1, 0);
-    take_credit = IIF(c_more = 1 AND (d_more = 0 OR c_patient <= d_patient), 1, 0);
-    IF (take_debt = 1) THEN
+    IF (d_more = 1 AND c_more = 1 AND d_patient = c_patient) THEN
     BEGIN
-      out_patient = d_patient;
-      piece = d_left;
-      IF (d_new = 1) THEN
-      BEGIN
-        out_debt_kind = d_kind;
-        out_debt_date = d_date;
-        out_debt_id = d_id;
-        d_new = 0;
-      END
-      ELSE
-      BEGIN
-        out_debt_kind = NULL;
-        out_debt_date = NULL;
-        out_debt_id = NULL;
-      END
-    END
-    ELSE
-    BEGIN
-      out_debt_kind = -1;
-      out_debt_date = NULL;
-      out_debt_id = NULL;
-    END
-    IF (take_credit = 1) THEN
-    BEGIN
-      out_patient = c_patient;
-      IF (take_debt = 0 OR c_left < d_left) THEN piece = c_left;
-      IF (c_new = 1) THEN
-      BEGIN
-        out_credit_kind = c_kind;
-        out_credit_date = c_date;
-        out_credit_id = c_id;
-        out_credit_month = c_month;
-        c_new = 0;
-      END
-      ELSE
-      BEGIN
-        out_credit_kind = NULL;
-        out_credit_date = NULL;
-        out_credit_id = NULL;
-        out_credit_month = NULL;
-      END
-    END
-    ELSE
-    BEGIN
-      out_credit_kind = -1;
-      out_credit_date = NULL;
-      out_credit_id = NULL;
-      out_credit_month = NULL;
-    END
-    out_amount = piece;
-    SUSPEND;
-    IF (take_debt = 1) THEN
-    BEGIN
+      piece = MINVALUE(d_left, c_left);)") + placePiece("d_patient", "d_name", "c_name", "c_month") + QStringLiteral(R"(
+      d_name = NULL;
+      c_name = NULL;
+      c_month = NULL;
       d_left = d_left - piece;
-      IF (d_left = 0) THEN
-      BEGIN)") + nextDebt + QStringLiteral(R"(
-      END
-    END
-    IF (take_credit = 1) THEN
-    BEGIN
       c_left = c_left - piece;
-      IF (c_left = 0) THEN
-      BEGIN)") + nextCredit + QStringLiteral(R"(
-      END
+    END
+    ELSE IF (d_more = 1 AND (c_more = 0 OR d_patient < c_patient)) THEN
+    BEGIN
+      piece = d_left;)") + placePiece("d_patient", "d_name", "-1", "NULL") + QStringLiteral(R"(
+      d_name = NULL;
+      d_left = 0;
+    END
+    ELSE
+    BEGIN
+      piece = c_left;)") + placePiece("c_patient", "-1", "c_name", "c_month") + QStringLiteral(R"(
+      c_name = NULL;
+      c_month = NULL;
+      c_left = 0;
+    END
+    IF (slot = )") + QString::number(kPiecesPerRow) + QStringLiteral(R"() THEN
+    BEGIN
+      SUSPEND;
+      slot = 0;
+    END
+    IF (d_more = 1 AND d_left = 0) THEN
+    BEGIN)") + nextDebt + QStringLiteral(R"(
+    END
+    IF (c_more = 1 AND c_left = 0) THEN
+    BEGIN)") + nextCredit + QStringLiteral(R"(
     END
   END
+  IF (slot > 0) THEN
+)") + sendPartialRow + QStringLiteral(R"(
   CLOSE bills;
   CLOSE others;
   CLOSE credits;
@@ -286,36 +348,30 @@ void ReadAllocation(Db& db, const AllocationScope& scope,
   };
   QSqlQuery q = db.query(AllocationBlock(scope));
   while (q.next()) {
-    AllocationPiece piece;
-    piece.patientId = q.value(0).toInt();
-    if (filterHere && !wanted.contains(piece.patientId)) continue;
-    if (!patient.isEmpty() && patient.first().patientId != piece.patientId) flush();
-    // A piece names its debt and its credit when it is their first.
-    if (!q.isNull(1)) {
-      debt = AllocationPiece{};
-      debt.debtKind = static_cast<DebtKind>(q.value(1).toInt());
-      if (debt.debtKind != DebtKind::Opening && debt.debtKind != DebtKind::None)
-        debt.debtMonth = q.value(2).toDate();
-      if (debt.debtKind == DebtKind::PaidBack) debt.debtId = q.value(3).toInt();
-    }
-    if (!q.isNull(4)) {
-      credit = AllocationPiece{};
-      credit.creditKind = static_cast<CreditKind>(q.value(4).toInt());
-      if (credit.creditKind != CreditKind::Opening && credit.creditKind != CreditKind::None) {
-        credit.creditDate = q.value(5).toDate();
-        credit.creditMonth = q.value(7).toDate();
+    const std::int32_t patientId = q.value(0).toInt();
+    if (filterHere && !wanted.contains(patientId)) continue;
+    if (!patient.isEmpty() && patient.first().patientId != patientId) flush();
+    for (int slot = 0; slot < kPiecesPerRow; ++slot) {
+      const int column = 1 + slot * 4;
+      if (q.isNull(column + 3)) break;
+      // A piece names its debt and its credit when it is their first.
+      if (!q.isNull(column)) debt = DebtOfKey(q.value(column).toLongLong());
+      if (!q.isNull(column + 1)) {
+        credit = CreditOfKey(q.value(column + 1).toLongLong());
+        credit.creditMonth = q.value(column + 2).toDate();
       }
-      if (credit.creditKind == CreditKind::Payment) credit.paymentId = q.value(6).toInt();
+      AllocationPiece piece;
+      piece.patientId = patientId;
+      piece.debtKind = debt.debtKind;
+      piece.debtMonth = debt.debtMonth;
+      piece.debtId = debt.debtId;
+      piece.creditKind = credit.creditKind;
+      piece.creditDate = credit.creditDate;
+      piece.creditMonth = credit.creditMonth;
+      piece.paymentId = credit.paymentId;
+      piece.amount = Money::fromUnits(q.value(column + 3).toLongLong());
+      patient << piece;
     }
-    piece.debtKind = debt.debtKind;
-    piece.debtMonth = debt.debtMonth;
-    piece.debtId = debt.debtId;
-    piece.creditKind = credit.creditKind;
-    piece.creditDate = credit.creditDate;
-    piece.creditMonth = credit.creditMonth;
-    piece.paymentId = credit.paymentId;
-    piece.amount = MoneyFromFieldOrZero(q.value(8));
-    patient << piece;
   }
   CheckQuery(q);
   flush();

@@ -22,7 +22,7 @@
 //
 // The matching runs on the server as one block over every patient, reading
 // the bills and the payments once in patient order and streaming the pieces
-// back.
+// back, many of a patient's pieces to a row.
 
 #include <QDate>
 #include <QList>
