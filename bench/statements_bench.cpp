@@ -16,6 +16,7 @@
 
 #include "core/claim_type.h"
 #include "bench_support.h"
+#include "core/system.h"
 #include "db/database.h"
 #include "document/document.h"
 #include "core/billing_month.h"
@@ -179,6 +180,7 @@ double WriteBare(const QString& path, const QList<Statement>& statements, const 
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemoryForReuse();  // as the program does at start
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ScratchDatabase scratch;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "core/system.h"
 #include "core/billing_month.h"
 #include "core/patient_names.h"
 #include "db/database.h"
@@ -109,6 +110,7 @@ double WriteBareYearly(const QString& path, const QList<YearlyReceipt>& receipts
 }  // namespace
 
 int main(int argc, char** argv) {
+  KeepFreedMemoryForReuse();  // as the program does at start
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ScratchDatabase scratch;

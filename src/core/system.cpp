@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QProcess>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 const char kFirebirdInstanceValue[] =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Firebird Project\\Firebird Server\\Instances\\DefaultInstance";
 
@@ -53,3 +57,10 @@ System& system() {
 }
 
 void setSystem(System* replacement) { g_replacement = replacement; }
+
+void KeepFreedMemoryForReuse() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+#endif
+}

@@ -33,3 +33,11 @@ class System {
 System& system();
 // Replaces the system (tests); nullptr restores the machine's own.
 void setSystem(System* replacement);
+
+// glibc gives memory back to the system as soon as the top of its heap is
+// free and maps every block over 128 KB on its own.  Writing a PDF, Qt
+// compresses each page through a fresh zlib stream and grows a buffer for
+// it: with those defaults every page faults the same memory in again, and a
+// month's statements take twice as long.  Called once at start: blocks up to
+// 4 MB come from the heap, and up to 16 MB of freed heap is kept for reuse.
+void KeepFreedMemoryForReuse();
