@@ -168,11 +168,18 @@ std::optional<QDate> ParseDateText(const QString& text) {
 
 QString EraMonthText(const QDate& date) {
   if (!date.isValid()) return QString();
+  // Lists and pages name the same few months thousands of times: each is
+  // formatted once per thread.  By day, not by month: an era can begin
+  // within a month.
+  thread_local QHash<qint64, QString> texts;
+  const qint64 day = date.toJulianDay();
+  if (auto it = texts.constFind(day); it != texts.cend()) return *it;
   EraFormatters& f = formatters();
   if (!f.ok) return QString();
   icu::UnicodeString out;
   f.monthOut->format(toUDate(date), out);
-  return toQString(out);
+  if (texts.size() > 10000) texts.clear();
+  return *texts.insert(day, toQString(out));
 }
 
 // The era in force at the fiscal year's end names it, the year counted for

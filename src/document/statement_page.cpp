@@ -238,12 +238,12 @@ Table SettlementTable(const Statement& s) {
 }
 
 // The receipt's height for its settlement lines.
-double ReceiptHeight(const Statement& s) {
-  return std::max(kReceiptHeight, 86.0 + 5.0 * (SettlementTable(s).rows.size() + 1));
+double ReceiptHeight(const Table& settlements) {
+  return std::max(kReceiptHeight, 86.0 + 5.0 * (settlements.rows.size() + 1));
 }
 
-void DrawReceipt(Page& page, double top, const Statement& s, const OfficeInfo& office,
-                 const QDate& issueDate, bool onPaper) {
+void DrawReceipt(Page& page, double top, const Statement& s, const Table& settlements,
+                 const OfficeInfo& office, const QDate& issueDate, bool onPaper) {
   page.text({0, top, page.width(), 10}, QStringLiteral("領収書"),
             {.points = 18, .face = document::Face::Mincho, .align = Qt::AlignCenter});
   DrawIssueDate(page, top + 11, issueDate);
@@ -274,7 +274,6 @@ void DrawReceipt(Page& page, double top, const Statement& s, const OfficeInfo& o
   page.text({0, y, kLeftBlockWidth, 5}, QStringLiteral("上記の金額を正に領収いたしました。"),
             {.points = 9.5});
   y += 8;
-  const Table settlements = SettlementTable(s);
   if (!settlements.rows.isEmpty()) {
     page.text({0, y, kLeftBlockWidth, 4.5}, QStringLiteral("ご入金の充当内訳"), {.points = 8.5});
     double end = y + 5;
@@ -308,20 +307,21 @@ void DrawStatement(Pages& pages, const Statement& s, const OfficeInfo& office, S
               {.points = 9});
     return 10.0;
   });
+  const Table settlements = kind == StatementKind::Invoice ? Table{} : SettlementTable(s);
   if (kind == StatementKind::Receipt) {
-    DrawReceipt(pages.page(), 0, s, office, issueDate, onPaper);
+    DrawReceipt(pages.page(), 0, s, settlements, office, issueDate, onPaper);
   } else {
     double y = DrawInvoice(pages, s, office, kind, issueDate);
     if (kind == StatementKind::Both) {
       const double height = pages.page().height();
-      const double receiptHeight = ReceiptHeight(s);
+      const double receiptHeight = ReceiptHeight(settlements);
       if (y + 6 + receiptHeight > height) {
         pages.newPage();
         y = 10;
       }
       const double top = std::max(y + 6, height - receiptHeight);
       DrawCutLine(pages.page(), top - 5);
-      DrawReceipt(pages.page(), top, s, office, issueDate, onPaper);
+      DrawReceipt(pages.page(), top, s, settlements, office, issueDate, onPaper);
     }
   }
   // The next patient's first page is no continuation of this one.
