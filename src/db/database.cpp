@@ -80,24 +80,12 @@ Db::Db(const DbSettings& settings) : name_(newConnectionName()) {
   db_.setDatabaseName(settings.Path);
   db_.setUserName(settings.UserName);
   db_.setPassword(settings.Password);
-  openOrThrow();
-}
-
-Db::Db(const CopyOf& copy) : name_(newConnectionName()) {
-  db_ = QSqlDatabase::cloneDatabase(copy.original, name_);
-  openOrThrow();
-}
-
-void Db::openOrThrow() {
-  if (db_.open()) return;
-  DbError error = toDbError(db_.lastError());
-  db_ = QSqlDatabase();
-  QSqlDatabase::removeDatabase(name_);
-  throw error;
-}
-
-std::unique_ptr<Db> Db::openAlike() const {
-  return std::unique_ptr<Db>(new Db(CopyOf{name_}));
+  if (!db_.open()) {
+    DbError error = toDbError(db_.lastError());
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+    throw error;
+  }
 }
 
 Db::~Db() {

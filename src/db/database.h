@@ -62,11 +62,6 @@ class Db {
 
   QSqlDatabase& connection() { return db_; }
 
-  // Another connection to the same database with the same login, for reads
-  // run beside this one on another thread: call it on that thread.  Throws
-  // DbError.
-  std::unique_ptr<Db> openAlike() const;
-
   // Runs a SELECT and returns it positioned before its first row, forward
   // only.  Throws DbError when it fails.
   QSqlQuery query(const QString& sql);
@@ -99,12 +94,6 @@ class Db {
   // Runs one step (a statement or the commit) under the watchdog and tells
   // whether it succeeded; `cancelled` whether the watchdog ended its wait.
   bool watched(const std::function<bool()>& step, bool& cancelled);
-  // Opens a copy of the connection named `original`.
-  struct CopyOf {
-    QString original;
-  };
-  explicit Db(const CopyOf& copy);
-  void openOrThrow();
 
   QString name_;
   QSqlDatabase db_;

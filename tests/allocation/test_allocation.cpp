@@ -214,34 +214,6 @@ TEST_F(AllocationTest, TheScopeCutsMonthsAndPatients) {
   EXPECT_EQ(pieces.value(3), (QStringList{"2026/10|#4|5000", "-|#4|3000"}));
 }
 
-// A ledger of many patients is read in two parts at once, on two
-// connections: the pieces, and the patients' order, are those of one read.
-TEST_F(AllocationTest, TwoPartsReadAtOnceGiveWhatOneReadGives) {
-  fillAllocCases();
-  int rowId = 1000;
-  for (int patient : {2400, 2600, 5000}) {
-    addPatient({.id = patient});
-    exec(QString("INSERT INTO seikyu (seikyu_id,patient_id,claim_date,target_date,claim_type,"
-                 "provider_id,kingaku,remarks) VALUES (%1,%2,'2026/10/01','2026/10/01',1,'P1',"
-                 "%3,'')").arg(rowId++).arg(patient).arg(patient * 3));
-    exec(QString("INSERT INTO nyukin (nyukin_id,patient_id,claim_date,nyukin_date,provider_id,"
-                 "kingaku,remarks) VALUES (%1,%2,'2026/10/01','2026/10/20',NULL,5000,'')")
-             .arg(rowId++)
-             .arg(patient));
-  }
-  QList<int> order;
-  QMap<int, QStringList> together;
-  ReadAllocation(*db_, {}, [&](const AllocationPiece& p) {
-    if (order.isEmpty() || order.last() != p.patientId) order << p.patientId;
-    together[p.patientId] << AllocPieceText(p);
-  });
-  AllocationScope everyone;
-  everyone.patientIds = QList<std::int32_t>(together.keyBegin(), together.keyEnd());
-  EXPECT_EQ(together, readPieces(everyone));
-  EXPECT_EQ(order, together.keys());
-  EXPECT_EQ(together.value(5000), (QStringList{"2026/10|#1005|5000", "2026/10|-|10000"}));
-}
-
 TEST(SpreadOverRowsTest, APartialSettlementFollowsTheFixedOrder) {
   struct Case {
     const char* what;

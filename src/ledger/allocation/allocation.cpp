@@ -4,8 +4,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
-#include <future>
-#include <memory>
 
 #include "core/billing_month.h"
 #include "core/claim_type.h"
@@ -16,11 +14,6 @@ namespace {
 // Beyond this many patients the block reads every patient and the pieces of
 // the others are passed over: a longer IN list than the server takes.
 constexpr int kAllocationIdListLimit = 1000;
-
-// The whole ledger is read in two parts at once, on two connections, when
-// it has at least this many patients: the block's work is the server's, and
-// a server has more than one core.
-constexpr int kPatientsWorthTwoParts = 2000;
 
 // `condition` with its table's alias put in for "{t}".
 QString OnAlias(QString condition, const QString& alias) {
@@ -120,17 +113,7 @@ QString PlacePieceSql(const QString& debt, const QString& credit, const QString&
          PlacePieceSql(debt, credit, month, middle + 1, last, indent + 1);
 }
 
-// The patients one block reads when the ledger is read in parts: ids up to
-// `upTo`, or above `above`.
-struct IdPart {
-  std::optional<std::int32_t> upTo;
-  std::optional<std::int32_t> above;
-
-  static IdPart UpTo(std::int32_t id) { return {id, std::nullopt}; }
-  static IdPart Above(std::int32_t id) { return {std::nullopt, id}; }
-};
-
-QString AllocationBlock(const AllocationScope& scope, const IdPart& part) {
+QString AllocationBlock(const AllocationScope& scope) {
   // "{t}" takes the table's alias.
   QString patients;
   if (scope.patientIds && scope.patientIds->size() <= kAllocationIdListLimit) {
@@ -139,8 +122,6 @@ QString AllocationBlock(const AllocationScope& scope, const IdPart& part) {
     if (ids.isEmpty()) ids << QStringLiteral("NULL");
     patients = " AND {t}PATIENT_ID IN (" + ids.join(',') + ")";
   }
-  if (part.upTo) patients += " AND {t}PATIENT_ID<=" + QString::number(*part.upTo);
-  if (part.above) patients += " AND {t}PATIENT_ID>" + QString::number(*part.above);
   // A row dated within a month counts in that month.
   const QString months =
       scope.upToMonth
@@ -351,8 +332,10 @@ void CompletePatientPieces(QList<AllocationPiece>& pieces) {
   }
 }
 
-void ReadPart(Db& db, const AllocationScope& scope, const IdPart& part,
-              const std::function<void(const AllocationPiece&)>& each) {
+}  // namespace
+
+void ReadAllocation(Db& db, const AllocationScope& scope,
+                    const std::function<void(const AllocationPiece&)>& each) {
   QSet<std::int32_t> wanted;
   const bool filterHere = scope.patientIds && scope.patientIds->size() > kAllocationIdListLimit;
   if (filterHere) wanted = QSet<std::int32_t>(scope.patientIds->begin(), scope.patientIds->end());
@@ -363,7 +346,7 @@ void ReadPart(Db& db, const AllocationScope& scope, const IdPart& part,
     for (const AllocationPiece& piece : patient) each(piece);
     patient.clear();
   };
-  QSqlQuery q = db.query(AllocationBlock(scope, part));
+  QSqlQuery q = db.query(AllocationBlock(scope));
   while (q.next()) {
     const std::int32_t patientId = q.value(0).toInt();
     if (filterHere && !wanted.contains(patientId)) continue;
@@ -392,45 +375,6 @@ void ReadPart(Db& db, const AllocationScope& scope, const IdPart& part,
   }
   CheckQuery(q);
   flush();
-}
-
-
-// The id that halves the patients, when there are enough of them to read
-// in two parts.
-std::optional<std::int32_t> MiddlePatientId(Db& db) {
-  QSqlQuery q = db.query(QStringLiteral("SELECT MIN(PATIENT_ID), MAX(PATIENT_ID) FROM PATIENT"));
-  std::optional<std::int32_t> middle;
-  if (q.next() && !q.isNull(0)) {
-    const qint64 first = q.value(0).toLongLong(), last = q.value(1).toLongLong();
-    if (last - first >= kPatientsWorthTwoParts) middle = std::int32_t(first + (last - first) / 2);
-  }
-  CheckQuery(q);
-  return middle;
-}
-
-}  // namespace
-
-void ReadAllocation(Db& db, const AllocationScope& scope,
-                    const std::function<void(const AllocationPiece&)>& each) {
-  const bool wholeLedger = !scope.patientIds || scope.patientIds->size() > kAllocationIdListLimit;
-  // A caller's open transaction may hold writes another connection cannot see.
-  const std::optional<std::int32_t> middle =
-      wholeLedger && !db.inTransaction() ? MiddlePatientId(db) : std::nullopt;
-  if (!middle) {
-    ReadPart(db, scope, {}, each);
-    return;
-  }
-  // The upper part on a connection of its own, its pieces kept until the
-  // lower part has gone to `each`: every patient still comes in id order.
-  std::future<QList<AllocationPiece>> upper = std::async(std::launch::async, [&db, &scope, &middle] {
-    const std::unique_ptr<Db> alike = db.openAlike();
-    QList<AllocationPiece> pieces;
-    ReadPart(*alike, scope, IdPart::Above(*middle),
-             [&pieces](const AllocationPiece& piece) { pieces << piece; });
-    return pieces;
-  });
-  ReadPart(db, scope, IdPart::UpTo(*middle), each);
-  for (const AllocationPiece& piece : upper.get()) each(piece);
 }
 
 QList<Money> OwedAfterOldestFirst(const QList<Money>& debts, Money credits) {
