@@ -9,6 +9,8 @@
 #include "db/lock_wait_watchdog.h"
 #include "db/settings.h"
 
+#include <ibase.h>
+
 namespace {
 
 const char kDriver[] = "QIBASE";
@@ -35,6 +37,18 @@ DbError toDbError(const QSqlError& error, bool waitCancelled = false) {
   if (!error.driverText().isEmpty() && !description.contains(error.driverText()))
     description = error.driverText() + ": " + description;
   return DbError(number, description.trimmed(), failureKind(number, waitCancelled));
+}
+
+// The error the client library reported in `status`.
+DbError statusError(const ISC_STATUS* status) {
+  QString description;
+  const ISC_STATUS* next = status;
+  char line[1024];
+  while (fb_interpret(line, sizeof line, &next) > 0) description += QString::fromUtf8(line) + "\n";
+  const int number = static_cast<int>(isc_sqlcode(status));
+  const bool lockConflict = number == kSqlCodeLockConflict || status[1] == isc_lock_conflict;
+  return DbError(number, description.trimmed(),
+                 lockConflict ? DbFailure::LockConflict : failureKind(number, false));
 }
 
 // The client library's handle of the connection, as the driver hands it out.
@@ -115,6 +129,26 @@ void Db::exec(QSqlQuery& prepared) {
   bool cancelled = false;
   if (!watched([&] { return prepared.exec(); }, cancelled))
     throw toDbError(prepared.lastError(), cancelled);
+}
+
+void Db::execWithoutWaiting(const QString& sql) {
+  static const char kNoWaitWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency,
+                                      isc_tpb_nowait};
+  isc_db_handle attachment = attachmentHandle(db_);
+  isc_tr_handle transaction = 0;
+  ISC_STATUS_ARRAY status;
+  if (isc_start_transaction(status, &transaction, 1, &attachment, sizeof kNoWaitWrite,
+                            kNoWaitWrite))
+    throw statusError(status);
+  const QByteArray text = sql.toLatin1();
+  if (isc_dsql_execute_immediate(status, &attachment, &transaction, 0, text.constData(),
+                                 SQL_DIALECT_V6, nullptr) ||
+      isc_commit_transaction(status, &transaction)) {
+    const DbError error = statusError(status);
+    ISC_STATUS_ARRAY rollbackStatus;
+    isc_rollback_transaction(rollbackStatus, &transaction);
+    throw error;
+  }
 }
 
 void Db::setLockWaitLimit(std::chrono::milliseconds limit) {

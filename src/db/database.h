@@ -78,6 +78,13 @@ class Db {
   // Executes a statement prepared on connection() with its values bound.
   void exec(QSqlQuery& prepared);
 
+  // Executes one ASCII statement in a transaction of its own and commits it,
+  // failing at once, as a lock conflict, where it would wait for another
+  // connection.  The watchdog cannot end every wait: building an index
+  // waits at its commit for each open write to the table, and a commit is
+  // not cancelled.  Throws DbError when it fails.
+  void execWithoutWaiting(const QString& sql);
+
   // From now on every statement and commit on this connection waits at most
   // `limit` for rows that another connection holds; then it is cancelled and
   // fails as a lock conflict.  Zero, the start, waits as long as the rows are

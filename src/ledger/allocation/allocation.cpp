@@ -8,6 +8,7 @@
 #include "core/billing_month.h"
 #include "core/claim_type.h"
 #include "db/database.h"
+#include "ledger/schema/program_tables.h"
 
 namespace {
 
@@ -136,13 +137,15 @@ QString AllocationBlock(const AllocationScope& scope) {
       "SELECT PATIENT_ID, " + LineKeySql("CLAIM_DATE", "1", "0") + " AS LINE_KEY, " +
       UnitsSql("SUM(KINGAKU)") + " AS AMT FROM SEIKYU" + WhereOf(rows) +
       " GROUP BY PATIENT_ID, CLAIM_DATE HAVING SUM(KINGAKU)>0 ORDER BY PATIENT_ID, CLAIM_DATE";
+  // Rows below zero are rare and found through the program's index.
+  const QString belowZero = QStringLiteral(" WHERE %1 = 1").arg(kBelowZeroFlag);
   // The other debts, few: opening balances and money paid back.
   const QString others =
       "SELECT PATIENT_ID, LINE_KEY, AMT FROM ("
       " SELECT O.PATIENT_ID, " + LineKeySql(openingDate, "0", "0") + " AS LINE_KEY, " +
       UnitsSql("O.AMT") + " AS AMT FROM (" + opening + ") O WHERE O.AMT>0"
       " UNION ALL SELECT PATIENT_ID, " + LineKeySql("CLAIM_DATE", "2", "NYUKIN_ID") + ", " +
-      UnitsSql("-KINGAKU") + " FROM NYUKIN WHERE KINGAKU<0" + rows +
+      UnitsSql("-KINGAKU") + " FROM NYUKIN" + belowZero + rows +
       ") ORDER BY 1, 2";
   // A month whose bill comes out below 0 has a row below 0: found from
   // those rows without grouping every bill.
@@ -158,7 +161,7 @@ QString AllocationBlock(const AllocationScope& scope) {
       ", B.CLAIM_DATE, " + UnitsSql("-B.AMT") + " FROM ("
       "  SELECT N.PATIENT_ID, N.CLAIM_DATE, (SELECT SUM(S.KINGAKU) FROM SEIKYU S"
       "   WHERE S.PATIENT_ID=N.PATIENT_ID AND S.CLAIM_DATE=N.CLAIM_DATE) AS AMT"
-      "  FROM (SELECT DISTINCT PATIENT_ID, CLAIM_DATE FROM SEIKYU WHERE KINGAKU<0" + rows +
+      "  FROM (SELECT DISTINCT PATIENT_ID, CLAIM_DATE FROM SEIKYU" + belowZero + rows +
       "  ) N) B WHERE B.AMT<0"
       ") ORDER BY 1, 2";
   // The next debt: the bills and the other debts merged in the debts'
