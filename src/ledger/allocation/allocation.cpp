@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 #include "core/billing_month.h"
 #include "core/claim_type.h"
@@ -165,8 +166,7 @@ QString AllocationBlock(const AllocationScope& scope) {
       "  ) N) B WHERE B.AMT<0"
       ") ORDER BY 1, 2";
   // The next debt: the bills and the other debts merged in the debts'
-  // order (their keys sort as the line does).  A debt's or a credit's name
-  // goes out with its first piece only and is NULL after it.
+  // order (their keys sort as the line does).
   const QString nextDebt = QStringLiteral(R"(
       IF (b_more = 1 AND (o_more = 0 OR b_patient < o_patient
           OR (b_patient = o_patient AND b_key < o_key))) THEN
@@ -213,10 +213,10 @@ QString AllocationBlock(const AllocationScope& scope) {
   // A merge of the two lines, patient by patient: the head debt and the
   // head credit give a piece as large as the smaller of what is left of
   // them; a patient's debts with no credit left stay owed, credits with no
-  // debt left are left over.  A piece names its debt (and its credit) only
-  // when it is the first of it, else NULL; -1 for none.  The client works
-  // out the offsets and the whole amounts from the pieces: a debt's pieces
-  // come one after another, and so do a credit's.
+  // debt left are left over.  Each piece names its debt and its credit, -1
+  // for none.  The client works out the offsets and the whole amounts from
+  // the pieces: a debt's pieces come one after another, and so do a
+  // credit's.
   return "EXECUTE BLOCK RETURNS (out_patient INTEGER" + returns + ")\nAS\n" + QStringLiteral(R"(
 DECLARE b_more SMALLINT = 1;
 DECLARE b_patient INTEGER;
@@ -254,23 +254,17 @@ BEGIN
     IF (d_more = 1 AND c_more = 1 AND d_patient = c_patient) THEN
     BEGIN
       piece = MINVALUE(d_left, c_left);)") + placePiece("d_patient", "d_name", "c_name", "c_month") + QStringLiteral(R"(
-      d_name = NULL;
-      c_name = NULL;
-      c_month = NULL;
       d_left = d_left - piece;
       c_left = c_left - piece;
     END
     ELSE IF (d_more = 1 AND (c_more = 0 OR d_patient < c_patient)) THEN
     BEGIN
       piece = d_left;)") + placePiece("d_patient", "d_name", "-1", "NULL") + QStringLiteral(R"(
-      d_name = NULL;
       d_left = 0;
     END
     ELSE
     BEGIN
       piece = c_left;)") + placePiece("c_patient", "-1", "c_name", "c_month") + QStringLiteral(R"(
-      c_name = NULL;
-      c_month = NULL;
       c_left = 0;
     END
     IF (slot = )") + QString::number(kPiecesPerRow) + QStringLiteral(R"() THEN
@@ -343,11 +337,16 @@ void ReadAllocation(Db& db, const AllocationScope& scope,
   const bool filterHere = scope.patientIds && scope.patientIds->size() > kAllocationIdListLimit;
   if (filterHere) wanted = QSet<std::int32_t>(scope.patientIds->begin(), scope.patientIds->end());
   QList<AllocationPiece> patient;
-  AllocationPiece debt, credit;  // the debt and the credit of the last piece
+  // The debt and the credit of the last piece, decoded once for all their
+  // pieces.  Keys name lines within a patient only.
+  constexpr std::int64_t kNoKeyYet = std::numeric_limits<std::int64_t>::min();
+  std::int64_t debtKey = kNoKeyYet, creditKey = kNoKeyYet;
+  AllocationPiece debt, credit;
   auto flush = [&] {
     CompletePatientPieces(patient);
     for (const AllocationPiece& piece : patient) each(piece);
     patient.clear();
+    debtKey = creditKey = kNoKeyYet;
   };
   QSqlQuery q = db.query(AllocationBlock(scope));
   while (q.next()) {
@@ -357,11 +356,16 @@ void ReadAllocation(Db& db, const AllocationScope& scope,
     for (int slot = 0; slot < kPiecesPerRow; ++slot) {
       const int column = 1 + slot * 4;
       if (q.isNull(column + 3)) break;
-      // A piece names its debt and its credit when it is their first.
-      if (!q.isNull(column)) debt = DebtOfKey(q.value(column).toLongLong());
-      if (!q.isNull(column + 1)) {
-        credit = CreditOfKey(q.value(column + 1).toLongLong());
+      const std::int64_t pieceDebtKey = q.value(column).toLongLong();
+      if (pieceDebtKey != debtKey) {
+        debt = DebtOfKey(pieceDebtKey);
+        debtKey = pieceDebtKey;
+      }
+      const std::int64_t pieceCreditKey = q.value(column + 1).toLongLong();
+      if (pieceCreditKey != creditKey) {
+        credit = CreditOfKey(pieceCreditKey);
         credit.creditMonth = q.value(column + 2).toDate();
+        creditKey = pieceCreditKey;
       }
       AllocationPiece piece;
       piece.patientId = patientId;
