@@ -122,7 +122,6 @@ TEST_F(DeductionSettingsTest, WelfareRowsCountWithAPlanOrAMedicalBillOfTheMonth)
   // Patient 2 had 訪問看護 (M1) in September only.
   exec("INSERT INTO seikyu (seikyu_id,patient_id,claim_date,target_date,claim_type,provider_id,"
        "kingaku,remarks) VALUES (1,2,'2026/10/01','2026/09/01',1,'M1',3000,'')");
-  const DeductionContext context = ReadDeductionContext(*db_);
   struct Case {
     const char* what;
     int patient;
@@ -139,6 +138,13 @@ TEST_F(DeductionSettingsTest, WelfareRowsCountWithAPlanOrAMedicalBillOfTheMonth)
       {"no plan, no 医療系 bill that month", 2, "W1", QDate(2026, 10, 1), 0},
       {"the 医療系 row itself", 2, "M1", QDate(2026, 10, 1), 5000},
   };
+  // The context is read for the rows a run's payments settled: here the
+  // rows of the cases.
+  PaymentSettlement payment;
+  SettledDebt debt;
+  for (const Case& c : cases) debt.rows << row(c.provider, c.month, kClaimTypeCare, 5000);
+  payment.settled << debt;
+  const DeductionContext context = ReadDeductionContext(*db_, {payment});
   QStringList unset;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

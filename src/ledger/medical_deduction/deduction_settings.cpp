@@ -1,6 +1,9 @@
 #include "ledger/medical_deduction/deduction_settings.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "core/billing_month.h"
 #include "core/claim_type.h"
@@ -102,7 +105,26 @@ void SaveDeductionSettings(Db& db, const QList<ProviderDeductionSetting>& provid
   });
 }
 
-DeductionContext ReadDeductionContext(Db& db) {
+namespace {
+
+// The first and the last service month of the rows the payments settled;
+// none when no row has one.
+std::optional<std::pair<QDate, QDate>> ServiceMonthSpan(const QList<PaymentSettlement>& payments) {
+  std::optional<std::pair<QDate, QDate>> span;
+  for (const PaymentSettlement& payment : payments)
+    for (const SettledDebt& debt : payment.settled)
+      for (const SettledRow& row : debt.rows) {
+        if (!row.serviceMonth.isValid()) continue;
+        if (!span) span.emplace(row.serviceMonth, row.serviceMonth);
+        span->first = std::min(span->first, row.serviceMonth);
+        span->second = std::max(span->second, row.serviceMonth);
+      }
+  return span;
+}
+
+}  // namespace
+
+DeductionContext ReadDeductionContext(Db& db, const QList<PaymentSettlement>& payments) {
   DeductionContext context;
   for (const ProviderDeductionSetting& s : ReadProviderDeductionSettings(db))
     context.providers.insert(s.providerId, s);
@@ -117,11 +139,16 @@ DeductionContext ReadDeductionContext(Db& db) {
     context.plans.insert(plan.patientId, plan);
   }
   CheckQuery(plans);
+  // Only a settled row's own service month is ever looked up.
+  const auto span = ServiceMonthSpan(payments);
+  if (!span) return context;
   QSqlQuery medical = db.query(
       "SELECT DISTINCT S.PATIENT_ID, S.TARGET_DATE FROM SEIKYU S"
       " JOIN HOSEIKYU_PROVIDER_CLASS C ON C.PROVIDER_ID=S.PROVIDER_ID"
       " WHERE C.SERVICE_CLASS=" + QString::number(static_cast<int>(ServiceClass::Medical)) +
-      " AND S.TARGET_DATE IS NOT NULL AND S.CLAIM_TYPE=" + QString::number(kClaimTypeCare));
+      " AND S.CLAIM_TYPE=" + QString::number(kClaimTypeCare) +
+      " AND S.TARGET_DATE>=" + SqlDate(span->first) +
+      " AND S.TARGET_DATE<" + SqlDate(AddMonths(span->second, 1)));
   while (medical.next())
     context.medicalMonths.insert({medical.value(0).toInt(), MonthStart(medical.value(1).toDate())});
   CheckQuery(medical);

@@ -67,8 +67,9 @@ struct DeductionContext {
   // (patient, service month) a 医療系 provider billed.
   QSet<QPair<std::int32_t, QDate>> medicalMonths;
 };
-// Throws DbError.
-DeductionContext ReadDeductionContext(Db& db);
+// For the rows that `payments` settled: the months a 医療系 provider billed
+// are read for their service months only.  Throws DbError.
+DeductionContext ReadDeductionContext(Db& db, const QList<PaymentSettlement>& payments);
 
 // The part of a settled row that counts; a row of a provider that is
 // 未設定 counts nothing and adds the provider to `unset` (once).

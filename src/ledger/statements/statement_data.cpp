@@ -86,7 +86,7 @@ QList<Statement> ReadStatements(Db& db, const QDate& month) {
       db, {.upToMonth = month, .patientIds = std::nullopt},
       [&month](const AllocationPiece& p) { return MonthStart(p.creditMonth) == month; });
   for (const PaymentSettlement& payment : settlements) receipts[payment.patientId].append(payment);
-  const DeductionContext deduction = ReadDeductionContext(db);
+  const DeductionContext deduction = ReadDeductionContext(db, settlements);
   QList<Statement> statements;
   QSqlQuery query = db.query(PatientsQuery(month));
   while (query.next()) {

@@ -97,10 +97,10 @@ YearlyReceiptRun ReadYearlyReceipts(Db& db, const YearlyReceiptRequest& request)
   QList<std::int32_t> ids;
   for (const PatientRecord& p : asked) ids << p.id;
 
-  const DeductionContext context = ReadDeductionContext(db);
   const QList<PaymentSettlement> payments = ReadPaymentSettlements(
       db, {.upToMonth = QDate(request.year, 12, 1), .patientIds = ids},
       [&](const AllocationPiece& p) { return p.creditDate >= first && p.creditDate <= last; });
+  const DeductionContext context = ReadDeductionContext(db, payments);
   QHash<std::int32_t, QList<const PaymentSettlement*>> byPatient;
   for (const PaymentSettlement& p : payments) byPatient[p.patientId] << &p;
 
