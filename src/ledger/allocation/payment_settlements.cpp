@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
+#include <tuple>
 
 #include "core/billing_month.h"
 #include "core/claim_type.h"
@@ -14,13 +16,15 @@ namespace {
 struct SettlementRowFull {
   MonthRow row;
   SettledRow settled;
+  QDate targetDate;  // as stored, for the order
 };
 
 using PatientMonth = QPair<std::int32_t, QDate>;
 
 // The rows of the billing months settled, per patient and month, in the
 // detail editor's order.  One statement: the months (few) in an IN list,
-// the patients picked here.
+// the patients picked here.  Each month's few rows are put in order here:
+// sorting every row of a year on the server took longer than reading them.
 QHash<PatientMonth, QList<SettlementRowFull>> ReadSettledMonthRows(
     Db& db, const QSet<PatientMonth>& wanted) {
   QHash<PatientMonth, QList<SettlementRowFull>> rows;
@@ -33,8 +37,7 @@ QHash<PatientMonth, QList<SettlementRowFull>> ReadSettledMonthRows(
       "SELECT S.PATIENT_ID, S.CLAIM_DATE, S.SEIKYU_ID, S.CLAIM_TYPE, S.TARGET_DATE,"
       " S.PROVIDER_ID, V.PROVIDER_NAME, S.REMARKS, " + ExactMoneySql("S.KINGAKU") +
       " FROM SEIKYU S LEFT JOIN PROVIDER V ON V.PROVIDER_ID=S.PROVIDER_ID"
-      " WHERE S.KINGAKU IS NOT NULL AND S.CLAIM_DATE IN (" + dates.join(',') + ")"
-      " ORDER BY S.PATIENT_ID, S.CLAIM_DATE, S.TARGET_DATE, S.CLAIM_TYPE, S.SEIKYU_ID");
+      " WHERE S.KINGAKU IS NOT NULL AND S.CLAIM_DATE IN (" + dates.join(',') + ")");
   while (q.next()) {
     const PatientMonth key(q.value(0).toInt(), q.value(1).toDate());
     if (!wanted.contains(key)) continue;
@@ -44,14 +47,20 @@ QHash<PatientMonth, QList<SettlementRowFull>> ReadSettledMonthRows(
     r.row.amount = MoneyFromFieldOrZero(q.value(8));
     r.settled.seikyuId = r.row.id;
     r.settled.claimType = r.row.claimType;
-    const QDate target = q.value(4).toDate();
-    r.settled.serviceMonth = target.isValid() ? MonthStart(target) : QDate();
+    r.targetDate = q.value(4).toDate();
+    r.settled.serviceMonth = r.targetDate.isValid() ? MonthStart(r.targetDate) : QDate();
     r.settled.providerId = q.value(5).toString().trimmed();
     r.settled.providerName = q.value(6).toString().trimmed();
     r.settled.remarks = q.value(7).toString().trimmed();
     rows[key].append(r);
   }
   CheckQuery(q);
+  // A row without a service month first, as the editor lists it.
+  for (QList<SettlementRowFull>& month : rows)
+    std::sort(month.begin(), month.end(), [](const SettlementRowFull& a, const SettlementRowFull& b) {
+      return std::tuple(a.targetDate.isValid(), a.targetDate, a.row.claimType, a.row.id) <
+             std::tuple(b.targetDate.isValid(), b.targetDate, b.row.claimType, b.row.id);
+    });
   return rows;
 }
 
