@@ -91,12 +91,18 @@ const ProgramTable kProgramTables[] = {
       " CONSTRAINT PK_HOSEIKYU_CARE_PLAN PRIMARY KEY (PATIENT_ID))"}},
 };
 
-bool TableExists(Db& db, const QString& name) {
-  QSqlQuery q = db.query(
-      QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'").arg(name));
-  const bool exists = q.next();
+// Whether the catalogue table lists `name` (one of the program's fixed
+// names) in its name column.
+bool CatalogueLists(Db& db, const char* catalogue, const char* nameColumn, const QString& name) {
+  QSqlQuery q = db.query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = '%3'")
+                             .arg(QLatin1String(catalogue), QLatin1String(nameColumn), name));
+  const bool listed = q.next();
   CheckQuery(q);
-  return exists;
+  return listed;
+}
+
+bool TableExists(Db& db, const QString& name) {
+  return CatalogueLists(db, "RDB$RELATIONS", "RDB$RELATION_NAME", name);
 }
 
 void CreateTable(Db& db, const ProgramTable& table) {
@@ -127,11 +133,7 @@ const ProgramIndex kProgramIndexes[] = {
 };
 
 bool IndexExists(Db& db, const QString& name) {
-  QSqlQuery q = db.query(
-      QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1'").arg(name));
-  const bool exists = q.next();
-  CheckQuery(q);
-  return exists;
+  return CatalogueLists(db, "RDB$INDICES", "RDB$INDEX_NAME", name);
 }
 
 // The queries run as well without the index, only slower.  One that cannot
