@@ -112,8 +112,8 @@ QDate counterDay(const QDate& month, bool late, std::mt19937& random, const QDat
 // stored as the office stores it: what a patient owes is what the list shows
 // for the month, the previous balance and the month's bill.  A patient with
 // a debit account who owes the month's amount pays it on the debit day (a
-// debit not yet due is not paid); the others pay at the counter or by
-// transfer on a day of their own.
+// debit not yet due is not paid); the others, and late payers whose debit
+// failed, pay at the counter or by transfer on a day of their own.
 int enterPayments(const QDate& month, int monthIndex, const QDate& today, quint32 seed) {
   std::unique_ptr<Db> connection = OpenWorkDatabase();
   Db& db = *connection;
@@ -130,12 +130,14 @@ int enterPayments(const QDate& month, int monthIndex, const QDate& today, quint3
     std::seed_seq sequence{seed, static_cast<quint32>(patient.id), static_cast<quint32>(monthIndex), 7u};
     std::mt19937 random(sequence);
     MonthPayment payment{.patientId = patient.id, .month = month, .amount = paid, .remarks = ""};
-    if (debiting.contains(patient.id) && paid == owed) {
+    const Habit habit = habitOf(patient.id, seed);
+    // A late payer's debit fails; the money comes at the counter later.
+    if (debiting.contains(patient.id) && paid == owed && habit != Habit::Late) {
       if (debitDay > today) continue;
       payment.paidOn = debitDay;
       payment.remarks = kDebitRemarks;
     } else {
-      const bool late = habitOf(patient.id, seed) == Habit::Late || random() % 100 < 5;
+      const bool late = habit == Habit::Late || random() % 100 < 5;
       payment.paidOn = counterDay(month, late, random, today);
     }
     RunWrite(db, [&](Db& write) {
