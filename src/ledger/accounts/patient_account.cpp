@@ -166,7 +166,7 @@ void NormalizeAccount(PatientAccount& a) {
   if (a.holderName.size() > 30)
     throw InputError(QString("預金者名: 半角30文字までです（%1文字）。").arg(a.holderName.size()));
   // The bank's result gives the number back as digits (blanks for padding
-  // at most), which the result import matches with the patient code.
+  // at most), which the result import matches with the accounts' numbers.
   a.customerNumber = a.customerNumber.trimmed();
   static const QRegularExpression customerDigits(QStringLiteral("^[0-9]*$"));
   if (!customerDigits.match(a.customerNumber).hasMatch())
