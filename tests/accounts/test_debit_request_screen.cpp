@@ -62,6 +62,9 @@ TEST_F(DebitRequestScreenTest, SettingsDialogStoresWhatTheRequestNeeds) {
   EXPECT_FALSE(settings.SaveDebitSettingsFields());
   EXPECT_TRUE(platform_.messageTexts().last().startsWith("委託者コード: 10桁")) << platform_.messageTexts().last().toStdString();
   settings.txtConsignorCode()->setText("0001234567");
+  settings.txtConsignorName()->setText("ホロネ介護");
+  EXPECT_FALSE(settings.SaveDebitSettingsFields());
+  EXPECT_EQ(platform_.messageTexts().last(), "委託者名: 「介」は銀行が受け付けない文字です（4文字目）。");
   settings.txtConsignorName()->setText("ホロネかいご");
   settings.txtBank()->setText("1");
   settings.txtBranch()->setText("1");

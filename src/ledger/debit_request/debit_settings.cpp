@@ -43,13 +43,7 @@ DebitSettings ReadDebitSettings(Db& db) {
 
 void NormalizeDebitSettings(DebitSettings& s) {
   s.consignorCode = settingDigits("委託者コード", s.consignorCode, 10, false);
-  try {
-    s.consignorName = ToBankKana(s.consignorName);
-  } catch (const BankKanaError& error) {
-    throw InputError("委託者名: " + error.message());
-  }
-  if (s.consignorName.size() > 40)
-    throw InputError(QString("委託者名: 半角40文字までです（%1文字）。").arg(s.consignorName.size()));
+  s.consignorName = ToBankText(kConsignorNameField, s.consignorName);
   s.bankCode = settingDigits("取引銀行コード", s.bankCode, 4, true);
   s.branchCode = settingDigits("取引支店コード", s.branchCode, 3, true);
   if (s.accountType != "1" && s.accountType != "2" && s.accountType != "9")
@@ -81,8 +75,8 @@ QString DebitSettingsProblem(const DebitSettings& s) {
     return "委託者コードは10桁の数字です（" + s.consignorCode + "）。";
   if (s.consignorName.isEmpty())
     return "委託者名が設定されていません。口座振替の設定で入力してください。";
-  if (!IsBankKana(s.consignorName) || s.consignorName.size() > 40)
-    return "委託者名に銀行が受け付けない文字があるか、40文字を超えています。";
+  if (const QString refusal = BankTextRefusal(kConsignorNameField, s.consignorName); !refusal.isEmpty())
+    return refusal + "口座振替の設定で直してください。";
   if (s.bankCode.size() != 4 || s.branchCode.size() != 3 || s.accountNumber.size() != 7)
     return "委託者の口座（取引銀行・支店・口座番号）が設定されていません。";
   return {};

@@ -15,11 +15,14 @@
 #include <QDate>
 #include <QString>
 
+#include "core/bank_kana.h"
 #include "core/errors.h"
 
 class Db;
 
 enum class DebitAmountBasis { Balance, Bill };
+
+inline const BankTextField kConsignorNameField{QStringLiteral("委託者名"), 40};
 
 struct DebitSettings {
   QString consignorCode;
