@@ -71,6 +71,8 @@ TEST_F(DebitRequestScreenTest, SettingsDialogStoresWhatTheRequestNeeds) {
   EXPECT_EQ(settings.lblBankName()->text(), "みずほ");
   settings.txtNumber()->setText("7654321");
   settings.spnDebitDay()->setValue(26);
+  EXPECT_EQ(settings.spnLeadDays()->value(), 5);
+  settings.spnLeadDays()->setValue(7);
   settings.chkCrLf()->setChecked(false);
   EXPECT_FALSE(settings.chkBankNames()->isChecked());
   settings.chkBankNames()->setChecked(true);
@@ -79,6 +81,8 @@ TEST_F(DebitRequestScreenTest, SettingsDialogStoresWhatTheRequestNeeds) {
   EXPECT_EQ(stored.consignorName, "ﾎﾛﾈｶｲｺﾞ");
   EXPECT_EQ(stored.bankCode, "0001");
   EXPECT_EQ(stored.debitDay, 26);
+  EXPECT_EQ(stored.leadDays, 7);
+  EXPECT_EQ(FrmDebitSettings().spnLeadDays()->value(), 7);
   EXPECT_FALSE(stored.crlf);
   EXPECT_TRUE(stored.bankNames);
 }

@@ -1,7 +1,8 @@
 // The month's debit request on the real server: who is debited and who is
 // left out, the file compared byte by byte with one put together by hand
-// from the layout, nothing written without the settings, and the round trip
-// through the result import with a bank played by the test.
+// from the layout, nothing written without the settings, a debit date past
+// or too close for the bank, and the round trip through the result import
+// with a bank played by the test.
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -264,6 +265,42 @@ TEST_F(DebitRequestTest, ADebitDayOnAHolidayMovesToTheNextBusinessDay) {
   EXPECT_EQ(DebitDateOfMonth(QDate(2027, 2, 1), s), QDate(2027, 3, 1));    // 28th a Sunday
   s.debitDay = 30;
   EXPECT_EQ(DebitDateOfMonth(QDate(2026, 12, 1), s), QDate(2026, 12, 30));
+}
+
+TEST(DebitDateCheckTest, APastDateIsRefusedAndOneTooCloseForTheBankWarnedOf) {
+  struct Case {
+    QDate today;
+    int leadDays;
+    DebitDateTiming timing;
+    const char* text;
+  };
+  // Debit date Friday 2026-11-27; 勤労感謝の日 on Monday 23rd.
+  const Case cases[] = {
+      {{2026, 11, 18}, 5, DebitDateTiming::InTime, ""},
+      {{2026, 11, 19}, 5, DebitDateTiming::InTime, ""},
+      {{2026, 11, 20}, 5, DebitDateTiming::Late,
+       "引落日 2026/11/27 まで日がありません。依頼データは引落日の5営業日前、2026/11/19 までに"
+       "銀行に届いている必要があります。"},
+      {{2026, 11, 21}, 4, DebitDateTiming::Late,
+       "引落日 2026/11/27 まで日がありません。依頼データは引落日の4営業日前、2026/11/20 までに"
+       "銀行に届いている必要があります。"},
+      {{2026, 11, 24}, 3, DebitDateTiming::InTime, ""},
+      {{2026, 11, 27}, 0, DebitDateTiming::InTime, ""},
+      {{2026, 11, 27}, 1, DebitDateTiming::Late,
+       "引落日 2026/11/27 まで日がありません。依頼データは引落日の1営業日前、2026/11/26 までに"
+       "銀行に届いている必要があります。"},
+      {{2026, 11, 28}, 0, DebitDateTiming::Past, "引落日 2026/11/27 は過ぎています（今日は 2026/11/28）。"},
+      {{2033, 12, 1}, 5, DebitDateTiming::Past, "引落日 2026/11/27 は過ぎています（今日は 2033/12/01）。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.today.toString("yyyy-MM-dd") + QString(" %1").arg(c.leadDays)).toStdString());
+    DebitSettings settings;
+    settings.leadDays = c.leadDays;
+    const DebitDateCheck check = CheckDebitDate(kRequestDate, settings, c.today);
+    EXPECT_EQ(check.timing, c.timing);
+    EXPECT_EQ(check.text, QString::fromUtf8(c.text));
+  }
+  EXPECT_EQ(DebitSettings{}.leadDays, 5);
 }
 
 // The bank, played by the test: the request's data records come back with

@@ -38,6 +38,8 @@ DebitSettings ReadDebitSettings(Db& db) {
   s.amount = stored.value("Amount") == "Bill" ? DebitAmountBasis::Bill : DebitAmountBasis::Balance;
   s.crlf = stored.value("LineEnds") != "None";
   s.bankNames = stored.value("BankNames") == "Yes";
+  const int leadDays = stored.value("LeadDays").toInt(&ok);
+  if (ok && leadDays >= 0 && leadDays <= kLargestLeadDays) s.leadDays = leadDays;
   return s;
 }
 
@@ -50,6 +52,8 @@ void NormalizeDebitSettings(DebitSettings& s) {
     throw InputError("預金種目: 1（普通）、2（当座）、9（その他）のどれかです。");
   s.accountNumber = settingDigits("口座番号", s.accountNumber, 7, true);
   if (s.debitDay < 1 || s.debitDay > 31) throw InputError("引落日: 1から31の日です。");
+  if (s.leadDays < 0 || s.leadDays > kLargestLeadDays)
+    throw InputError(QString("提出期限: 0から%1営業日です。").arg(kLargestLeadDays));
 }
 
 void WriteDebitSettings(Db& db, DebitSettings s) {
@@ -64,7 +68,8 @@ void WriteDebitSettings(Db& db, DebitSettings s) {
                        {"DebitDay", QString::number(s.debitDay)},
                        {"Amount", s.amount == DebitAmountBasis::Bill ? "Bill" : "Balance"},
                        {"LineEnds", s.crlf ? "CRLF" : "None"},
-                       {"BankNames", s.bankNames ? "Yes" : "No"}});
+                       {"BankNames", s.bankNames ? "Yes" : "No"},
+                       {"LeadDays", QString::number(s.leadDays)}});
 }
 
 QString DebitSettingsProblem(const DebitSettings& s) {
@@ -85,4 +90,23 @@ QString DebitSettingsProblem(const DebitSettings& s) {
 QDate DebitDateOfMonth(const QDate& billingMonth, const DebitSettings& settings) {
   const QDate first(billingMonth.year(), billingMonth.month(), 1);
   return NextBankBusinessDay(first.addDays(std::min(settings.debitDay, first.daysInMonth()) - 1));
+}
+
+DebitDateCheck CheckDebitDate(const QDate& debitDate, const DebitSettings& settings,
+                              const QDate& today) {
+  DebitDateCheck check;
+  check.latestDelivery = BankBusinessDaysBefore(debitDate, settings.leadDays);
+  const QString date = debitDate.toString("yyyy/MM/dd");
+  if (debitDate < today) {
+    check.timing = DebitDateTiming::Past;
+    check.text = QString("引落日 %1 は過ぎています（今日は %2）。").arg(date, today.toString("yyyy/MM/dd"));
+  } else if (check.latestDelivery < today) {
+    check.timing = DebitDateTiming::Late;
+    check.text = QString("引落日 %1 まで日がありません。依頼データは引落日の%2営業日前、%3 までに"
+                         "銀行に届いている必要があります。")
+                     .arg(date)
+                     .arg(settings.leadDays)
+                     .arg(check.latestDelivery.toString("yyyy/MM/dd"));
+  }
+  return check;
 }
