@@ -1,8 +1,8 @@
 // The month's debit request on the real server: who is debited and who is
 // left out, the file compared byte by byte with one put together by hand
-// from the layout, nothing written without the settings, a debit date past
-// or too close for the bank, and the round trip through the result import
-// with a bank played by the test.
+// from the layout, nothing written without the settings or a second time
+// for a month unknowingly, a debit date past or too close for the bank, and
+// the round trip through the result import with a bank played by the test.
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -203,7 +203,7 @@ TEST_F(DebitRequestTest, WritesTheFileOfTheLayoutByteForByte) {
 
   // Without line ends when the settings say so; the log holds the request.
   writeSettings(false);
-  WriteDebitRequest(path, kRequestMonth, kRequestDate);
+  const WrittenDebitRequest second = WriteDebitRequest(path, kRequestMonth, kRequestDate, written.requestId);
   QFile again(path);
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
   EXPECT_EQ(again.readAll(), QByteArray(expected).replace("\r\n", ""));
@@ -216,7 +216,7 @@ TEST_F(DebitRequestTest, WritesTheFileOfTheLayoutByteForByte) {
   DebitSettings named = ReadDebitSettings(*db_);
   named.bankNames = true;
   WriteDebitSettings(*db_, named);
-  WriteDebitRequest(path, kRequestMonth, kRequestDate);
+  WriteDebitRequest(path, kRequestMonth, kRequestDate, second.requestId);
   QFile withNames(path);
   ASSERT_TRUE(withNames.open(QIODevice::ReadOnly));
   const QByteArray namedBytes = withNames.readAll();
@@ -265,6 +265,50 @@ TEST_F(DebitRequestTest, ADebitDayOnAHolidayMovesToTheNextBusinessDay) {
   EXPECT_EQ(DebitDateOfMonth(QDate(2027, 2, 1), s), QDate(2027, 3, 1));    // 28th a Sunday
   s.debitDay = 30;
   EXPECT_EQ(DebitDateOfMonth(QDate(2026, 12, 1), s), QDate(2026, 12, 30));
+}
+
+TEST_F(DebitRequestTest, AMonthRequestedBeforeIsWrittenAgainOnlyAfterTheRequestTheUserWasShown) {
+  fillMonth();
+  writeSettings();
+  const QString first = files_.filePath("first.txt");
+  const WrittenDebitRequest written = WriteDebitRequest(first, kRequestMonth, std::nullopt);
+  const std::optional<LoggedDebitRequest> earlier = LastDebitRequestOfMonth(*db_, kRequestMonth);
+  ASSERT_TRUE(earlier);
+  EXPECT_EQ(earlier->requestId, written.requestId);
+  EXPECT_EQ(earlier->debitDate, kRequestDate);
+  EXPECT_EQ(earlier->count, 4);
+  EXPECT_EQ(earlier->total, Money::fromYen(16700));
+  const QString named = EarlierDebitRequestText(*earlier);
+  EXPECT_TRUE(named.startsWith("令和8年11月分の依頼データは " +
+                               earlier->writtenAt.toString("yyyy/MM/dd HH:mm") + " に作成しています"))
+      << named.toStdString();
+  EXPECT_TRUE(named.endsWith("（引落日 2026/11/27、4件 16,700円）。")) << named.toStdString();
+  // October's request is another month's.
+  EXPECT_EQ(LastDebitRequestOfMonth(*db_, QDate(2026, 10, 1))->debitDate, QDate(2026, 10, 27));
+  EXPECT_FALSE(LastDebitRequestOfMonth(*db_, QDate(2026, 12, 1)));
+
+  // Not again unknowingly, nor after another request than the month's last.
+  const QString second = files_.filePath("second.txt");
+  for (const std::optional<std::int32_t> againAfter : {std::optional<std::int32_t>(),
+                                                       std::optional(written.requestId - 1)}) {
+    try {
+      WriteDebitRequest(second, kRequestMonth, kRequestDate, againAfter);
+      ADD_FAILURE() << "written again";
+    } catch (const InputError& error) {
+      EXPECT_TRUE(error.message().startsWith(named)) << error.message().toStdString();
+    }
+  }
+  EXPECT_FALSE(QFile::exists(second));
+  const WrittenDebitRequest again = WriteDebitRequest(second, kRequestMonth, kRequestDate, written.requestId);
+  EXPECT_TRUE(QFile::exists(second));
+  EXPECT_EQ(rows("SELECT FILE_NAME, RECORD_COUNT FROM HOSEIKYU_DEBIT_REQUEST"
+                 " WHERE BILLING_MONTH = '2026/11/01' ORDER BY REQUEST_ID"),
+            QList<QStringList>({{first, "4"}, {second, "4"}}));
+  EXPECT_EQ(rows("SELECT REQUEST_ID, COUNT(*) FROM HOSEIKYU_DEBIT_REQUEST_ROW WHERE REQUEST_ID IN (" +
+                 QString::number(written.requestId) + ", " + QString::number(again.requestId) +
+                 ") GROUP BY REQUEST_ID ORDER BY REQUEST_ID"),
+            QList<QStringList>({{QString::number(written.requestId), "4"},
+                                {QString::number(again.requestId), "4"}}));
 }
 
 TEST(DebitDateCheckTest, APastDateIsRefusedAndOneTooCloseForTheBankWarnedOf) {
