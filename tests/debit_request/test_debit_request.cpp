@@ -1,8 +1,9 @@
 // The month's debit request on the real server: who is debited and who is
 // left out, the file compared byte by byte with one put together by hand
-// from the layout, nothing written without the settings, the round trip
-// through the result import with a bank played by the test, and where the
-// result import looks a customer number up.
+// from the layout, nothing written without the settings or a second time
+// for a month unknowingly, a debit date past or too close for the bank, the
+// round trip through the result import with a bank played by the test, and
+// where the result import looks a customer number up.
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -263,7 +264,7 @@ TEST_F(DebitRequestTest, WritesTheFileOfTheLayoutByteForByte) {
 
   // Without line ends when the settings say so; the log holds the request.
   writeSettings(false);
-  WriteDebitRequest(path, kRequestMonth, kRequestDate);
+  const WrittenDebitRequest second = WriteDebitRequest(path, kRequestMonth, kRequestDate, written.requestId);
   QFile again(path);
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
   EXPECT_EQ(again.readAll(), QByteArray(expected).replace("\r\n", ""));
@@ -276,7 +277,7 @@ TEST_F(DebitRequestTest, WritesTheFileOfTheLayoutByteForByte) {
   DebitSettings named = ReadDebitSettings(*db_);
   named.bankNames = true;
   WriteDebitSettings(*db_, named);
-  WriteDebitRequest(path, kRequestMonth, kRequestDate);
+  WriteDebitRequest(path, kRequestMonth, kRequestDate, second.requestId);
   QFile withNames(path);
   ASSERT_TRUE(withNames.open(QIODevice::ReadOnly));
   const QByteArray namedBytes = withNames.readAll();
@@ -325,6 +326,86 @@ TEST_F(DebitRequestTest, ADebitDayOnAHolidayMovesToTheNextBusinessDay) {
   EXPECT_EQ(DebitDateOfMonth(QDate(2027, 2, 1), s), QDate(2027, 3, 1));    // 28th a Sunday
   s.debitDay = 30;
   EXPECT_EQ(DebitDateOfMonth(QDate(2026, 12, 1), s), QDate(2026, 12, 30));
+}
+
+TEST_F(DebitRequestTest, AMonthRequestedBeforeIsWrittenAgainOnlyAfterTheRequestTheUserWasShown) {
+  fillMonth();
+  writeSettings();
+  const QString first = files_.filePath("first.txt");
+  const WrittenDebitRequest written = WriteDebitRequest(first, kRequestMonth, std::nullopt);
+  const std::optional<LoggedDebitRequest> earlier = LastDebitRequestOfMonth(*db_, kRequestMonth);
+  ASSERT_TRUE(earlier);
+  EXPECT_EQ(earlier->requestId, written.requestId);
+  EXPECT_EQ(earlier->debitDate, kRequestDate);
+  EXPECT_EQ(earlier->count, 4);
+  EXPECT_EQ(earlier->total, Money::fromYen(16700));
+  const QString named = EarlierDebitRequestText(*earlier);
+  EXPECT_TRUE(named.startsWith("令和8年11月分の依頼データは " +
+                               earlier->writtenAt.toString("yyyy/MM/dd HH:mm") + " に作成しています"))
+      << named.toStdString();
+  EXPECT_TRUE(named.endsWith("（引落日 2026/11/27、4件 16,700円）。")) << named.toStdString();
+  // October's request is another month's.
+  EXPECT_EQ(LastDebitRequestOfMonth(*db_, QDate(2026, 10, 1))->debitDate, QDate(2026, 10, 27));
+  EXPECT_FALSE(LastDebitRequestOfMonth(*db_, QDate(2026, 12, 1)));
+
+  // Not again unknowingly, nor after another request than the month's last.
+  const QString second = files_.filePath("second.txt");
+  for (const std::optional<std::int32_t> againAfter : {std::optional<std::int32_t>(),
+                                                       std::optional(written.requestId - 1)}) {
+    try {
+      WriteDebitRequest(second, kRequestMonth, kRequestDate, againAfter);
+      ADD_FAILURE() << "written again";
+    } catch (const InputError& error) {
+      EXPECT_TRUE(error.message().startsWith(named)) << error.message().toStdString();
+    }
+  }
+  EXPECT_FALSE(QFile::exists(second));
+  const WrittenDebitRequest again = WriteDebitRequest(second, kRequestMonth, kRequestDate, written.requestId);
+  EXPECT_TRUE(QFile::exists(second));
+  EXPECT_EQ(rows("SELECT FILE_NAME, RECORD_COUNT FROM HOSEIKYU_DEBIT_REQUEST"
+                 " WHERE BILLING_MONTH = '2026/11/01' ORDER BY REQUEST_ID"),
+            QList<QStringList>({{first, "4"}, {second, "4"}}));
+  EXPECT_EQ(rows("SELECT REQUEST_ID, COUNT(*) FROM HOSEIKYU_DEBIT_REQUEST_ROW WHERE REQUEST_ID IN (" +
+                 QString::number(written.requestId) + ", " + QString::number(again.requestId) +
+                 ") GROUP BY REQUEST_ID ORDER BY REQUEST_ID"),
+            QList<QStringList>({{QString::number(written.requestId), "4"},
+                                {QString::number(again.requestId), "4"}}));
+}
+
+TEST(DebitDateCheckTest, APastDateIsRefusedAndOneTooCloseForTheBankWarnedOf) {
+  struct Case {
+    QDate today;
+    int leadDays;
+    DebitDateTiming timing;
+    const char* text;
+  };
+  // Debit date Friday 2026-11-27; 勤労感謝の日 on Monday 23rd.
+  const Case cases[] = {
+      {{2026, 11, 18}, 5, DebitDateTiming::InTime, ""},
+      {{2026, 11, 19}, 5, DebitDateTiming::InTime, ""},
+      {{2026, 11, 20}, 5, DebitDateTiming::Late,
+       "引落日 2026/11/27 まで日がありません。依頼データは引落日の5営業日前、2026/11/19 までに"
+       "銀行に届いている必要があります。"},
+      {{2026, 11, 21}, 4, DebitDateTiming::Late,
+       "引落日 2026/11/27 まで日がありません。依頼データは引落日の4営業日前、2026/11/20 までに"
+       "銀行に届いている必要があります。"},
+      {{2026, 11, 24}, 3, DebitDateTiming::InTime, ""},
+      {{2026, 11, 27}, 0, DebitDateTiming::InTime, ""},
+      {{2026, 11, 27}, 1, DebitDateTiming::Late,
+       "引落日 2026/11/27 まで日がありません。依頼データは引落日の1営業日前、2026/11/26 までに"
+       "銀行に届いている必要があります。"},
+      {{2026, 11, 28}, 0, DebitDateTiming::Past, "引落日 2026/11/27 は過ぎています（今日は 2026/11/28）。"},
+      {{2033, 12, 1}, 5, DebitDateTiming::Past, "引落日 2026/11/27 は過ぎています（今日は 2033/12/01）。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.today.toString("yyyy-MM-dd") + QString(" %1").arg(c.leadDays)).toStdString());
+    DebitSettings settings;
+    settings.leadDays = c.leadDays;
+    const DebitDateCheck check = CheckDebitDate(kRequestDate, settings, c.today);
+    EXPECT_EQ(check.timing, c.timing);
+    EXPECT_EQ(check.text, QString::fromUtf8(c.text));
+  }
+  EXPECT_EQ(DebitSettings{}.leadDays, 5);
 }
 
 // The bank, played by the test: the request's data records come back with

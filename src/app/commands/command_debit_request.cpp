@@ -15,9 +15,11 @@
 #include "ledger/schema/program_tables.h"
 
 const char kDebitRequestUsage[] =
-    "  --debit-request YYYY-MM --out FILE [--date YYYY-MM-DD]\n"
+    "  --debit-request YYYY-MM --out FILE [--date YYYY-MM-DD] [--again]\n"
     "      その月の口座振替依頼データ (全銀協 種別91) を書き出し、依頼として記録します。\n"
     "      --date  引落日 (既定: 設定の引落日、銀行の休業日なら翌営業日)\n"
+    "      --again その月の依頼を作成済みでも、もう一度作成します (前の依頼も記録に残ります)\n"
+    "      引落日が過ぎていれば作成せず、設定の提出期限 (引落日の何営業日前) を過ぎていれば警告します。\n"
     "      終了コード 0: 書き出した、1: 書き出したが対象外の利用者がいる (標準エラーへ)、\n"
     "      2: エラー (何も書き出していません)\n";
 
@@ -34,6 +36,7 @@ struct DebitRequestArguments {
   QDate month;
   QString out;
   std::optional<QDate> date;
+  bool again = false;
 };
 
 std::optional<DebitRequestArguments> ParseDebitRequestArguments(const QStringList& args) {
@@ -45,27 +48,33 @@ std::optional<DebitRequestArguments> ParseDebitRequestArguments(const QStringLis
     return std::nullopt;
   }
   parsed.month = QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1);
-  for (int i = 3; i < args.size(); i += 2) {
+  for (int i = 3; i < args.size(); ++i) {
+    if (args[i] == "--again") {
+      parsed.again = true;
+      continue;
+    }
     if (i + 1 >= args.size()) {
       PrintRequestLine(QStringLiteral("%1 の値がありません。").arg(args[i]));
       return std::nullopt;
     }
-    if (args[i] == "--out") {
-      parsed.out = args[i + 1];
-    } else if (args[i] == "--date") {
-      const QDate date = QDate::fromString(args[i + 1], "yyyy-MM-dd");
+    const QString& option = args[i];
+    const QString& value = args[++i];
+    if (option == "--out") {
+      parsed.out = value;
+    } else if (option == "--date") {
+      const QDate date = QDate::fromString(value, "yyyy-MM-dd");
       if (!date.isValid()) {
-        PrintRequestLine(QStringLiteral("引落日が読めません: %1 (例: 2026-11-27)").arg(args[i + 1]));
+        PrintRequestLine(QStringLiteral("引落日が読めません: %1 (例: 2026-11-27)").arg(value));
         return std::nullopt;
       }
       if (IsBankHoliday(date)) {
         PrintRequestLine(QStringLiteral("引落日 %1 は銀行の休業日です (翌営業日は %2)。")
-                      .arg(args[i + 1], NextBankBusinessDay(date).toString("yyyy-MM-dd")));
+                      .arg(value, NextBankBusinessDay(date).toString("yyyy-MM-dd")));
         return std::nullopt;
       }
       parsed.date = date;
     } else {
-      PrintRequestLine(QStringLiteral("--debit-request には使えないオプションです: %1").arg(args[i]));
+      PrintRequestLine(QStringLiteral("--debit-request には使えないオプションです: %1").arg(option));
       return std::nullopt;
     }
   }
@@ -76,6 +85,17 @@ std::optional<DebitRequestArguments> ParseDebitRequestArguments(const QStringLis
   return parsed;
 }
 
+// Why the command writes nothing: the settings, a debit date past, or a
+// month requested before without --again; empty when it writes.
+QString PrecheckRefusal(const DebitRequestPrecheck& precheck, bool again) {
+  if (!precheck.settingsProblem.isEmpty()) return precheck.settingsProblem;
+  if (precheck.timing.timing == DebitDateTiming::Past) return precheck.timing.text;
+  if (precheck.earlier && !again)
+    return EarlierDebitRequestText(*precheck.earlier) +
+           QStringLiteral("もう一度作成するときは --again を付けてください（利用者から二重に引き落とされます）。");
+  return {};
+}
+
 }  // namespace
 
 int RunDebitRequestCommand(int argc, char** argv) {
@@ -83,16 +103,31 @@ int RunDebitRequestCommand(int argc, char** argv) {
   const std::optional<DebitRequestArguments> args = ParseDebitRequestArguments(app.arguments());
   if (!args) return kRequestError;
   const QString target = QDir::current().absoluteFilePath(args->out);
+  const QString failed = QStringLiteral("口座振替依頼データを作成できませんでした。\n");
   WrittenDebitRequest written;
   try {
     LoadDbSettings();
+    DebitRequestPrecheck precheck;
     {
       std::unique_ptr<Db> db = OpenWorkDatabase();
       AddMissingProgramTables(*db);
+      precheck = PrecheckDebitRequest(*db, args->month, args->date, QDate::currentDate());
     }
-    written = WriteDebitRequest(target, args->month, args->date);
+    if (const QString refusal = PrecheckRefusal(precheck, args->again); !refusal.isEmpty()) {
+      PrintRequestLine(failed + refusal);
+      return kRequestError;
+    }
+    if (precheck.timing.timing == DebitDateTiming::Late)
+      PrintRequestLine(QStringLiteral("警告: ") + precheck.timing.text);
+    std::optional<std::int32_t> againAfter;
+    if (precheck.earlier) {
+      PrintRequestLine(EarlierDebitRequestText(*precheck.earlier) +
+                       QStringLiteral("--again により、もう一度作成します。"));
+      againAfter = precheck.earlier->requestId;
+    }
+    written = WriteDebitRequest(target, args->month, precheck.debitDate, againAfter);
   } catch (const LedgerError& error) {
-    PrintRequestLine(QStringLiteral("口座振替依頼データを作成できませんでした。\n") + FailureReason(error));
+    PrintRequestLine(failed + FailureReason(error));
     return kRequestError;
   }
   const DebitRequest& request = written.request;
