@@ -166,3 +166,15 @@ QDate BankBusinessDaysBefore(const QDate& date, int days) {
   }
   return d;
 }
+
+std::optional<QDate> NearestDebitDate(int month, int day, const QDate& today) {
+  std::optional<QDate> nearest;
+  for (int year = today.year() - 1; year <= today.year() + 1; ++year) {
+    const QDate candidate(year, month, day);
+    if (!candidate.isValid()) continue;
+    // Candidates come in date order, so a tie keeps the earlier one.
+    if (!nearest || std::abs(today.daysTo(candidate)) < std::abs(today.daysTo(*nearest)))
+      nearest = candidate;
+  }
+  return nearest;
+}

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 // The name of the national holiday on `date` ("元日", "振替休日", ...); empty
 // on any other day.
@@ -25,3 +26,8 @@ QDate NextBankBusinessDay(const QDate& date);
 // for 0): 5 before Friday 2026-11-27 is Thursday 2026-11-19, the Monday
 // between being 勤労感謝の日.
 QDate BankBusinessDaysBefore(const QDate& date, int days);
+
+// The debit date of a month and day without a year: the year that puts it
+// nearest to `today` (the earlier one on a tie); nothing when the day exists
+// in none of last year, this year and next year (29 February).
+std::optional<QDate> NearestDebitDate(int month, int day, const QDate& today);

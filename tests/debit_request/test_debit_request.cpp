@@ -20,6 +20,7 @@
 #include "ledger/debit_request/debit_settings.h"
 #include "ledger/schema/program_tables.h"
 #include "ledger_fixture.h"
+#include "other_desk.h"
 
 namespace {
 
@@ -315,6 +316,30 @@ TEST_F(DebitRequestTest, WritesNothingWithoutTheConsignorCodeOrAnyoneToDebit) {
   EXPECT_THROW(WriteDebitRequest(path, QDate(2020, 1, 1), std::nullopt), InputError);
   EXPECT_FALSE(QFile::exists(path));
   EXPECT_EQ(rows("SELECT COUNT(*) FROM HOSEIKYU_DEBIT_REQUEST"), QList<QStringList>({{"1"}}));
+}
+
+// Two desks writing the month at once: the second waits for the first and
+// then fails, so the month is not logged twice unseen.
+TEST_F(DebitRequestTest, ASecondDeskWritingAtTheSameTimeWaitsAndIsRefused) {
+  fillMonth();
+  writeSettings();
+  const QString path = files_.filePath("irai.txt");
+  bool refused = false;
+  {
+    OtherDeskCommitsWhenBlocked otherDesk(
+        *scratch_,
+        "UPDATE HOSEIKYU_SETTING SET SETTING_TEXT = SETTING_TEXT"
+        " WHERE SETTING_NAME = 'debit/ConsignorCode'",
+        "UPDATE HOSEIKYU_SETTING");
+    try {
+      WriteDebitRequest(path, kRequestMonth, std::nullopt);
+    } catch (const DbError& error) {
+      refused = error.isLockConflict();
+    }
+  }
+  EXPECT_TRUE(refused);
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(LastDebitRequestOfMonth(*db_, kRequestMonth));
 }
 
 TEST_F(DebitRequestTest, ADebitDayOnAHolidayMovesToTheNextBusinessDay) {

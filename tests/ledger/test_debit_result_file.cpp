@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "core/bank_holidays.h"
 #include "debit_file.h"
 #include "ledger/debit_import/debit_result_file.h"
 #include "qstring_printer.h"

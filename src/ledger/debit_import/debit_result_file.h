@@ -88,8 +88,3 @@ bool IsDebited(QChar resultCode);
 // 振替済, 資金不足, 取引なし, 預金者の都合による振替停止, 預金口座振替依頼書なし,
 // 委託者の都合による振替停止, その他; 不明 for any other code.
 QString DebitResultText(QChar resultCode);
-
-// The debit date of a month and day without a year: the year that puts it
-// nearest to `today` (the earlier one on a tie); nothing when the day exists
-// in none of last year, this year and next year (29 February).
-std::optional<QDate> NearestDebitDate(int month, int day, const QDate& today);

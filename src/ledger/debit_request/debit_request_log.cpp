@@ -7,7 +7,7 @@
 
 #include "core/billing_month.h"
 #include "db/database.h"
-#include "ledger/debit_import/debit_result_file.h"
+#include "core/bank_holidays.h"
 #include "ledger/debit_request/debit_request_file.h"
 
 namespace {
@@ -166,6 +166,12 @@ WrittenDebitRequest WriteDebitRequest(const QString& path, const QDate& billingM
   bool fileWritten = false;
   try {
     RunWrite([&](Db& db) {
+      // Two desks writing requests at once take turns: each holds the row of
+      // the office's 委託者コード until its write ends, and the second fails as
+      // a lock conflict instead of logging the month a second time unseen.
+      db.execPrepared(QStringLiteral("UPDATE HOSEIKYU_SETTING SET SETTING_TEXT = SETTING_TEXT"
+                                     " WHERE SETTING_NAME = ?"),
+                      {QStringLiteral("debit/ConsignorCode")});
       const DebitSettings settings = ReadDebitSettings(db);
       if (const QString problem = DebitSettingsProblem(settings); !problem.isEmpty())
         throw InputError(problem);

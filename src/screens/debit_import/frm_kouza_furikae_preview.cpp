@@ -12,6 +12,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
+#include "core/bank_holidays.h"
 #include "core/billing_month.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
