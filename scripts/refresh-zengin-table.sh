@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Refreshes the bank and branch table the program checks codes against:
-# src/ledger/accounts/zengin_table.cpp, made from the npm package zengin-code
-# (MIT licence), every bank code with its name and kana and every branch code
-# with its name and kana under it.  Needs npm and node; the build needs neither.
+# data/zengin.tsv, made from the npm package zengin-code (MIT licence), every
+# bank code with its name and kana and every branch code with its name and
+# kana under it.  The build puts the file beside the program, which reads it
+# when it first needs a bank's name.  Needs npm and node; the build needs
+# neither.
 #
 #   scripts/refresh-zengin-table.sh [VERSION]    (default: the latest)
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 package="zengin-code${1:+@$1}"
-target="$REPO_DIR/src/ledger/accounts/zengin_table.cpp"
+target="$REPO_DIR/data/zengin.tsv"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -19,37 +21,19 @@ version=$(node -p 'require(process.argv[1]).version' "$work/package/package.json
 node -e '
   const [data, version, target] = process.argv.slice(1);
   const banks = require(data);
-  // One line a bank ("BBBB name<TAB>kana"), then one a branch ("RRR
-  // name<TAB>kana"), in code order: the table the program parses once.
-  const lines = [];
+  // "zengin-code<TAB>version", then one line a bank ("BBBB<TAB>name<TAB>kana")
+  // followed by one a branch of it ("RRR<TAB>name<TAB>kana"), in code order.
+  const field = (text) => {
+    if (/[\t\r\n]/.test(text)) throw new Error("a tab or line end in " + JSON.stringify(text));
+    return text;
+  };
+  const lines = ["zengin-code\t" + version];
   for (const code of Object.keys(banks).sort()) {
     const bank = banks[code];
-    lines.push(code + " " + bank.name + "\t" + bank.kana);
+    lines.push([code, field(bank.name), field(bank.kana)].join("\t"));
     for (const b of Object.keys(bank.branches).sort())
-      lines.push(b + " " + bank.branches[b].name + "\t" + bank.branches[b].kana);
+      lines.push([b, field(bank.branches[b].name), field(bank.branches[b].kana)].join("\t"));
   }
-  const text = lines.join("\n");
-  // Raw string pieces under 60,000 bytes each, cut at line ends.
-  const pieces = [];
-  let rest = text;
-  while (rest.length) {
-    let cut = Math.min(rest.length, 20000);
-    if (cut < rest.length) cut = rest.lastIndexOf("\n", cut) + 1;
-    pieces.push(rest.slice(0, cut));
-    rest = rest.slice(cut);
-  }
-  const out = [
-    "// Made by scripts/refresh-zengin-table.sh from the npm package zengin-code " + version,
-    "// (MIT licence, https://github.com/zengin-code); do not edit by hand.",
-    "#include \"ledger/accounts/zengin_table.h\"",
-    "",
-    "const char kZenginVersion[] = \"" + version + "\";",
-    "",
-    "const char* const kZenginTablePieces[] = {",
-    ...pieces.map((p) => "R\"zengin(" + p + ")zengin\","),
-    "    nullptr};",
-    "",
-  ];
-  require("fs").writeFileSync(target, out.join("\n"));
+  require("fs").writeFileSync(target, lines.join("\n") + "\n");
 ' "$work/package/lib/zengin-data.js" "$version" "$target"
 echo "zengin-code $version: $(grep -c '' "$target") lines written to ${target#"$REPO_DIR"/}."

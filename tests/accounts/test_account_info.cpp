@@ -1,7 +1,8 @@
 // 口座情報 on a real database: the account shown with the bank and branch
 // names beside the codes, a ゆうちょ account typed as 記号 and 番号, a code the
-// bank table does not know asked about once, a refused field, and the way
-// in from the balance list's patient row and from 口座振替.
+// bank table does not know asked about once, a refused field, the bank
+// table's version or why it could not be read, and the way in from the
+// balance list's patient row and from 口座振替.
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,8 +16,10 @@
 
 #include "accessibility_check.h"
 #include "ledger/accounts/patient_account.h"
+#include "ledger/accounts/zengin_table.h"
 #include "ledger/schema/program_tables.h"
 #include "ledger_fixture.h"
+#include "program_folder.h"
 #include "grid/list_grid.h"
 #include "screens/accounts/frm_account_info.h"
 #include "screens/balance_list/frm_zandaka.h"
@@ -37,6 +40,8 @@ TEST_F(AccountInfoTest, ShowsNamesBesideCodesAndStoresTheAccount) {
   FrmAccountInfo screen(1);
   EXPECT_EQ(screen.windowTitle(), "口座情報 - 001 山田　太郎");
   EXPECT_EQ(screen.lblHistory()->text(), "口座は登録されていません。");
+  ASSERT_FALSE(ZenginTableVersion().isEmpty());
+  EXPECT_EQ(screen.lblZenginTable()->text(), "全銀協の一覧（zengin-code " + ZenginTableVersion() + "）");
   EXPECT_TRUE(AccessibilityProblems(&screen).isEmpty())
       << AccessibilityProblems(&screen).join('\n').toStdString();
   screen.txtBank()->setText("1");
@@ -98,6 +103,27 @@ TEST_F(AccountInfoTest, AnUnknownCodeAsksOnceAndARefusedFieldSaysWhy) {
   screen.txtHolder()->setText("山田");
   EXPECT_FALSE(screen.SaveAccountFields());
   EXPECT_TRUE(platform_.messageTexts().last().startsWith("預金者名: 「山」")) << platform_.messageTexts().last().toStdString();
+}
+
+// Without the bank table beside the program: no names, the window says which
+// file it could not read, and saving asks as for a code the table lacks.
+TEST_F(AccountInfoTest, WithoutTheBankTableShowsNoNamesAndNamesTheFile) {
+  TempProgramFolder folder;
+  scratch_->useForProgram();
+  const QString problem =
+      "全銀協の一覧 " + folder.filePath("zengin.tsv") + " を読めませんでした（ファイルがありません）。";
+  FrmAccountInfo screen(1);
+  EXPECT_EQ(screen.lblZenginTable()->text(), problem);
+  screen.txtBank()->setText("0001");
+  screen.txtBranch()->setText("001");
+  screen.txtNumber()->setText("1234567");
+  screen.txtHolder()->setText("ﾔﾏﾀﾞ");
+  EXPECT_EQ(screen.lblBankName()->text(), "");
+  EXPECT_EQ(screen.lblBranchName()->text(), "");
+  platform_.answers.push_back(MsgAnswer::Yes);
+  EXPECT_TRUE(screen.SaveAccountFields());
+  EXPECT_EQ(platform_.messageTexts(), QStringList{problem + "\nこのまま保存しますか？"});
+  EXPECT_EQ(ReadAccount(*db_, 1).value().bankCode, "0001");
 }
 
 // The ways in: the balance list's patient row opens the row's patient's

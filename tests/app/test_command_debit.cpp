@@ -1,7 +1,8 @@
 // hoseikyu --accounts-import, --accounts-export and --debit-request run as a
 // job runs them: the program itself, from a folder with its settings, with
 // no display; their exit codes and what they say, the request's refusals of
-// a debit date past and of a month requested before without --again.
+// a debit date past and of a month requested before without --again, and
+// --help naming the bank table beside the program.
 
 #include <QDir>
 #include <QFile>
@@ -106,6 +107,23 @@ TEST_F(DebitCommandTest, AccountsImportRefusesBadLinesStoresNothingAndExportsWha
   QFile out(work_.filePath("out.csv"));
   ASSERT_TRUE(out.open(QIODevice::ReadOnly));
   EXPECT_EQ(out.readAll(), "\xEF\xBB\xBF" + (header + "001,0005,001,1,1234567,ﾔﾏﾀﾞ,,\r\n").toUtf8());
+}
+
+// --help names the bank table beside the program: a file dropped there is
+// the one used; without one, the file it looked for.
+TEST_F(DebitCommandTest, HelpNamesTheBankTableBesideTheProgram) {
+  const DebitCommandRun missing = run({"--help"});
+  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_TRUE(missing.out.contains("全銀協の一覧 " + folder_.filePath("zengin.tsv") +
+                                   " を読めませんでした（ファイルがありません）。"))
+      << missing.out.toStdString();
+
+  folder_.write("zengin.tsv", "zengin-code\t9.9.9-test\n0001\tテスト銀行\tテストギンコウ\n");
+  const DebitCommandRun present = run({"--help"});
+  EXPECT_EQ(present.exitCode, 0);
+  EXPECT_TRUE(present.out.contains("zengin.tsv (プログラムのフォルダ、zengin-code 9.9.9-test)"))
+      << present.out.toStdString();
+  EXPECT_FALSE(present.out.contains("読めませんでした")) << present.out.toStdString();
 }
 
 TEST_F(DebitCommandTest, DebitRequestExitsZeroOneOrTwoAsItWritesLeavesOutOrCannot) {

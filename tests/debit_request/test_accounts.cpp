@@ -1,6 +1,6 @@
 // The patients' accounts on the real server: the ゆうちょ rule, versions kept
 // as history, the CSV file read in each encoding, and the lines it refuses
-// with nothing stored.
+// with nothing stored; the bank table read from the program's folder.
 
 #include <QStringEncoder>
 
@@ -9,6 +9,7 @@
 #include "ledger/accounts/zengin_table.h"
 #include "ledger/schema/program_tables.h"
 #include "ledger_fixture.h"
+#include "program_folder.h"
 
 namespace {
 
@@ -242,4 +243,65 @@ TEST_F(AccountsTest, NamesBanksAndBranchesFromTheTableAndWarnsOfCodesItDoesNotKn
   EXPECT_TRUE(imported.warnings[1].startsWith("4行目: みずほ の支店コード 999 は"))
       << imported.warnings[1].toStdString();
   EXPECT_EQ(count("HOSEIKYU_ACCOUNT"), 3);
+}
+
+// A table file beside the program is the one looked up, as it is: another
+// version, a bank the built-in data lacks.
+TEST_F(AccountsTest, LooksBanksUpInTheTableFileBesideTheProgram) {
+  {
+    TempProgramFolder folder;
+    folder.write("zengin.tsv",
+                 "zengin-code\t9.9.9-test\n0001\tテスト銀行\tテストギンコウ\n001\t本店\tホンテン\n"
+                 "0002\t新しい銀行\tアタラシイギンコウ\n");
+    EXPECT_EQ(ZenginTablePath(), folder.filePath("zengin.tsv"));
+    EXPECT_EQ(ZenginTableVersion(), "9.9.9-test");
+    EXPECT_EQ(ZenginTableProblem(), "");
+    EXPECT_EQ(ZenginBankName("0001"), QString("テスト銀行"));
+    EXPECT_EQ(ZenginBranchKana("0001", "001"), QString("ホンテン"));
+    EXPECT_EQ(ZenginBankName("0002"), QString("新しい銀行"));
+    EXPECT_FALSE(ZenginBankName("9900"));
+    EXPECT_EQ(UnknownBankCodeWarning("0002", "001"),
+              "新しい銀行 の支店コード 001 は全銀協の一覧（zengin-code 9.9.9-test）にありません。");
+  }
+  // The program's own folder again: the table the build put there.
+  EXPECT_EQ(ZenginBankName("0001"), QString("みずほ"));
+  EXPECT_FALSE(ZenginTableVersion().isEmpty());
+}
+
+// A table file that is missing or not a table: no bank is known, and the
+// names are blank; the warnings name the file and the reason, once for a
+// whole CSV file.
+TEST_F(AccountsTest, ATableFileThatCannotBeReadKnowsNoBankAndSaysWhy) {
+  const struct {
+    const char* name;
+    std::optional<QByteArray> file;  // nothing: no file
+    const char* reason;
+  } cases[] = {
+      {"no file", std::nullopt, "ファイルがありません"},
+      {"empty", QByteArray(), "1行目に版がありません"},
+      {"no version line", "0001\tみずほ\tミズホ\n", "1行目に版がありません"},
+      {"a branch before any bank", "zengin-code\t1\n001\t本店\tホンテン\n", "2行目が一覧の行ではありません"},
+      {"a line without kana", "zengin-code\t1\n0001\tみずほ\tミズホ\n001\t本店\n",
+       "3行目が一覧の行ではありません"},
+      {"not UTF-8", "zengin-code\t1\n0001\t\x82\xdd\t\x82\xdd\n", "UTF-8 の文字ではありません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempProgramFolder folder;
+    if (c.file) folder.write("zengin.tsv", *c.file);
+    const QString problem =
+        QString("全銀協の一覧 %1 を読めませんでした（%2）。").arg(folder.filePath("zengin.tsv"), c.reason);
+    EXPECT_EQ(ZenginTableProblem(), problem);
+    EXPECT_EQ(ZenginTableVersion(), "");
+    EXPECT_FALSE(ZenginBankName("0001"));
+    EXPECT_FALSE(ZenginBankKana("0001"));
+    EXPECT_EQ(UnknownBankCodeWarning("0001", "001"), problem);
+    EXPECT_EQ(NamesOfTypedCodes("1", "1").bank, "");
+    EXPECT_EQ(NamesOfTypedCodes("1", "1").branch, "");
+    QStringList warnings;
+    const QList<PatientAccount> accounts = ReadAccountCsv(
+        *db_, CsvFile({"001,0001,001,1,1234567,ﾔﾏﾀﾞ,,", "002,0002,001,1,1234567,ｽｽﾞｷ,,"}), &warnings);
+    EXPECT_EQ(accounts.size(), 2);
+    EXPECT_EQ(warnings, QStringList{problem});
+  }
 }

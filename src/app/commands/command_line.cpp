@@ -1,5 +1,6 @@
 #include "app/commands/command_line.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/commands/command_debit_request.h"
 #include "app/commands/command_statements.h"
 #include "app/commands/command_yearly_receipts.h"
+#include "ledger/accounts/zengin_table.h"
 
 namespace {
 
@@ -46,10 +48,22 @@ const char kHelpTail[] =
     "\n"
     "設定はウィンドウと同じ properity.xml と hoseikyu.ini (プログラムのフォルダ) から読みます。\n";
 
-int PrintHelp() {
+// Where the bank names come from, and the version of the table there.
+QString ZenginHelpLine() {
+  const QString problem = ZenginTableProblem();
+  if (!problem.isEmpty())
+    return QString("銀行と支店の名前は %1 (プログラムのフォルダ) から読みます。\n%2\n")
+        .arg(kZenginTableFileName, problem);
+  return QString("銀行と支店の名前は %1 (プログラムのフォルダ、zengin-code %2) から読みます。\n")
+      .arg(kZenginTableFileName, ZenginTableVersion());
+}
+
+int PrintHelp(int argc, char** argv) {
+  QCoreApplication app(argc, argv);  // the program's folder
   std::fputs(kHelpHead, stdout);
   for (const Command& command : Commands()) std::fputs(command.usage, stdout);
   std::fputs(kHelpTail, stdout);
+  std::fputs(ZenginHelpLine().toUtf8().constData(), stdout);
   return 0;
 }
 
@@ -57,7 +71,7 @@ int PrintHelp() {
 
 std::optional<int> RunCommandLine(int argc, char** argv) {
   if (argc < 2 || std::strncmp(argv[1], "--", 2) != 0) return std::nullopt;
-  if (std::strcmp(argv[1], "--help") == 0) return PrintHelp();
+  if (std::strcmp(argv[1], "--help") == 0) return PrintHelp(argc, argv);
   for (const Command& command : Commands())
     if (std::strcmp(argv[1], command.option) == 0) return command.run(argc, argv);
   std::fprintf(stderr, "不明なオプションです: %s\n'hoseikyu --help' で使い方を表示します。\n", argv[1]);

@@ -125,6 +125,9 @@ QList<PatientAccount> ReadAccountCsv(Db& db, const QByteArray& bytes, QStringLis
   QList<PatientAccount> accounts;
   QList<AccountCsvRefusal> refusals;
   QHash<std::int32_t, int> lineOfPatient;
+  // A table that could not be read is said once, not for every line.
+  const QString tableProblem = ZenginTableProblem();
+  if (warnings && !tableProblem.isEmpty()) *warnings << tableProblem;
   for (qsizetype r = 1; r < records.size(); ++r) {
     const QStringList& f = records[r];
     const int line = lines[r];
@@ -172,7 +175,7 @@ QList<PatientAccount> ReadAccountCsv(Db& db, const QByteArray& bytes, QStringLis
       refusals << AccountCsvRefusal{line, error.message()};
       continue;
     }
-    if (warnings)
+    if (warnings && tableProblem.isEmpty())
       if (const QString warning = UnknownBankCodeWarning(a.bankCode, a.branchCode); !warning.isEmpty())
         *warnings << QString("%1行目: %2").arg(line).arg(warning);
     accounts << a;

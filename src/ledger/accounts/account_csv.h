@@ -58,13 +58,14 @@ QList<QStringList> SplitCsv(const QString& text, QList<int>* lineNumbers = nullp
 // (read in one statement); throws AccountCsvRefused listing every line
 // refused, or InputError for a file without the header.  `warnings` gets a
 // line for each bank or branch code the zengin table does not know
-// ("3行目: 金融機関コード 0999 は…"): taken all the same, as the table can lag.
+// ("3行目: 金融機関コード 0999 は…"): taken all the same, as the table can lag;
+// when the table could not be read, one line saying so instead.
 QList<PatientAccount> ReadAccountCsv(Db& db, const QByteArray& bytes,
                                      QStringList* warnings = nullptr);
 
 struct AccountCsvImport {
   int accounts = 0;      // the accounts the file gave
-  QStringList warnings;  // codes the zengin table does not know, by line
+  QStringList warnings;  // codes the zengin table does not know, by line, or its problem
 };
 
 // Reads and stores a file in one write on a new connection; nothing is

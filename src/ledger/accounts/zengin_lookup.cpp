@@ -1,6 +1,10 @@
+#include <QFile>
 #include <QHash>
+#include <QStringDecoder>
+#include <memory>
 #include <mutex>
 
+#include "db/settings.h"
 #include "ledger/accounts/zengin_table.h"
 
 namespace {
@@ -15,76 +19,139 @@ struct ZenginBank {
   QHash<QString, ZenginName> branches;
 };
 
-ZenginName zenginName(QStringView text) {
-  const qsizetype tab = text.indexOf('\t');
-  if (tab < 0) return {text.toString(), {}};
-  return {text.left(tab).toString(), text.mid(tab + 1).toString()};
+// The table as read from one file, or why it could not be.
+struct ZenginTable {
+  QString path;
+  QString version;
+  QString problem;  // the reason, empty when read
+  QHash<QString, ZenginBank> banks;
+};
+
+bool isCode(QStringView text, qsizetype digits) {
+  if (text.size() != digits) return false;
+  for (QChar c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
-const ZenginName* findZengin(const QString& bankCode, const QString* branchCode);
-
-// The table parsed once, on first use.
-const QHash<QString, ZenginBank>& zenginBanks() {
-  static QHash<QString, ZenginBank> banks;
-  static std::once_flag parsed;
-  std::call_once(parsed, [] {
-    QString text;
-    for (const char* const* piece = kZenginTablePieces; *piece; ++piece)
-      text += QString::fromUtf8(*piece);
-    ZenginBank* bank = nullptr;
-    for (QStringView line : QStringView(text).split('\n', Qt::SkipEmptyParts)) {
-      const qsizetype space = line.indexOf(' ');
-      if (space < 0) continue;
-      const QString code = line.left(space).toString();
-      const ZenginName name = zenginName(line.mid(space + 1));
-      if (code.size() == 4) {
-        bank = &banks[code];
-        bank->name = name;
-      } else if (bank) {
-        bank->branches.insert(code, name);
-      }
+// Fills `table` from the file's text; the reason when the text is not a
+// table's.
+QString parseZenginTable(QStringView text, ZenginTable& table) {
+  const QStringView versionField = u"zengin-code\t";
+  const QList<QStringView> lines = text.split('\n');
+  ZenginBank* bank = nullptr;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    QStringView line = lines[i];
+    if (line.endsWith('\r')) line.chop(1);  // saved by an editor with CR LF
+    if (i == 0) {
+      if (!line.startsWith(versionField) || line.size() == versionField.size())
+        return QStringLiteral("1行目に版がありません");
+      table.version = line.mid(versionField.size()).toString();
+      continue;
     }
-  });
-  return banks;
+    if (line.isEmpty()) continue;
+    const QList<QStringView> f = line.split('\t');
+    const bool bankLine = f.size() == 3 && isCode(f[0], 4);
+    if (!bankLine && !(bank && f.size() == 3 && isCode(f[0], 3)))
+      return QString("%1行目が一覧の行ではありません").arg(i + 1);
+    const ZenginName name{f[1].toString(), f[2].toString()};
+    if (bankLine) {
+      bank = &table.banks[f[0].toString()];  // no other bank is added while it is in use
+      bank->name = name;
+    } else {
+      bank->branches.insert(f[0].toString(), name);
+    }
+  }
+  return {};
+}
+
+std::shared_ptr<const ZenginTable> readZenginTable(const QString& path) {
+  auto table = std::make_shared<ZenginTable>();
+  table->path = path;
+  QFile file(path);
+  if (!file.exists()) {
+    table->problem = QStringLiteral("ファイルがありません");
+  } else if (!file.open(QIODevice::ReadOnly)) {
+    table->problem = QStringLiteral("ファイルを開けません");
+  } else {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(file.readAll());
+    table->problem = utf8.hasError() ? QStringLiteral("UTF-8 の文字ではありません") : parseZenginTable(text, *table);
+  }
+  if (!table->problem.isEmpty()) {
+    table->version.clear();
+    table->banks.clear();
+  }
+  return table;
+}
+
+// The table, read on first use.  Read again only when the program's folder
+// is another one, as when a test runs the program from a folder of its own.
+std::shared_ptr<const ZenginTable> zenginTable() {
+  static std::mutex mutex;
+  static std::shared_ptr<const ZenginTable> table;
+  const QString path = ZenginTablePath();
+  const std::lock_guard lock(mutex);
+  if (!table || table->path != path) table = readZenginTable(path);
+  return table;
 }
 
 // The bank's names, or its branch's when `branchCode` is given.
-const ZenginName* findZengin(const QString& bankCode, const QString* branchCode) {
-  const auto it = zenginBanks().constFind(bankCode);
-  if (it == zenginBanks().cend()) return nullptr;
-  if (!branchCode) return &it->name;
+std::optional<ZenginName> findZengin(const QString& bankCode, const QString* branchCode) {
+  const std::shared_ptr<const ZenginTable> table = zenginTable();
+  const auto it = table->banks.constFind(bankCode);
+  if (it == table->banks.cend()) return std::nullopt;
+  if (!branchCode) return it->name;
   const auto branch = it->branches.constFind(*branchCode);
-  return branch == it->branches.cend() ? nullptr : &branch.value();
+  if (branch == it->branches.cend()) return std::nullopt;
+  return branch.value();
 }
 
 }  // namespace
 
+QString ZenginTablePath() { return JoinPath(ProgramFolder(), kZenginTableFileName); }
+
+QString ZenginTableVersion() { return zenginTable()->version; }
+
+QString ZenginTableProblem() {
+  const std::shared_ptr<const ZenginTable> table = zenginTable();
+  if (table->problem.isEmpty()) return {};
+  return QString("全銀協の一覧 %1 を読めませんでした（%2）。").arg(table->path, table->problem);
+}
+
+QString ZenginTableNote() {
+  const QString problem = ZenginTableProblem();
+  if (!problem.isEmpty()) return problem;
+  return QString("全銀協の一覧（zengin-code %1）").arg(ZenginTableVersion());
+}
+
 std::optional<QString> ZenginBankName(const QString& bankCode) {
-  const ZenginName* found = findZengin(bankCode, nullptr);
+  const std::optional<ZenginName> found = findZengin(bankCode, nullptr);
   if (!found) return std::nullopt;
   return found->name;
 }
 
 std::optional<QString> ZenginBranchName(const QString& bankCode, const QString& branchCode) {
-  const ZenginName* found = findZengin(bankCode, &branchCode);
+  const std::optional<ZenginName> found = findZengin(bankCode, &branchCode);
   if (!found) return std::nullopt;
   return found->name;
 }
 
 std::optional<QString> ZenginBankKana(const QString& bankCode) {
-  const ZenginName* found = findZengin(bankCode, nullptr);
+  const std::optional<ZenginName> found = findZengin(bankCode, nullptr);
   if (!found) return std::nullopt;
   return found->kana;
 }
 
 std::optional<QString> ZenginBranchKana(const QString& bankCode, const QString& branchCode) {
-  const ZenginName* found = findZengin(bankCode, &branchCode);
+  const std::optional<ZenginName> found = findZengin(bankCode, &branchCode);
   if (!found) return std::nullopt;
   return found->kana;
 }
 
 QString UnknownBankCodeWarning(const QString& bankCode, const QString& branchCode) {
-  const QString source = QString("全銀協の一覧（zengin-code %1）").arg(kZenginVersion);
+  if (const QString problem = ZenginTableProblem(); !problem.isEmpty()) return problem;
+  const QString source = ZenginTableNote();
   if (!ZenginBankName(bankCode))
     return QString("金融機関コード %1 は%2にありません。").arg(bankCode, source);
   if (!ZenginBranchName(bankCode, branchCode))
@@ -109,6 +176,7 @@ TypedCodeNames NamesOfTypedCodes(const QString& bankTyped, const QString& branch
   const QString bank = paddedIfDigits(bankTyped, 4);
   const QString branch = paddedIfDigits(branchTyped, 3);
   TypedCodeNames names;
+  if (!ZenginTableProblem().isEmpty()) return names;
   const std::optional<QString> bankName = ZenginBankName(bank);
   if (!bank.isEmpty()) names.bank = bankName.value_or(unknown);
   if (!branch.isEmpty() && bankName) names.branch = ZenginBranchName(bank, branch).value_or(unknown);

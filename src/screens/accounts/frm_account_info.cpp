@@ -106,9 +106,13 @@ void FrmAccountInfo::createControls() {
                      "支店コード・口座番号に直します。"),
       this);
   note->setWordWrap(true);
+  lblZenginTable_ = new QLabel(ZenginTableNote(), this);
+  lblZenginTable_->setWordWrap(true);
+  lblZenginTable_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(note);
+  layout->addWidget(lblZenginTable_);
   layout->addLayout(buttons);
   resize(560, sizeHint().height());
 

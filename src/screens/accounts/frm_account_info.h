@@ -1,7 +1,8 @@
 #pragma once
 // 口座情報: one patient's account for the automatic debit, with the bank and
 // branch names beside their codes, a ゆうちょ account typed as 記号 and 番号,
-// and how often the account changed.  Opened from the balance list's patient
+// how often the account changed and the bank table in use (its version, or
+// why it could not be read).  Opened from the balance list's patient
 // row (context menu) and from 口座振替 for the selected row's patient.
 
 #include <QDialog>
@@ -34,6 +35,7 @@ class FrmAccountInfo : public QDialog {
   QCheckBox* chkStopped() const { return chkStopped_; }
   QLineEdit* txtStopReason() const { return txtStopReason_; }
   QLabel* lblHistory() const { return lblHistory_; }
+  QLabel* lblZenginTable() const { return lblZenginTable_; }
   QPushButton* cmdSave() const { return cmdSave_; }
   QPushButton* cmdCancel() const { return cmdCancel_; }
 
@@ -61,6 +63,7 @@ class FrmAccountInfo : public QDialog {
   QCheckBox* chkStopped_ = nullptr;
   QLineEdit* txtStopReason_ = nullptr;
   QLabel* lblHistory_ = nullptr;
+  QLabel* lblZenginTable_ = nullptr;  // the bank table's version, or why it could not be read
   QPushButton* cmdSave_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;
   // The bank and branch codes the user has agreed to store although the
