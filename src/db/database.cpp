@@ -119,6 +119,15 @@ QSqlQuery Db::query(const QString& sql) {
   return q;
 }
 
+QSqlQuery Db::query(const QString& sql, const QVariantList& values) {
+  QSqlQuery q(db_);
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) throw toDbError(q.lastError());
+  for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+  exec(q);
+  return q;
+}
+
 void Db::exec(const QString& sql) {
   QSqlQuery q(db_);
   bool cancelled = false;

@@ -65,6 +65,9 @@ class Db {
   // Runs a SELECT and returns it positioned before its first row, forward
   // only.  Throws DbError when it fails.
   QSqlQuery query(const QString& sql);
+  // The same with `?` placeholders bound to `values` in order (ids, dates
+  // and texts, never amounts).
+  QSqlQuery query(const QString& sql, const QVariantList& values);
   // Executes a statement; throws DbError when it fails.
   void exec(const QString& sql);
   // Executes a statement with `?` placeholders bound to `values` in order:

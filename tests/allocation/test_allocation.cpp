@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include "ledger/allocation/allocation.h"
+#include "ledger/common/patient_filter.h"
 #include "ledger_fixture.h"
 #include "money_helpers.h"
 
@@ -212,6 +213,49 @@ TEST_F(AllocationTest, TheScopeCutsMonthsAndPatients) {
   EXPECT_EQ(pieces.keys(), (QList<int>{2, 3}));
   EXPECT_EQ(pieces.value(2), (QStringList{"2026/10|#2|6000", "2026/10|-|4000"}));
   EXPECT_EQ(pieces.value(3), (QStringList{"2026/10|#4|5000", "-|#4|3000"}));
+}
+
+// A list longer than one statement names is read for every patient and
+// picked afterwards: the same pieces as the short list.
+TEST_F(AllocationTest, ALongListOfPatientsGivesTheSamePieces) {
+  fillAllocCases();
+  AllocationScope shortList;
+  shortList.patientIds = QList<std::int32_t>{2, 3, 10};
+  AllocationScope longList = shortList;
+  for (int id = 1000; longList.patientIds->size() <= kPatientIdListLimit; ++id)
+    longList.patientIds->append(id);
+  const QMap<int, QStringList> pieces = readPieces(shortList);
+  EXPECT_EQ(pieces.keys(), (QList<int>{2, 3, 10}));
+  EXPECT_EQ(readPieces(longList), pieces);
+  EXPECT_TRUE(readPieces({.upToMonth = std::nullopt, .patientIds = QList<std::int32_t>{}}).isEmpty());
+}
+
+TEST(MatchOldestFirstTest, EachCreditSettlesTheOldestOpenDebt) {
+  struct Case {
+    const char* what;
+    QList<std::int64_t> debts, credits;
+    QStringList expected;  // "debt|credit|amount", -1 for none
+  };
+  const Case cases[] = {
+      {"one credit over two debts", {300, 500}, {600}, {"0|0|300", "1|0|300", "1|-1|200"}},
+      {"two credits for one debt, the rest left over", {400}, {100, 500},
+       {"0|0|100", "0|1|300", "-1|1|200"}},
+      {"credits and debts end together", {200, 300}, {200, 300}, {"0|0|200", "1|1|300"}},
+      {"nothing paid", {100, 200}, {}, {"0|-1|100", "1|-1|200"}},
+      {"nothing owed", {}, {50}, {"-1|0|50"}},
+      {"lines of 0 or below take no part", {0, 100, -20, 50}, {-5, 120, 0},
+       {"1|1|100", "3|1|20", "3|-1|30"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QList<Money> debts, credits;
+    for (std::int64_t d : c.debts) debts << yen(d);
+    for (std::int64_t k : c.credits) credits << yen(k);
+    QStringList got;
+    for (const MatchedPiece& p : MatchOldestFirst(debts, credits))
+      got << QString("%1|%2|%3").arg(p.debt).arg(p.credit).arg(p.amount.toPlainText());
+    EXPECT_EQ(got, c.expected);
+  }
 }
 
 TEST(SpreadOverRowsTest, APartialSettlementFollowsTheFixedOrder) {

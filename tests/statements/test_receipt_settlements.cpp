@@ -54,7 +54,59 @@ class ReceiptSettlementTest : public StatementsTest {
   QTemporaryDir dir_;
 };
 
+// What a statement says, line by line, for comparing two reads of it.
+QStringList StatementText(const Statement& s) {
+  QStringList text{s.patientCode + " " + s.familyName + s.firstName,
+                   "balance " + s.previousBalance.toPlainText() + " paid " + s.paid.toPlainText() +
+                       " on " + s.paidOn.toString(Qt::ISODate),
+                   "plan " + s.planOffice + (s.receiptSettledWelfare ? " welfare" : "") +
+                       " unset " + s.unsetProviders.join(',')};
+  for (const StatementLine& l : s.lines)
+    text << QString("line %1 %2 %3 %4").arg(l.serviceMonth.toString(Qt::ISODate), l.providerName)
+                .arg(l.claimType)
+                .arg(l.amount.toPlainText());
+  for (int i = 0; i < s.receiptPayments.size(); ++i) {
+    const PaymentSettlement& p = s.receiptPayments[i];
+    text << QString("payment #%1 %2 %3 left %4 counts %5")
+                .arg(p.paymentId)
+                .arg(p.paidOn.toString(Qt::ISODate), p.amount.toPlainText(),
+                     p.creditLeft.toPlainText(), s.receiptDeductible.value(i).toPlainText());
+    for (const SettledDebt& d : p.settled) {
+      text << QString("  debt %1 %2 %3")
+                  .arg(int(d.kind))
+                  .arg(d.billingMonth.toString(Qt::ISODate), d.amount.toPlainText());
+      for (const SettledRow& r : d.rows)
+        text << QString("    row %1 %2").arg(r.seikyuId).arg(r.amount.toPlainText());
+    }
+  }
+  return text;
+}
+
 }  // namespace
+
+// One patient's statement reads only that patient's rows and says of the
+// patient what the month's run for every patient says.
+TEST_F(ReceiptSettlementTest, OnePatientsStatementIsTheWholeRunsOfThatPatient) {
+  fillMonth();
+  // Patient 1 also owes from October and pays part of it late; patient 3
+  // has a refund row.
+  billIn(21, 1, "2026/10/01", 1, "2500");
+  payIn(22, 1, "2026/11/01", "2026/11/02", "1000");
+  billIn(23, 3, "2026/11/01", 100, "-300");
+  SaveProviderDeductionSettings(*db_, {{.providerId = "P1", .serviceClass = ServiceClass::Welfare}});
+  SaveCarePlanSettings(*db_, {{.patientId = 1, .planOffice = "ほのか居宅介護支援",
+                               .medicalFrom = QDate(2026, 10, 1)}});
+  const QDate month(2026, 11, 1);
+  const QList<Statement> all = ReadStatements(*db_, month);
+  ASSERT_EQ(all.size(), 5);
+  for (const Statement& whole : all) {
+    SCOPED_TRACE(whole.patientCode.toStdString());
+    const QList<Statement> one = ReadStatements(*db_, month, QList<std::int32_t>{whole.patientId});
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(StatementText(one[0]), StatementText(whole));
+  }
+  EXPECT_FALSE(all[0].receiptPayments.isEmpty());
+}
 
 // The office's case: 15,260 owed from October and November, December billed
 // 19,240, one payment of 34,500 settles all three months.

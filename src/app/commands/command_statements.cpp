@@ -122,16 +122,16 @@ int WriteStatements(const Arguments& args) {
       PrintError(problem);
       return kFailed;
     }
-    const QList<Statement> all = ReadStatements(*db, args.month);
     if (args.codes) {
       QStringList unknown;
-      request.patientIds = PatientIdsOfCodes(all, *args.codes, &unknown);
+      request.patientIds =
+          PatientIdsOfCodes(ReadPatients(*db, PatientScope::Listed), *args.codes, &unknown);
       if (!unknown.isEmpty()) {
         PrintError(QStringLiteral("一覧にない利用者コードです: %1").arg(unknown.join(", ")));
         return kFailed;
       }
     }
-    selection = SelectStatements(all, request);
+    selection = ReadAndSelectStatements(*db, request);
   } catch (const LedgerError& error) {
     PrintError(QStringLiteral("データベースを読めませんでした。\n") + FailureReason(error));
     return kFailed;

@@ -2,85 +2,20 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <QStringList>
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 #include "core/billing_month.h"
 #include "core/claim_type.h"
 #include "db/database.h"
-#include "ledger/schema/program_tables.h"
+#include "ledger/common/patient_filter.h"
 
 namespace {
-
-// Beyond this many patients the block reads every patient and the pieces of
-// the others are passed over: a longer IN list than the server takes.
-constexpr int kAllocationIdListLimit = 1000;
-
-// `condition` with its table's alias put in for "{t}".
-QString OnAlias(QString condition, const QString& alias) {
-  return condition.replace(QStringLiteral("{t}"), alias);
-}
 
 // Conditions written " AND …" as a WHERE clause.
 QString WhereOf(const QString& conditions) {
   return conditions.isEmpty() ? QString() : " WHERE" + conditions.mid(4);
-}
-
-// The opening balance of every patient: the 前月残高 of the earliest balance
-// row (in the scope), one probe of the (patient, month) key per patient.
-QString OpeningSql(const QString& patientCondition, const QString& monthCondition) {
-  return "SELECT P.PATIENT_ID, (SELECT FIRST 1 COALESCE(Y.ZENZAN, 0) FROM ZANDAKA Y"
-         " WHERE Y.PATIENT_ID=P.PATIENT_ID" + OnAlias(monthCondition, "Y.") +
-         " ORDER BY Y.PATIENT_ID, Y.CLAIM_DATE) AS AMT FROM PATIENT P" +
-         WhereOf(OnAlias(patientCondition, "P."));
-}
-
-// How the block names a debt or a credit: one BIGINT that sorts as the line
-// does, ((day * 4) + kind) * 2^31 + id, with the day counted from
-// 0001-01-01.  -1 stands for none.
-constexpr std::int64_t kKeyIdSpan = std::int64_t(1) << 31;
-
-QString LineKeySql(const QString& date, const QString& kind, const QString& id) {
-  return "((DATEDIFF(DAY FROM DATE '0001-01-01' TO " + date + ") * 4 + " + kind +
-         ") * CAST(2147483648 AS BIGINT) + " + id + ")";
-}
-
-struct LineKey {
-  int kind = -1;
-  QDate date;
-  std::int32_t id = 0;
-};
-
-LineKey DecodeLineKey(std::int64_t key) {
-  if (key < 0) return {};
-  LineKey decoded;
-  decoded.id = static_cast<std::int32_t>(key % kKeyIdSpan);
-  const std::int64_t dayAndKind = key / kKeyIdSpan;
-  decoded.kind = static_cast<int>(dayAndKind % 4);
-  decoded.date = QDate(1, 1, 1).addDays(dayAndKind / 4);
-  return decoded;
-}
-
-AllocationPiece DebtOfKey(std::int64_t key) {
-  const LineKey decoded = DecodeLineKey(key);
-  AllocationPiece debt;
-  debt.debtKind = static_cast<DebtKind>(decoded.kind);
-  if (debt.debtKind == DebtKind::Bill || debt.debtKind == DebtKind::PaidBack)
-    debt.debtMonth = decoded.date;
-  if (debt.debtKind == DebtKind::PaidBack) debt.debtId = decoded.id;
-  return debt;
-}
-
-// The credit's billing month comes beside its key.
-AllocationPiece CreditOfKey(std::int64_t key) {
-  const LineKey decoded = DecodeLineKey(key);
-  AllocationPiece credit;
-  credit.creditKind = static_cast<CreditKind>(decoded.kind);
-  if (credit.creditKind == CreditKind::Payment || credit.creditKind == CreditKind::NegativeBill)
-    credit.creditDate = decoded.date;
-  if (credit.creditKind == CreditKind::Payment) credit.paymentId = decoded.id;
-  return credit;
 }
 
 // Amounts travel as whole units of 1/10000 yen.  The yen and the part of a
@@ -92,240 +27,179 @@ QString UnitsSql(const QString& amount) {
          ")) * 10000 AS BIGINT))";
 }
 
-// The block fills a row with this many pieces of one patient before it
-// sends it: a row costs the client far more than a value does.
-constexpr int kPiecesPerRow = 12;
+// The three statements of a scope, each in patient order with the patient
+// id first: the opening balances, the bills (a billing month's sum) and the
+// payments.  Rows without an amount, and sums of 0, take no part.
+struct AllocationQueries {
+  QString openings, bills, payments;
+  QVariantList openingValues, billValues, paymentValues;
+};
 
-QString SlotName(const char* what, int slot) {
-  return QStringLiteral("out_%1_%2").arg(QLatin1String(what)).arg(slot);
+// " AND <alias>CLAIM_DATE<?" for a scope up to a month, its date appended
+// to `values`.  A row dated within a month counts in that month.
+QString MonthCondition(const AllocationScope& scope, const QString& alias, QVariantList& values) {
+  if (!scope.upToMonth) return QString();
+  values << AddMonths(MonthStart(*scope.upToMonth), 1);
+  return " AND " + alias + "CLAIM_DATE<?";
 }
 
-// Puts the piece, named by `debt`, `credit` and `month`, in its slot,
-// found by halving the slots from `first` to `last`.
-QString PlacePieceSql(const QString& debt, const QString& credit, const QString& month,
-                      int first, int last, int indent) {
-  const QString pad(indent * 2, QLatin1Char(' '));
-  if (first == last)
-    return pad + QStringLiteral("BEGIN %1 = %2; %3 = %4; %5 = %6; %7 = piece; END\n")
-                     .arg(SlotName("debt", first), debt, SlotName("credit", first), credit,
-                          SlotName("month", first), month, SlotName("amount", first));
-  const int middle = (first + last) / 2;
-  return pad + QStringLiteral("IF (slot <= %1) THEN\n").arg(middle) +
-         PlacePieceSql(debt, credit, month, first, middle, indent + 1) + pad + "ELSE\n" +
-         PlacePieceSql(debt, credit, month, middle + 1, last, indent + 1);
+AllocationQueries QueriesOf(const AllocationScope& scope, const PatientIdFilter& patients) {
+  AllocationQueries q;
+  // Each condition appends its values as it is written: the statements'
+  // placeholders in order.
+  // The 前月残高 of each patient's earliest balance row, one probe of the
+  // (patient, month) key per patient, read once as exact text.
+  const QString openingMonths = MonthCondition(scope, "Y.", q.openingValues);
+  q.openings = "SELECT P.PATIENT_ID, " +
+               ExactMoneySql("(SELECT FIRST 1 Y.ZENZAN FROM ZANDAKA Y"
+                             " WHERE Y.PATIENT_ID=P.PATIENT_ID" + openingMonths +
+                             " ORDER BY Y.PATIENT_ID, Y.CLAIM_DATE)") +
+               " FROM PATIENT P" + WhereOf(patients.condition("P.PATIENT_ID", q.openingValues)) +
+               " ORDER BY P.PATIENT_ID";
+  QString billRows = patients.condition("PATIENT_ID", q.billValues);
+  billRows += MonthCondition(scope, QString(), q.billValues);
+  q.bills = "SELECT PATIENT_ID, CLAIM_DATE, " + UnitsSql("SUM(KINGAKU)") + " FROM SEIKYU" +
+            WhereOf(billRows) +
+            " GROUP BY PATIENT_ID, CLAIM_DATE HAVING SUM(KINGAKU)<>0"
+            " ORDER BY PATIENT_ID, CLAIM_DATE";
+  QString paymentRows = patients.condition("PATIENT_ID", q.paymentValues);
+  paymentRows += MonthCondition(scope, QString(), q.paymentValues);
+  q.payments = "SELECT PATIENT_ID, NYUKIN_ID, CLAIM_DATE, NYUKIN_DATE, " + UnitsSql("KINGAKU") +
+               " FROM NYUKIN WHERE KINGAKU<>0" + paymentRows + " ORDER BY PATIENT_ID";
+  return q;
 }
 
-QString AllocationBlock(const AllocationScope& scope) {
-  // "{t}" takes the table's alias.
-  QString patients;
-  if (scope.patientIds && scope.patientIds->size() <= kAllocationIdListLimit) {
-    QStringList ids;
-    for (std::int32_t id : *scope.patientIds) ids << QString::number(id);
-    if (ids.isEmpty()) ids << QStringLiteral("NULL");
-    patients = " AND {t}PATIENT_ID IN (" + ids.join(',') + ")";
+// A debt or a credit of one patient.  Each line stands by day, then kind
+// (the kinds' order in DebtKind and CreditKind), then id; the opening
+// balance on a day before every bill.
+struct LedgerLine {
+  QDate day;
+  int kind = 0;
+  std::int32_t id = 0;
+  QDate month;  // the billing month (CLAIM_DATE) of a bill or a nyukin row
+  Money amount;
+
+  bool operator<(const LedgerLine& other) const {
+    return std::tie(day, kind, id) < std::tie(other.day, other.kind, other.id);
   }
-  // A row dated within a month counts in that month.
-  const QString months =
-      scope.upToMonth
-          ? " AND {t}CLAIM_DATE<" + SqlDate(AddMonths(MonthStart(*scope.upToMonth), 1))
-          : QString();
-  const QString opening = OpeningSql(patients, months);
-  const QString rows = OnAlias(patients + months, QString());
-  const QString openingDate = QStringLiteral("DATE '1900-01-01'");
-  // The bills: each billing month's sum, in (patient, month) order.  A
-  // month of rows without an amount sums to NULL and is no bill.
-  const QString bills =
-      "SELECT PATIENT_ID, " + LineKeySql("CLAIM_DATE", "1", "0") + " AS LINE_KEY, " +
-      UnitsSql("SUM(KINGAKU)") + " AS AMT FROM SEIKYU" + WhereOf(rows) +
-      " GROUP BY PATIENT_ID, CLAIM_DATE HAVING SUM(KINGAKU)>0 ORDER BY PATIENT_ID, CLAIM_DATE";
-  // Rows below zero are rare and found through the program's index.
-  const QString belowZero = QStringLiteral(" WHERE %1 = 1").arg(kBelowZeroFlag);
-  // The other debts, few: opening balances and money paid back.
-  const QString others =
-      "SELECT PATIENT_ID, LINE_KEY, AMT FROM ("
-      " SELECT O.PATIENT_ID, " + LineKeySql(openingDate, "0", "0") + " AS LINE_KEY, " +
-      UnitsSql("O.AMT") + " AS AMT FROM (" + opening + ") O WHERE O.AMT>0"
-      " UNION ALL SELECT PATIENT_ID, " + LineKeySql("CLAIM_DATE", "2", "NYUKIN_ID") + ", " +
-      UnitsSql("-KINGAKU") + " FROM NYUKIN" + belowZero + rows +
-      ") ORDER BY 1, 2";
-  // A month whose bill comes out below 0 has a row below 0: found from
-  // those rows without grouping every bill.
-  const QString credits =
-      "SELECT PATIENT_ID, LINE_KEY, MONTH_OF, AMT FROM ("
-      " SELECT O.PATIENT_ID, " + LineKeySql(openingDate, "0", "0") + " AS LINE_KEY,"
-      "  CAST(NULL AS DATE) AS MONTH_OF, " + UnitsSql("-O.AMT") + " AS AMT"
-      "  FROM (" + opening + ") O WHERE O.AMT<0"
-      " UNION ALL SELECT PATIENT_ID, " +
-      LineKeySql("COALESCE(NYUKIN_DATE, CLAIM_DATE)", "1", "NYUKIN_ID") + ", CLAIM_DATE, " +
-      UnitsSql("KINGAKU") + " FROM NYUKIN WHERE KINGAKU>0" + rows +
-      " UNION ALL SELECT B.PATIENT_ID, " + LineKeySql("B.CLAIM_DATE", "2", "0") +
-      ", B.CLAIM_DATE, " + UnitsSql("-B.AMT") + " FROM ("
-      "  SELECT N.PATIENT_ID, N.CLAIM_DATE, (SELECT SUM(S.KINGAKU) FROM SEIKYU S"
-      "   WHERE S.PATIENT_ID=N.PATIENT_ID AND S.CLAIM_DATE=N.CLAIM_DATE) AS AMT"
-      "  FROM (SELECT DISTINCT PATIENT_ID, CLAIM_DATE FROM SEIKYU" + belowZero + rows +
-      "  ) N) B WHERE B.AMT<0"
-      ") ORDER BY 1, 2";
-  // The next debt: the bills and the other debts merged in the debts'
-  // order (their keys sort as the line does).
-  const QString nextDebt = QStringLiteral(R"(
-      IF (b_more = 1 AND (o_more = 0 OR b_patient < o_patient
-          OR (b_patient = o_patient AND b_key < o_key))) THEN
-      BEGIN
-        d_patient = b_patient; d_name = b_key; d_left = b_amount;
-        FETCH bills INTO b_patient, b_key, b_amount;
-        IF (ROW_COUNT = 0) THEN b_more = 0;
-      END
-      ELSE IF (o_more = 1) THEN
-      BEGIN
-        d_patient = o_patient; d_name = o_key; d_left = o_amount;
-        FETCH others INTO o_patient, o_key, o_amount;
-        IF (ROW_COUNT = 0) THEN o_more = 0;
-      END
-      ELSE d_more = 0;
-)");
-  const QString nextCredit = QStringLiteral(R"(
-      FETCH credits INTO c_patient, c_name, c_month, c_left;
-      IF (ROW_COUNT = 0) THEN c_more = 0;
-)");
-  QString returns, clearUnused;
-  for (int slot = 1; slot <= kPiecesPerRow; ++slot) {
-    returns += QStringLiteral(", %1 BIGINT, %2 BIGINT, %3 DATE, %4 BIGINT")
-                   .arg(SlotName("debt", slot), SlotName("credit", slot), SlotName("month", slot),
-                        SlotName("amount", slot));
-    if (slot > 1)
-      clearUnused += QStringLiteral("      IF (slot < %1) THEN %2 = NULL;\n")
-                         .arg(slot)
-                         .arg(SlotName("amount", slot));
+};
+
+const QDate kOpeningDay(1900, 1, 1);
+
+struct PatientLedger {
+  std::int32_t patientId = 0;
+  QList<LedgerLine> debts, credits;
+};
+
+// A statement whose rows come in patient order (the id in the first
+// column), read a patient at a time.
+class PatientRows {
+ public:
+  explicit PatientRows(QSqlQuery query) : query_(std::move(query)) { advance(); }
+
+  bool hasMore() const { return more_; }
+  std::int32_t patient() const { return patient_; }
+
+  // Hands each row of `patientId` to `take` and moves past them.
+  template <typename Take>
+  void takePatient(std::int32_t patientId, Take&& take) {
+    for (; more_ && patient_ == patientId; advance()) take(query_);
   }
-  // A row's slots: each piece fills the next one; a row is sent when full
-  // or when the next piece belongs to another patient, its unused slots
-  // with no amount.
-  const QString sendPartialRow =
-      "    BEGIN\n" + clearUnused + "      SUSPEND;\n      slot = 0;\n    END\n";
-  // The piece goes into the row's next slot, after the row is sent if it
-  // holds another patient's pieces.
-  auto placePiece = [&](const QString& patient, const QString& debt, const QString& credit,
-                        const QString& month) {
-    return "\n      IF (slot > 0 AND " + patient + " <> out_patient) THEN\n" + sendPartialRow +
-           "      out_patient = " + patient + ";\n      slot = slot + 1;\n" +
-           PlacePieceSql(debt, credit, month, 1, kPiecesPerRow, 3);
-  };
-  // A merge of the two lines, patient by patient: the head debt and the
-  // head credit give a piece as large as the smaller of what is left of
-  // them; a patient's debts with no credit left stay owed, credits with no
-  // debt left are left over.  Each piece names its debt and its credit, -1
-  // for none.  The client works out the offsets and the whole amounts from
-  // the pieces: a debt's pieces come one after another, and so do a
-  // credit's.
-  return "EXECUTE BLOCK RETURNS (out_patient INTEGER" + returns + ")\nAS\n" + QStringLiteral(R"(
-DECLARE b_more SMALLINT = 1;
-DECLARE b_patient INTEGER;
-DECLARE b_key BIGINT;
-DECLARE b_amount BIGINT;
-DECLARE o_more SMALLINT = 1;
-DECLARE o_patient INTEGER;
-DECLARE o_key BIGINT;
-DECLARE o_amount BIGINT;
-DECLARE d_more SMALLINT = 1;
-DECLARE d_patient INTEGER;
-DECLARE d_name BIGINT;
-DECLARE d_left BIGINT;
-DECLARE c_more SMALLINT = 1;
-DECLARE c_patient INTEGER;
-DECLARE c_name BIGINT;
-DECLARE c_month DATE;
-DECLARE c_left BIGINT;
-DECLARE piece BIGINT;
-DECLARE slot SMALLINT = 0;
-)") + "DECLARE bills CURSOR FOR (" + bills + ");\n"
-         "DECLARE others CURSOR FOR (" + others + ");\n"
-         "DECLARE credits CURSOR FOR (" + credits + ");\n" + QStringLiteral(R"(
-BEGIN
-  OPEN bills;
-  OPEN others;
-  OPEN credits;
-  FETCH bills INTO b_patient, b_key, b_amount;
-  IF (ROW_COUNT = 0) THEN b_more = 0;
-  FETCH others INTO o_patient, o_key, o_amount;
-  IF (ROW_COUNT = 0) THEN o_more = 0;
-)") + nextDebt + nextCredit + QStringLiteral(R"(
-  WHILE (d_more = 1 OR c_more = 1) DO
-  BEGIN
-    IF (d_more = 1 AND c_more = 1 AND d_patient = c_patient) THEN
-    BEGIN
-      piece = MINVALUE(d_left, c_left);)") + placePiece("d_patient", "d_name", "c_name", "c_month") + QStringLiteral(R"(
-      d_left = d_left - piece;
-      c_left = c_left - piece;
-    END
-    ELSE IF (d_more = 1 AND (c_more = 0 OR d_patient < c_patient)) THEN
-    BEGIN
-      piece = d_left;)") + placePiece("d_patient", "d_name", "-1", "NULL") + QStringLiteral(R"(
-      d_left = 0;
-    END
-    ELSE
-    BEGIN
-      piece = c_left;)") + placePiece("c_patient", "-1", "c_name", "c_month") + QStringLiteral(R"(
-      c_left = 0;
-    END
-    IF (slot = )") + QString::number(kPiecesPerRow) + QStringLiteral(R"() THEN
-    BEGIN
-      SUSPEND;
-      slot = 0;
-    END
-    IF (d_more = 1 AND d_left = 0) THEN
-    BEGIN)") + nextDebt + QStringLiteral(R"(
-    END
-    IF (c_more = 1 AND c_left = 0) THEN
-    BEGIN)") + nextCredit + QStringLiteral(R"(
-    END
-  END
-  IF (slot > 0) THEN
-)") + sendPartialRow + QStringLiteral(R"(
-  CLOSE bills;
-  CLOSE others;
-  CLOSE credits;
-END)");
+
+ private:
+  void advance() {
+    more_ = query_.next();
+    if (more_) patient_ = query_.value(0).toInt();
+    else CheckQuery(query_);
+  }
+
+  QSqlQuery query_;
+  bool more_ = false;
+  std::int32_t patient_ = 0;
+};
+
+Money UnitsOf(const QSqlQuery& q, int column) {
+  return Money::fromUnits(q.value(column).toLongLong());
 }
 
-// A patient's pieces with their offsets and whole amounts: a debt's pieces
-// and a credit's each stand one after another.
-void CompletePatientPieces(QList<AllocationPiece>& pieces) {
-  auto sameDebt = [](const AllocationPiece& a, const AllocationPiece& b) {
-    return a.debtKind == b.debtKind && a.debtMonth == b.debtMonth && a.debtId == b.debtId;
-  };
-  auto sameCredit = [](const AllocationPiece& a, const AllocationPiece& b) {
-    return a.creditKind == b.creditKind && a.creditDate == b.creditDate &&
-           a.paymentId == b.paymentId && a.creditMonth == b.creditMonth;
-  };
-  for (int i = 0; i < pieces.size();) {
-    int end = i;
-    Money offset;
-    if (pieces[i].debtKind == DebtKind::None) {
-      ++i;
-      continue;
-    }
-    while (end < pieces.size() && sameDebt(pieces[end], pieces[i])) {
-      pieces[end].debtOffset = offset;
-      offset += pieces[end].amount;
-      ++end;
-    }
-    for (int k = i; k < end; ++k) pieces[k].debtAmount = offset;
-    i = end;
+void AddOpening(PatientLedger& ledger, const QSqlQuery& q) {
+  const Money amount = MoneyFromFieldOrZero(q.value(1));
+  if (amount.isZero()) return;
+  if (amount > Money())
+    ledger.debts << LedgerLine{kOpeningDay, int(DebtKind::Opening), 0, QDate(), amount};
+  else
+    ledger.credits << LedgerLine{kOpeningDay, int(CreditKind::Opening), 0, QDate(), -amount};
+}
+
+// A month whose bill comes out below 0 is a credit on that day.
+void AddBill(PatientLedger& ledger, const QSqlQuery& q) {
+  const QDate month = q.value(1).toDate();
+  const Money amount = UnitsOf(q, 2);
+  if (amount > Money())
+    ledger.debts << LedgerLine{month, int(DebtKind::Bill), 0, month, amount};
+  else
+    ledger.credits << LedgerLine{month, int(CreditKind::NegativeBill), 0, month, -amount};
+}
+
+// Money paid back stands after its month's bill; a payment without a date
+// counts on its billing month's day.
+void AddPayment(PatientLedger& ledger, const QSqlQuery& q) {
+  const std::int32_t id = q.value(1).toInt();
+  const QDate month = q.value(2).toDate();
+  const Money amount = UnitsOf(q, 4);
+  if (amount < Money()) {
+    ledger.debts << LedgerLine{month, int(DebtKind::PaidBack), id, month, -amount};
+    return;
   }
-  for (int i = 0; i < pieces.size();) {
-    int end = i;
-    Money offset;
-    if (pieces[i].creditKind == CreditKind::None) {
-      ++i;
-      continue;
+  const QDate paidOn = q.value(3).isNull() ? month : q.value(3).toDate();
+  ledger.credits << LedgerLine{paidOn, int(CreditKind::Payment), id, month, amount};
+}
+
+AllocationPiece PieceOf(std::int32_t patientId, const LedgerLine* debt, const LedgerLine* credit,
+                        Money amount) {
+  AllocationPiece piece;
+  piece.patientId = patientId;
+  piece.amount = amount;
+  if (debt) {
+    piece.debtKind = static_cast<DebtKind>(debt->kind);
+    if (piece.debtKind != DebtKind::Opening) piece.debtMonth = debt->month;
+    if (piece.debtKind == DebtKind::PaidBack) piece.debtId = debt->id;
+    piece.debtAmount = debt->amount;
+  }
+  if (credit) {
+    piece.creditKind = static_cast<CreditKind>(credit->kind);
+    if (piece.creditKind != CreditKind::Opening) {
+      piece.creditDate = credit->day;
+      piece.creditMonth = credit->month;
     }
-    while (end < pieces.size() && sameCredit(pieces[end], pieces[i])) {
-      pieces[end].creditOffset = offset;
-      offset += pieces[end].amount;
-      ++end;
+    if (piece.creditKind == CreditKind::Payment) piece.paymentId = credit->id;
+    piece.creditAmount = credit->amount;
+  }
+  return piece;
+}
+
+// One patient's lines put in order and matched; each piece with where in
+// its debt and its credit it starts.
+void MatchPatient(PatientLedger& ledger, const std::function<void(const AllocationPiece&)>& each) {
+  std::sort(ledger.debts.begin(), ledger.debts.end());
+  std::sort(ledger.credits.begin(), ledger.credits.end());
+  QList<Money> debts, credits;
+  for (const LedgerLine& line : ledger.debts) debts << line.amount;
+  for (const LedgerLine& line : ledger.credits) credits << line.amount;
+  QList<Money> debtUsed(debts.size()), creditUsed(credits.size());
+  for (const MatchedPiece& m : MatchOldestFirst(debts, credits)) {
+    AllocationPiece piece =
+        PieceOf(ledger.patientId, m.debt < 0 ? nullptr : &ledger.debts[m.debt],
+                m.credit < 0 ? nullptr : &ledger.credits[m.credit], m.amount);
+    if (m.debt >= 0) {
+      piece.debtOffset = debtUsed[m.debt];
+      debtUsed[m.debt] += m.amount;
     }
-    for (int k = i; k < end; ++k) pieces[k].creditAmount = offset;
-    i = end;
+    if (m.credit >= 0) {
+      piece.creditOffset = creditUsed[m.credit];
+      creditUsed[m.credit] += m.amount;
+    }
+    each(piece);
   }
 }
 
@@ -333,68 +207,53 @@ void CompletePatientPieces(QList<AllocationPiece>& pieces) {
 
 void ReadAllocation(Db& db, const AllocationScope& scope,
                     const std::function<void(const AllocationPiece&)>& each) {
+  const PatientIdFilter patients(scope.patientIds);
+  if (scope.patientIds && scope.patientIds->isEmpty()) return;
   QSet<std::int32_t> wanted;
-  const bool filterHere = scope.patientIds && scope.patientIds->size() > kAllocationIdListLimit;
-  if (filterHere) wanted = QSet<std::int32_t>(scope.patientIds->begin(), scope.patientIds->end());
-  QList<AllocationPiece> patient;
-  // The debt and the credit of the last piece, decoded once for all their
-  // pieces.  Keys name lines within a patient only.
-  constexpr std::int64_t kNoKeyYet = std::numeric_limits<std::int64_t>::min();
-  std::int64_t debtKey = kNoKeyYet, creditKey = kNoKeyYet;
-  AllocationPiece debt, credit;
-  auto flush = [&] {
-    CompletePatientPieces(patient);
-    for (const AllocationPiece& piece : patient) each(piece);
-    patient.clear();
-    debtKey = creditKey = kNoKeyYet;
-  };
-  QSqlQuery q = db.query(AllocationBlock(scope));
-  while (q.next()) {
-    const std::int32_t patientId = q.value(0).toInt();
-    if (filterHere && !wanted.contains(patientId)) continue;
-    if (!patient.isEmpty() && patient.first().patientId != patientId) flush();
-    for (int slot = 0; slot < kPiecesPerRow; ++slot) {
-      const int column = 1 + slot * 4;
-      if (q.isNull(column + 3)) break;
-      const std::int64_t pieceDebtKey = q.value(column).toLongLong();
-      if (pieceDebtKey != debtKey) {
-        debt = DebtOfKey(pieceDebtKey);
-        debtKey = pieceDebtKey;
-      }
-      const std::int64_t pieceCreditKey = q.value(column + 1).toLongLong();
-      if (pieceCreditKey != creditKey) {
-        credit = CreditOfKey(pieceCreditKey);
-        credit.creditMonth = q.value(column + 2).toDate();
-        creditKey = pieceCreditKey;
-      }
-      AllocationPiece piece;
-      piece.patientId = patientId;
-      piece.debtKind = debt.debtKind;
-      piece.debtMonth = debt.debtMonth;
-      piece.debtId = debt.debtId;
-      piece.creditKind = credit.creditKind;
-      piece.creditDate = credit.creditDate;
-      piece.creditMonth = credit.creditMonth;
-      piece.paymentId = credit.paymentId;
-      piece.amount = Money::fromUnits(q.value(column + 3).toLongLong());
-      patient << piece;
-    }
+  if (scope.patientIds && patients.readsEveryPatient())
+    wanted = QSet<std::int32_t>(scope.patientIds->begin(), scope.patientIds->end());
+  // The three statements read one snapshot of the ledger.
+  std::optional<Transaction> snapshot;
+  if (!db.inTransaction()) snapshot.emplace(db);
+  const AllocationQueries q = QueriesOf(scope, patients);
+  PatientRows openings(db.query(q.openings, q.openingValues));
+  PatientRows bills(db.query(q.bills, q.billValues));
+  PatientRows payments(db.query(q.payments, q.paymentValues));
+  while (openings.hasMore() || bills.hasMore() || payments.hasMore()) {
+    PatientLedger ledger;
+    ledger.patientId = std::numeric_limits<std::int32_t>::max();
+    for (const PatientRows* rows : {&openings, &bills, &payments})
+      if (rows->hasMore()) ledger.patientId = std::min(ledger.patientId, rows->patient());
+    openings.takePatient(ledger.patientId, [&](const QSqlQuery& r) { AddOpening(ledger, r); });
+    bills.takePatient(ledger.patientId, [&](const QSqlQuery& r) { AddBill(ledger, r); });
+    payments.takePatient(ledger.patientId, [&](const QSqlQuery& r) { AddPayment(ledger, r); });
+    if (wanted.isEmpty() || wanted.contains(ledger.patientId)) MatchPatient(ledger, each);
   }
-  CheckQuery(q);
-  flush();
 }
 
-QList<Money> OwedAfterOldestFirst(const QList<Money>& debts, Money credits) {
-  QList<Money> owed;
-  owed.reserve(debts.size());
-  Money left = std::max(credits, Money());
-  for (Money debt : debts) {
-    const Money size = std::max(debt, Money());
-    const Money settled = std::min(size, left);
-    left -= settled;
-    owed << size - settled;
+QList<MatchedPiece> MatchOldestFirst(const QList<Money>& debts, const QList<Money>& credits) {
+  // Moves `i` to the line's next line above 0, `left` to its amount.
+  auto next = [](const QList<Money>& line, int& i, Money& left) {
+    do ++i;
+    while (i < line.size() && line[i] <= Money());
+    left = i < line.size() ? line[i] : Money();
+  };
+  QList<MatchedPiece> pieces;
+  int d = -1, c = -1;
+  Money debtLeft, creditLeft;
+  next(debts, d, debtLeft);
+  next(credits, c, creditLeft);
+  while (d < debts.size() && c < credits.size()) {
+    const Money amount = std::min(debtLeft, creditLeft);
+    pieces << MatchedPiece{d, c, amount};
+    debtLeft -= amount;
+    creditLeft -= amount;
+    if (debtLeft.isZero()) next(debts, d, debtLeft);
+    if (creditLeft.isZero()) next(credits, c, creditLeft);
   }
-  return owed;
+  for (; d < debts.size(); next(debts, d, debtLeft)) pieces << MatchedPiece{d, -1, debtLeft};
+  for (; c < credits.size(); next(credits, c, creditLeft)) pieces << MatchedPiece{-1, c, creditLeft};
+  return pieces;
 }
 
 int SettlementRank(int claimType) {

@@ -20,9 +20,10 @@
 // fixed order (SpreadOverRows): 介護保険 利用者負担 first, then 自費, then
 // every other row, within each by row id.
 //
-// The matching runs on the server as one block over every patient, reading
-// the bills and the payments once in patient order and streaming the pieces
-// back, many of a patient's pieces to a row.
+// The server hands over each patient's bills, payments and opening balance
+// by plain statements in patient order; MatchOldestFirst matches the two
+// lines here, one patient at a time.  The arrears ages come from the same
+// function.
 
 #include <QDate>
 #include <QList>
@@ -80,15 +81,26 @@ struct AllocationScope {
 };
 
 // Streams every piece of the patients of the scope to `each`, patient by
-// patient (ascending id), each patient's debts oldest first.  Throws
-// DbError.
+// patient (ascending id), each patient's debts oldest first.  A short list
+// of patients reads only their rows.  Throws DbError.
 void ReadAllocation(Db& db, const AllocationScope& scope,
                     const std::function<void(const AllocationPiece&)>& each);
 
-// The same rule over amounts in hand: `debts` oldest first (each 0 or
-// more), settled by `credits` in all.  Returns what of each debt stays
-// owed.
-QList<Money> OwedAfterOldestFirst(const QList<Money>& debts, Money credits);
+// One piece of MatchOldestFirst: `amount` of debt `debt` settled by credit
+// `credit` (indexes into the lines), -1 for none: a debt's part still owed
+// or a credit's part left over.
+struct MatchedPiece {
+  int debt = -1;
+  int credit = -1;
+  Money amount;
+};
+
+// The rule itself: `debts` oldest first, `credits` in date order; each
+// credit settles the oldest debt still open, then the next.  The pieces come
+// in that order, a debt's pieces one after another and so a credit's; then
+// what no credit reached (debt by debt), or what no debt took (credit by
+// credit).  A line of 0 or below takes no part.
+QList<MatchedPiece> MatchOldestFirst(const QList<Money>& debts, const QList<Money>& credits);
 
 // One row of a billing month, as the fixed order spreads a partial
 // settlement over them.

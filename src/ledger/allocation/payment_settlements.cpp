@@ -10,6 +10,7 @@
 #include "core/billing_month.h"
 #include "core/claim_type.h"
 #include "db/database.h"
+#include "ledger/common/patient_filter.h"
 
 namespace {
 
@@ -23,21 +24,30 @@ using PatientMonth = QPair<std::int32_t, QDate>;
 
 // The rows of the billing months settled, per patient and month, in the
 // detail editor's order.  One statement: the months (few) in an IN list,
-// the patients picked here.  Each month's few rows are put in order here:
-// sorting every row of a year on the server took longer than reading them.
+// the patients by id when they are few, else picked here.  Each month's few
+// rows are put in order here: sorting every row of a year on the server
+// took longer than reading them.
 QHash<PatientMonth, QList<SettlementRowFull>> ReadSettledMonthRows(
     Db& db, const QSet<PatientMonth>& wanted) {
   QHash<PatientMonth, QList<SettlementRowFull>> rows;
   if (wanted.isEmpty()) return rows;
   QSet<QDate> months;
-  for (const PatientMonth& pm : wanted) months.insert(pm.second);
+  QSet<std::int32_t> patientSet;
+  for (const PatientMonth& pm : wanted) {
+    months.insert(pm.second);
+    patientSet.insert(pm.first);
+  }
   QStringList dates;
   for (const QDate& d : months) dates << SqlDate(d);
+  QVariantList values;
+  const QString patients = PatientIdFilter(QList<std::int32_t>(patientSet.begin(), patientSet.end()))
+                               .condition("S.PATIENT_ID", values);
   QSqlQuery q = db.query(
       "SELECT S.PATIENT_ID, S.CLAIM_DATE, S.SEIKYU_ID, S.CLAIM_TYPE, S.TARGET_DATE,"
       " S.PROVIDER_ID, V.PROVIDER_NAME, S.REMARKS, " + ExactMoneySql("S.KINGAKU") +
       " FROM SEIKYU S LEFT JOIN PROVIDER V ON V.PROVIDER_ID=S.PROVIDER_ID"
-      " WHERE S.KINGAKU IS NOT NULL AND S.CLAIM_DATE IN (" + dates.join(',') + ")");
+      " WHERE S.KINGAKU IS NOT NULL AND S.CLAIM_DATE IN (" + dates.join(',') + ")" + patients,
+      values);
   while (q.next()) {
     const PatientMonth key(q.value(0).toInt(), q.value(1).toDate());
     if (!wanted.contains(key)) continue;

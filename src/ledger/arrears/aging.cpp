@@ -61,13 +61,13 @@ BalanceAges SplitByAge(Money balance, const std::array<Money, 3>& billed) {
   QList<Money> debts{balance};
   Money debtTotal = balance;
   for (int back = static_cast<int>(billed.size()) - 1; back >= 0; --back) {
-    debts << std::max(billed[back], Money());
-    debtTotal += debts.last();
+    debts << billed[back];
+    debtTotal += std::max(billed[back], Money());
   }
-  const QList<Money> owed = OwedAfterOldestFirst(debts, debtTotal - balance);
-  ages[static_cast<int>(Age::ThreeOrMore)] = owed[0];
-  for (int back = 0; back < static_cast<int>(billed.size()); ++back)
-    ages[back] = owed[static_cast<int>(billed.size()) - back];
+  // The pieces no credit reached are what stays owed; debt k stands
+  // kAgeCount - 1 - k months back, the first of them for every older one.
+  for (const MatchedPiece& piece : MatchOldestFirst(debts, {debtTotal - balance}))
+    if (piece.credit < 0) ages[kAgeCount - 1 - piece.debt] += piece.amount;
   return ages;
 }
 

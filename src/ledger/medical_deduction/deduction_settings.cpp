@@ -9,6 +9,7 @@
 #include "core/claim_type.h"
 #include "core/patient_names.h"
 #include "db/database.h"
+#include "ledger/common/patient_filter.h"
 #include "ledger/patients/patients.h"
 
 bool CarePlanSetting::includesMedical(const QDate& serviceMonth) const {
@@ -124,12 +125,18 @@ std::optional<std::pair<QDate, QDate>> ServiceMonthSpan(const QList<PaymentSettl
 
 }  // namespace
 
-DeductionContext ReadDeductionContext(Db& db, const QList<PaymentSettlement>& payments) {
+DeductionContext ReadDeductionContext(Db& db, const QList<PaymentSettlement>& payments,
+                                      const std::optional<QList<std::int32_t>>& patientIds) {
   DeductionContext context;
   for (const ProviderDeductionSetting& s : ReadProviderDeductionSettings(db))
     context.providers.insert(s.providerId, s);
+  const PatientIdFilter patients(patientIds);
+  QVariantList planValues;
+  const QString planPatients = patients.condition("PATIENT_ID", planValues);
   QSqlQuery plans = db.query(
-      "SELECT PATIENT_ID, PLAN_OFFICE, MEDICAL_FROM, MEDICAL_UNTIL FROM HOSEIKYU_CARE_PLAN");
+      "SELECT PATIENT_ID, PLAN_OFFICE, MEDICAL_FROM, MEDICAL_UNTIL FROM HOSEIKYU_CARE_PLAN" +
+          (planPatients.isEmpty() ? QString() : " WHERE" + planPatients.mid(4)),
+      planValues);
   while (plans.next()) {
     CarePlanSetting plan;
     plan.patientId = plans.value(0).toInt();
@@ -142,13 +149,16 @@ DeductionContext ReadDeductionContext(Db& db, const QList<PaymentSettlement>& pa
   // Only a settled row's own service month is ever looked up.
   const auto span = ServiceMonthSpan(payments);
   if (!span) return context;
+  QVariantList medicalValues;
+  const QString medicalPatients = patients.condition("S.PATIENT_ID", medicalValues);
   QSqlQuery medical = db.query(
       "SELECT DISTINCT S.PATIENT_ID, S.TARGET_DATE FROM SEIKYU S"
       " JOIN HOSEIKYU_PROVIDER_CLASS C ON C.PROVIDER_ID=S.PROVIDER_ID"
       " WHERE C.SERVICE_CLASS=" + QString::number(static_cast<int>(ServiceClass::Medical)) +
       " AND S.CLAIM_TYPE=" + QString::number(kClaimTypeCare) +
       " AND S.TARGET_DATE>=" + SqlDate(span->first) +
-      " AND S.TARGET_DATE<" + SqlDate(AddMonths(span->second, 1)));
+      " AND S.TARGET_DATE<" + SqlDate(AddMonths(span->second, 1)) + medicalPatients,
+      medicalValues);
   while (medical.next())
     context.medicalMonths.insert({medical.value(0).toInt(), MonthStart(medical.value(1).toDate())});
   CheckQuery(medical);

@@ -68,8 +68,12 @@ struct DeductionContext {
   QSet<QPair<std::int32_t, QDate>> medicalMonths;
 };
 // For the rows that `payments` settled: the months a 医療系 provider billed
-// are read for their service months only.  Throws DbError.
-DeductionContext ReadDeductionContext(Db& db, const QList<PaymentSettlement>& payments);
+// are read for their service months only, and with `patientIds` the plans
+// and months of those patients only (nothing: every patient's).  Throws
+// DbError.
+DeductionContext ReadDeductionContext(
+    Db& db, const QList<PaymentSettlement>& payments,
+    const std::optional<QList<std::int32_t>>& patientIds = std::nullopt);
 
 // The part of a settled row that counts; a row of a provider that is
 // 未設定 counts nothing and adds the provider to `unset` (once).

@@ -8,6 +8,7 @@
 #include "core/billing_month.h"
 #include "db/database.h"
 #include "ledger/balances/balance_sql.h"
+#include "ledger/common/patient_filter.h"
 #include "ledger/medical_deduction/deduction_settings.h"
 #include "ledger/patients/patients.h"
 
@@ -17,30 +18,34 @@ namespace {
 // month starts from (the ledger's rule, as the balance list shows it) and
 // the month's payment.  Amounts come as text: a NUMERIC read through the
 // driver passes a double.
-QString PatientsQuery(const QDate& month) {
+QString PatientsQuery(const QDate& month, const PatientIdFilter& patients, QVariantList& values) {
   const QString m = SqlDate(month);
+  const QString payments = "SELECT PATIENT_ID, " + ExactMoneySql("SUM(KINGAKU)") + " AS PAID,"
+                           "  MAX(NYUKIN_DATE) AS PAID_ON FROM NYUKIN WHERE CLAIM_DATE=" + m +
+                           patients.condition("PATIENT_ID", values) + " GROUP BY PATIENT_ID";
   return PatientSelectSql(
       PatientScope::Listed,
       ", " + ExactMoneySql("COALESCE(" + PreviousBalanceSql("P.PATIENT_ID", m) + ", 0)") +
           ", N.PAID, N.PAID_ON",
-      " LEFT JOIN (SELECT PATIENT_ID, " + ExactMoneySql("SUM(KINGAKU)") + " AS PAID,"
-      "  MAX(NYUKIN_DATE) AS PAID_ON"
-      "  FROM NYUKIN WHERE CLAIM_DATE=" + m + " GROUP BY PATIENT_ID) N"
-      " ON N.PATIENT_ID=P.PATIENT_ID");
+      " LEFT JOIN (" + payments + ") N ON N.PATIENT_ID=P.PATIENT_ID",
+      patients.condition("P.PATIENT_ID", values).mid(5));
 }
 
-// The month's billed rows of every patient, in the detail editor's order.
-QString LinesQuery(const QDate& month) {
+// The month's billed rows of the patients, in the detail editor's order.
+QString LinesQuery(const QDate& month, const PatientIdFilter& patients, QVariantList& values) {
   return "SELECT S.PATIENT_ID, S.TARGET_DATE, S.CLAIM_TYPE, S.PROVIDER_ID, V.PROVIDER_NAME,"
          " S.REMARKS, " + ExactMoneySql("S.KINGAKU") +
          " FROM SEIKYU S LEFT JOIN PROVIDER V ON V.PROVIDER_ID=S.PROVIDER_ID"
-         " WHERE S.CLAIM_DATE=" + SqlDate(month) +
+         " WHERE S.CLAIM_DATE=" + SqlDate(month) + patients.condition("S.PATIENT_ID", values) +
          " ORDER BY S.PATIENT_ID, S.TARGET_DATE, S.CLAIM_TYPE, S.SEIKYU_ID";
 }
 
-QHash<std::int32_t, QList<StatementLine>> ReadLines(Db& db, const QDate& month) {
+QHash<std::int32_t, QList<StatementLine>> ReadLines(Db& db, const QDate& month,
+                                                    const PatientIdFilter& patients) {
   QHash<std::int32_t, QList<StatementLine>> lines;
-  QSqlQuery query = db.query(LinesQuery(month));
+  QVariantList values;
+  const QString sql = LinesQuery(month, patients, values);
+  QSqlQuery query = db.query(sql, values);
   while (query.next()) {
     StatementLine line;
     const QDate target = query.value(1).toDate();
@@ -76,19 +81,23 @@ Money Statement::billedOther() const {
   return billed() - billedOfKind(kClaimTypeCare) - billedOfKind(kClaimTypeSelfPay);
 }
 
-QList<Statement> ReadStatements(Db& db, const QDate& month) {
+QList<Statement> ReadStatements(Db& db, const QDate& month,
+                               const std::optional<QList<std::int32_t>>& patientIds) {
   // One transaction: the rows and the sums are read from one snapshot, even
   // while another workstation enters a payment.
   Transaction snapshot(db);
-  QHash<std::int32_t, QList<StatementLine>> lines = ReadLines(db, month);
+  const PatientIdFilter patients(patientIds);
+  QHash<std::int32_t, QList<StatementLine>> lines = ReadLines(db, month, patients);
   QHash<std::int32_t, QList<PaymentSettlement>> receipts;
   const QList<PaymentSettlement> settlements = ReadPaymentSettlements(
-      db, {.upToMonth = month, .patientIds = std::nullopt},
+      db, {.upToMonth = month, .patientIds = patientIds},
       [&month](const AllocationPiece& p) { return MonthStart(p.creditMonth) == month; });
   for (const PaymentSettlement& payment : settlements) receipts[payment.patientId].append(payment);
-  const DeductionContext deduction = ReadDeductionContext(db, settlements);
+  const DeductionContext deduction = ReadDeductionContext(db, settlements, patientIds);
   QList<Statement> statements;
-  QSqlQuery query = db.query(PatientsQuery(month));
+  QVariantList values;
+  const QString sql = PatientsQuery(month, patients, values);
+  QSqlQuery query = db.query(sql, values);
   while (query.next()) {
     Statement s;
     const PatientRecord patient = PatientFromQuery(query);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 #include "core/claim_type.h"
 #include "core/money.h"
@@ -74,6 +75,8 @@ struct Statement {
 QString ReceiptPurposeText(const QList<PaymentSettlement>& payments);
 
 // Every listed patient's statement of `month` (patients with SHOW_FLAG=1, in
-// the balance list's order), read in a few statements over one consistent
-// view of the ledger.  Throws DbError.
-QList<Statement> ReadStatements(Db& db, const QDate& month);
+// the balance list's order), or those of `patientIds` among them, read in a
+// few statements over one consistent view of the ledger; a short list reads
+// only its patients' rows.  Throws DbError.
+QList<Statement> ReadStatements(Db& db, const QDate& month,
+                                const std::optional<QList<std::int32_t>>& patientIds = std::nullopt);

@@ -74,7 +74,7 @@ StatementSelection SelectStatements(const QList<Statement>& all, const Statement
 }
 
 StatementSelection ReadAndSelectStatements(Db& db, const StatementRequest& request) {
-  return SelectStatements(ReadStatements(db, request.month), request);
+  return SelectStatements(ReadStatements(db, request.month, request.patientIds), request);
 }
 
 QString UnnamedIssuerWarning(const OfficeInfo& office) {
@@ -83,10 +83,10 @@ QString UnnamedIssuerWarning(const OfficeInfo& office) {
                         "印刷されません。\n請求書発行の「事業所情報」で設定してください。");
 }
 
-QList<std::int32_t> PatientIdsOfCodes(const QList<Statement>& all, const QStringList& codes,
+QList<std::int32_t> PatientIdsOfCodes(const QList<PatientRecord>& listed, const QStringList& codes,
                                       QStringList* unknown) {
   QHash<QString, std::int32_t> byCode;
-  for (const Statement& s : all) byCode.insert(s.patientCode, s.patientId);
+  for (const PatientRecord& p : listed) byCode.insert(p.code.trimmed(), p.id);
   QList<std::int32_t> ids;
   QSet<std::int32_t> taken;
   for (const QString& code : codes) {

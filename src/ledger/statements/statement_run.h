@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "ledger/patients/patients.h"
 #include "ledger/statements/office_info.h"
 #include "ledger/statements/statement_data.h"
 
@@ -37,14 +38,15 @@ struct StatementSelection {
 // checks them.
 StatementSelection SelectStatements(const QList<Statement>& all, const StatementRequest& request);
 
-// Reads the month's ledger and selects; throws DbError.
+// Reads the month's ledger (only the request's patients' rows when it names
+// a few) and selects; throws DbError.
 StatementSelection ReadAndSelectStatements(Db& db, const StatementRequest& request);
 
 // Empty when the office has a name; otherwise the warning that the receipts
 // will name no issuer.  Printing goes on after it.
 QString UnnamedIssuerWarning(const OfficeInfo& office);
 
-// The patients' ids by their codes among every listed patient's statements;
-// `unknown` receives the codes no listed patient has.
-QList<std::int32_t> PatientIdsOfCodes(const QList<Statement>& all, const QStringList& codes,
+// The patients' ids by their codes among the listed patients; `unknown`
+// receives the codes no listed patient has.
+QList<std::int32_t> PatientIdsOfCodes(const QList<PatientRecord>& listed, const QStringList& codes,
                                       QStringList* unknown);

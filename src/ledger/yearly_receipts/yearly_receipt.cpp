@@ -100,7 +100,7 @@ YearlyReceiptRun ReadYearlyReceipts(Db& db, const YearlyReceiptRequest& request)
   const QList<PaymentSettlement> payments = ReadPaymentSettlements(
       db, {.upToMonth = QDate(request.year, 12, 1), .patientIds = ids},
       [&](const AllocationPiece& p) { return p.creditDate >= first && p.creditDate <= last; });
-  const DeductionContext context = ReadDeductionContext(db, payments);
+  const DeductionContext context = ReadDeductionContext(db, payments, ids);
   QHash<std::int32_t, QList<const PaymentSettlement*>> byPatient;
   for (const PaymentSettlement& p : payments) byPatient[p.patientId] << &p;
 
