@@ -170,39 +170,31 @@ TEST_F(YearlyReceiptTest, TheYearOfAnEraChangeIsItsNewEraAndItsFirstYearGannen) 
   addBalance(1, "2019/04/01", "0", "1000", "1000", "0");
   addBalance(1, "2019/06/01", "0", "2000", "2000", "0");
 
+  // The document's first page as a PDF reads, holding each text and no 令和1年.
+  const auto expectFirstPage = [&](const document::DrawDocument& draw,
+                                   std::initializer_list<const char*> texts) {
+    const QString target = dir_.filePath("page.pdf");
+    ASSERT_TRUE(document::WritePdf(target, "t", draw).ok());
+    const QString page = YearlySqueezed(pdf_reader::PageTexts(target).value(0));
+    for (const char* text : texts)
+      EXPECT_TRUE(page.contains(text)) << text << "\n" << page.toStdString();
+    EXPECT_FALSE(page.contains("令和1年")) << page.toStdString();
+  };
+
   const YearlyReceiptRun run = ReadYearlyReceipts(
       *db_, {.year = 2019, .issueDate = QDate(2020, 1, 15), .codes = std::nullopt});
   ASSERT_EQ(run.receipts.size(), 1) << run.problem.toStdString();
-  const QString yearly = dir_.filePath("2019.pdf");
-  ASSERT_TRUE(document::WritePdf(yearly, "t",
-                                 YearlyReceiptsDocument(run.receipts, office(), QDate(2020, 1, 15)))
-                  .ok());
-  const QString year = YearlySqueezed(pdf_reader::PageTexts(yearly).value(0));
-  for (const char* text : {
-           "令和元年分 (2019年1月1日から12月31日までのお支払い)",
-           "発行日 令和2年1月15日",
-           "平成31年4月26日 1,000円 平成31年3月 あおば訪問看護",
-           "令和元年6月27日 2,000円 令和元年5月 あおば訪問看護",
-       })
-    EXPECT_TRUE(year.contains(text)) << text << "\n" << year.toStdString();
-  EXPECT_FALSE(year.contains("令和1年")) << year.toStdString();
+  expectFirstPage(YearlyReceiptsDocument(run.receipts, office(), QDate(2020, 1, 15)),
+                  {"令和元年分 (2019年1月1日から12月31日までのお支払い)", "発行日 令和2年1月15日",
+                   "平成31年4月26日 1,000円 平成31年3月 あおば訪問看護",
+                   "令和元年6月27日 2,000円 令和元年5月 あおば訪問看護"});
 
   const StatementRequest june{
       .month = QDate(2019, 6, 1), .issueDate = QDate(2019, 7, 5), .kind = StatementKind::Both};
   const StatementSelection selection = ReadAndSelectStatements(*db_, june);
   ASSERT_EQ(selection.statements.size(), 1) << selection.problem.toStdString();
-  const QString monthly = dir_.filePath("2019-06.pdf");
-  ASSERT_TRUE(
-      document::WritePdf(monthly, "t", StatementsDocument(selection.statements, office(), june, {}))
-          .ok());
-  const QString month = YearlySqueezed(pdf_reader::PageTexts(monthly).value(0));
-  for (const char* text : {
-           "発行日 令和元年7月5日",
-           "令和元年6月分のご請求を下記のとおり申し上げます。",
-           "令和元年5月 あおば訪問看護 介護保険 利用者負担額 2,000円",
-           "ご入金額 (令和元年6月27日)",
-           "但し 令和元年6月分 介護サービス利用料として",
-       })
-    EXPECT_TRUE(month.contains(text)) << text << "\n" << month.toStdString();
-  EXPECT_FALSE(month.contains("令和1年")) << month.toStdString();
+  expectFirstPage(StatementsDocument(selection.statements, office(), june, {}),
+                  {"発行日 令和元年7月5日", "令和元年6月分のご請求を下記のとおり申し上げます。",
+                   "令和元年5月 あおば訪問看護 介護保険 利用者負担額 2,000円",
+                   "ご入金額 (令和元年6月27日)", "但し 令和元年6月分 介護サービス利用料として"});
 }
