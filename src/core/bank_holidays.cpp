@@ -157,3 +157,12 @@ QDate NextBankBusinessDay(const QDate& date) {
   while (IsBankHoliday(d)) d = d.addDays(1);
   return d;
 }
+
+QDate BankBusinessDaysBefore(const QDate& date, int days) {
+  QDate d = date;
+  for (int i = 0; i < days; ++i) {
+    d = d.addDays(-1);
+    while (IsBankHoliday(d)) d = d.addDays(-1);
+  }
+  return d;
+}

@@ -20,3 +20,8 @@ bool IsBankHoliday(const QDate& date);
 
 // `date` itself when the banks open on it, else the next day they do.
 QDate NextBankBusinessDay(const QDate& date);
+
+// The bank business day `days` business days before `date` (`date` itself
+// for 0): 5 before Friday 2026-11-27 is Thursday 2026-11-19, the Monday
+// between being 勤労感謝の日.
+QDate BankBusinessDaysBefore(const QDate& date, int days);

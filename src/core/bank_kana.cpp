@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -88,6 +89,29 @@ QString typedCharacter(const QString& text, qsizetype index) {
   return text.mid(index, text[index].isHighSurrogate() ? 2 : 1);
 }
 
+// The one text of a refused character; `position` 0 when its place is not
+// known.
+QString characterRefusal(const QString& character, int position) {
+  return QString("%1は銀行が受け付けない文字です%2。")
+      .arg(characterName(character),
+           position > 0 ? QString("（%1文字目）").arg(position) : QString());
+}
+
+QString lengthRefusal(const BankTextField& field, qsizetype length) {
+  return QString("%1: 半角%2文字までです（%3文字）。").arg(field.name).arg(field.limit).arg(length);
+}
+
+// The first character of `text` outside the bank's set, as a refusal.
+std::optional<BankKanaError> firstRefused(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (inBankSet(text[i])) continue;
+    const QString character = typedCharacter(text, i);
+    const int position = static_cast<int>(i) + 1;
+    return BankKanaError(character, position, characterRefusal(character, position));
+  }
+  return std::nullopt;
+}
+
 // The place, counted from 1, of the first typed character whose
 // conversion leaves a character outside the set; 0 when none does alone.
 int typedPosition(const QString& typed) {
@@ -124,10 +148,7 @@ QString ToBankKana(const QString& text) {
     if (!inBankSet(c)) {
       const int position = typedPosition(text);
       const QString typed = position > 0 ? typedCharacter(text, position - 1) : QString(c);
-      throw BankKanaError(typed, position,
-                          QString("%1は銀行が受け付けない文字です%2。")
-                              .arg(characterName(typed),
-                                   position > 0 ? QString("（%1文字目）").arg(position) : QString()));
+      throw BankKanaError(typed, position, characterRefusal(typed, position));
     }
     out += c;
   }
@@ -143,16 +164,29 @@ bool IsBankKana(const QString& text) {
 QByteArray BankKanaBytes(const QString& text) {
   QByteArray bytes;
   bytes.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (!inBankSet(c))
-      throw BankKanaError(typedCharacter(text, i), static_cast<int>(i) + 1,
-                          QString("%1は銀行が受け付けない文字です（%2文字目）。")
-                              .arg(characterName(typedCharacter(text, i)))
-                              .arg(i + 1));
+  if (std::optional<BankKanaError> refused = firstRefused(text)) throw *refused;
+  for (const QChar c : text) {
     const char16_t u = c.unicode();
     // JIS X 0201: ASCII as it is, half-width katakana U+FF61–FF9F at A1–DF.
     bytes += u < 0x80 ? static_cast<char>(u) : static_cast<char>(u - 0xFF61 + 0xA1);
   }
   return bytes;
+}
+
+QString ToBankText(const BankTextField& field, const QString& typed) {
+  QString text;
+  try {
+    text = ToBankKana(typed);
+  } catch (const BankKanaError& error) {
+    throw BankKanaError(error.character(), error.position(), field.name + ": " + error.message());
+  }
+  if (text.size() > field.limit) throw InputError(lengthRefusal(field, text.size()));
+  return text;
+}
+
+QString BankTextRefusal(const BankTextField& field, const QString& text) {
+  if (const std::optional<BankKanaError> refused = firstRefused(text))
+    return field.name + ": " + refused->message();
+  if (text.size() > field.limit) return lengthRefusal(field, text.size());
+  return {};
 }

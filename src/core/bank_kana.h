@@ -16,7 +16,8 @@
 #include "core/errors.h"
 
 // A name the banks would not take; message() names the character and where
-// it stands, `character` is the character itself as typed.
+// it stands ("「ｦ」は銀行が受け付けない文字です（3文字目）。"), `character` is
+// the character itself as typed.
 class BankKanaError : public InputError {
  public:
   BankKanaError(const QString& character, int position, const QString& message);
@@ -39,3 +40,21 @@ bool IsBankKana(const QString& text);
 // `text`, already in the bank's set, as JIS X 0201 bytes (one a character);
 // throws BankKanaError for a character outside the set.
 QByteArray BankKanaBytes(const QString& text);
+
+// A field of the bank file that holds a name: what refusals call it and how
+// many characters it holds (委託者名 40, 預金者名 30).
+struct BankTextField {
+  QString name;
+  int limit = 0;
+};
+
+// `typed` in the bank's characters (ToBankKana), at most the field's limit of
+// them.  Throws BankKanaError for a character the banks refuse and
+// InputError for a name too long, each with BankTextRefusal's text.
+QString ToBankText(const BankTextField& field, const QString& typed);
+
+// Why the banks would refuse `text` as it stands, not converted (a stored
+// name): the field, then the first character outside the bank's set and its
+// place ("委託者名: 「ｦ」は銀行が受け付けない文字です（3文字目）。"), or the
+// length ("委託者名: 半角40文字までです（41文字）。"); empty when they take it.
+QString BankTextRefusal(const BankTextField& field, const QString& text);

@@ -239,6 +239,18 @@ std::optional<QString> MonthFieldStep(const QString& text, int months) {
   return EraMonthText(AddMonths(*date, months));
 }
 
+std::optional<QDate> ParseDayText(const QString& text) {
+  const std::optional<QDate> date = ParseDateText(text);
+  if (!date) return std::nullopt;
+  // A month alone reads as its first day: the text must still name a day
+  // when the month's last number is taken away.
+  const QString normalized = text.normalized(QString::NormalizationForm_KC).trimmed();
+  static const QRegularExpression monthOnly(
+      R"(^(?:[0-9]{4}[/\-][0-9]{1,2}|[0-9]{4}年[0-9]{1,2}月|[MTSHRmtshr][0-9]{1,2}[/.\-][0-9]{1,2}|\D+(?:[0-9]{1,2}|元)年[0-9]{1,2}月)$)");
+  if (monthOnly.match(normalized).hasMatch()) return std::nullopt;
+  return date;
+}
+
 QString EraDateText(const QDate& date) {
   return EraMonthText(date) + QString::number(date.day()) + QStringLiteral("日");
 }

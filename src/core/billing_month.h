@@ -47,6 +47,10 @@ QString MonthFieldFocusOut(const QString& text);
 // The up (+1) and down (-1) arrows: nothing when the text is not a date.
 std::optional<QString> MonthFieldStep(const QString& text, int months);
 
+// A day, read as ParseDateText reads it; a text that names only a month
+// ("令和8年12月", "2026/12") is no day.
+std::optional<QDate> ParseDayText(const QString& text);
+
 // "令和8年12月5日".
 QString EraDateText(const QDate& date);
 

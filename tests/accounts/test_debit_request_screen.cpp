@@ -1,7 +1,8 @@
 // The tab 依頼データ作成 of 口座振替 and the settings dialog on a real
 // database: the month's rows, the left-out patients and the totals; 作成
 // writes the file and logs it; without the settings it says what is missing
-// and writes nothing.
+// and writes nothing; a debit date past is refused, one too close for the
+// bank warned of, and a month requested before asked about.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include "core/bank_holidays.h"
+#include "core/billing_month.h"
+#include "debit_settings_fixture.h"
+#include "ledger/debit_request/debit_request_log.h"
 #include "ledger/debit_request/debit_settings.h"
 #include "screens/debit_request/debit_request_tab.h"
 #include "screens/debit_request/frm_debit_settings.h"
@@ -39,6 +44,10 @@ class DebitRequestScreenTest : public LedgerTest {
     SaveAccount(a);
   }
 
+  void storeSettings() { WriteDebitSettings(*db_, WritableDebitSettings()); }
+
+  int requests() { return rows("SELECT COUNT(*) FROM HOSEIKYU_DEBIT_REQUEST")[0][0].toInt(); }
+
   QStringList rowTexts(QTableWidget* table) {
     QStringList texts;
     for (int r = 0; r < table->rowCount(); ++r) {
@@ -62,12 +71,17 @@ TEST_F(DebitRequestScreenTest, SettingsDialogStoresWhatTheRequestNeeds) {
   EXPECT_FALSE(settings.SaveDebitSettingsFields());
   EXPECT_TRUE(platform_.messageTexts().last().startsWith("委託者コード: 10桁")) << platform_.messageTexts().last().toStdString();
   settings.txtConsignorCode()->setText("0001234567");
+  settings.txtConsignorName()->setText("ホロネ介護");
+  EXPECT_FALSE(settings.SaveDebitSettingsFields());
+  EXPECT_EQ(platform_.messageTexts().last(), "委託者名: 「介」は銀行が受け付けない文字です（4文字目）。");
   settings.txtConsignorName()->setText("ホロネかいご");
   settings.txtBank()->setText("1");
   settings.txtBranch()->setText("1");
   EXPECT_EQ(settings.lblBankName()->text(), "みずほ");
   settings.txtNumber()->setText("7654321");
   settings.spnDebitDay()->setValue(26);
+  EXPECT_EQ(settings.spnLeadDays()->value(), 5);
+  settings.spnLeadDays()->setValue(7);
   settings.chkCrLf()->setChecked(false);
   EXPECT_FALSE(settings.chkBankNames()->isChecked());
   settings.chkBankNames()->setChecked(true);
@@ -76,19 +90,26 @@ TEST_F(DebitRequestScreenTest, SettingsDialogStoresWhatTheRequestNeeds) {
   EXPECT_EQ(stored.consignorName, "ﾎﾛﾈｶｲｺﾞ");
   EXPECT_EQ(stored.bankCode, "0001");
   EXPECT_EQ(stored.debitDay, 26);
+  EXPECT_EQ(stored.leadDays, 7);
+  EXPECT_EQ(FrmDebitSettings().spnLeadDays()->value(), 7);
   EXPECT_FALSE(stored.crlf);
   EXPECT_TRUE(stored.bankNames);
 }
 
 TEST_F(DebitRequestScreenTest, TheTabShowsTheMonthAndWritesTheFile) {
+  // A month ahead, so that its debit date is well ahead of today; the
+  // balances of November carry into it.
+  const QDate today = QDate::currentDate();
+  const QDate month = QDate(today.year(), today.month(), 1).addMonths(2);
+  const QString debitDate = DebitDateOfMonth(month, DebitSettings{}).toString("yyyy/MM/dd");
   FrmKouzaFurikae screen;
-  screen.Text1(3)->setText("令和8年11月");
+  screen.Text1(3)->setText(EraMonthText(month));
   screen.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
   screen.tabs()->setCurrentWidget(screen.requestTab());
   DebitRequestTab& tab = *screen.requestTab();
-  EXPECT_EQ(tab.txtMonth()->text(), "令和8年11月");
-  EXPECT_EQ(tab.txtDebitDate()->text(), "2026/11/27");
+  EXPECT_EQ(tab.txtMonth()->text(), EraMonthText(month));
+  EXPECT_EQ(tab.txtDebitDate()->text(), debitDate);
   EXPECT_EQ(rowTexts(tab.tblRows()),
             QStringList({"001|山田　太郎|8,000円|0001 みずほ|001 東京営業部|普通|1234567|ﾔﾏﾀﾞ ﾀﾛｳ|001|1"}));
   EXPECT_EQ(rowTexts(tab.tblLeftOut()), QStringList({"002|山田　太郎|3,000円|口座なし"}));
@@ -103,13 +124,7 @@ TEST_F(DebitRequestScreenTest, TheTabShowsTheMonthAndWritesTheFile) {
   EXPECT_FALSE(QFile::exists(path));
   platform_.saveAnswers.clear();
 
-  DebitSettings s;
-  s.consignorCode = "0001234567";
-  s.consignorName = "ﾎﾛﾈ";
-  s.bankCode = "0001";
-  s.branchCode = "001";
-  s.accountNumber = "7654321";
-  WriteDebitSettings(*db_, s);
+  storeSettings();
   platform_.saveAnswers.push_back(path);
   tab.cmdWrite()->click();
   EXPECT_TRUE(platform_.messageTexts().last().startsWith("依頼データを作成しました（1件 8,000円、対象外 1名）。"))
@@ -123,4 +138,65 @@ TEST_F(DebitRequestScreenTest, TheTabShowsTheMonthAndWritesTheFile) {
   tab.txtDebitDate()->setText("2026/11/28");
   EXPECT_FALSE(tab.WriteRequestFile());
   EXPECT_TRUE(platform_.messageTexts().last().contains("2026/11/30")) << platform_.messageTexts().last().toStdString();
+}
+
+TEST_F(DebitRequestScreenTest, APastDateIsRefusedACloseOneWarnedOfAndAMonthRequestedBeforeAskedAbout) {
+  storeSettings();
+  const QDate today = QDate::currentDate();
+  const QDate month(today.year(), today.month(), 1);
+  DebitRequestTab tab;
+  tab.ShowMonth(month);
+  const auto writeOn = [&](const QDate& date, const QString& file) {
+    tab.txtDebitDate()->setText(date.toString("yyyy/MM/dd"));
+    platform_.saveAnswers.clear();
+    platform_.saveAnswers.push_back(files_.filePath(file));
+    return tab.WriteRequestFile();
+  };
+
+  // A business day before today: said, nothing asked for or written.
+  const QDate past = BankBusinessDaysBefore(today, 1);
+  EXPECT_FALSE(writeOn(past, "past.txt"));
+  EXPECT_EQ(platform_.messages.last().buttons, MsgButtons::Ok);
+  EXPECT_TRUE(platform_.messageTexts().last().startsWith("引落日 " + past.toString("yyyy/MM/dd") +
+                                                          " は過ぎています"))
+      << platform_.messageTexts().last().toStdString();
+  EXPECT_TRUE(platform_.saveInitialPaths.isEmpty());
+  EXPECT_EQ(requests(), 0);
+
+  // The next business day, closer than the 5 the bank needs: the warning
+  // names the date and the day the file should have reached the bank.
+  const QDate soon = NextBankBusinessDay(today.addDays(1));
+  const QString soonText = soon.toString("yyyy/MM/dd");
+  platform_.answers = {MsgAnswer::Cancel};
+  EXPECT_FALSE(writeOn(soon, "cancelled.txt"));
+  EXPECT_EQ(platform_.messages.last().buttons, MsgButtons::OkCancel);
+  EXPECT_TRUE(platform_.messageTexts().last().contains("引落日 " + soonText)) << platform_.messageTexts().last().toStdString();
+  EXPECT_TRUE(platform_.messageTexts().last().contains(
+      BankBusinessDaysBefore(soon, 5).toString("yyyy/MM/dd") + " までに銀行に届いている必要があります"))
+      << platform_.messageTexts().last().toStdString();
+  EXPECT_FALSE(QFile::exists(files_.filePath("cancelled.txt")));
+  platform_.answers = {MsgAnswer::Ok};
+  ASSERT_TRUE(writeOn(soon, "first.txt")) << platform_.messageTexts().join('\n').toStdString();
+  EXPECT_EQ(requests(), 1);
+
+  // The month again: asked, naming the earlier request; No stores nothing.
+  const std::optional<LoggedDebitRequest> earlier = LastDebitRequestOfMonth(*db_, month);
+  ASSERT_TRUE(earlier);
+  platform_.answers = {MsgAnswer::Ok, MsgAnswer::No};
+  EXPECT_FALSE(writeOn(soon, "second.txt"));
+  const ShownMessage question = platform_.messages.last();
+  EXPECT_EQ(question.buttons, MsgButtons::YesNo);
+  EXPECT_TRUE(question.text.startsWith(EraMonthText(month) + "分の依頼データは " +
+                                       earlier->writtenAt.toString("yyyy/MM/dd HH:mm") +
+                                       " に作成しています（引落日 " + soonText + "、1件 8,000円）。"))
+      << question.text.toStdString();
+  EXPECT_FALSE(QFile::exists(files_.filePath("second.txt")));
+  EXPECT_EQ(requests(), 1);
+
+  // Yes: written, and both requests stay logged.
+  platform_.answers = {MsgAnswer::Ok, MsgAnswer::Yes};
+  ASSERT_TRUE(writeOn(soon, "second.txt")) << platform_.messageTexts().join('\n').toStdString();
+  EXPECT_TRUE(QFile::exists(files_.filePath("second.txt")));
+  EXPECT_EQ(rows("SELECT FILE_NAME FROM HOSEIKYU_DEBIT_REQUEST ORDER BY REQUEST_ID"),
+            QList<QStringList>({{files_.filePath("first.txt")}, {files_.filePath("second.txt")}}));
 }

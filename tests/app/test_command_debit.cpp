@@ -1,13 +1,17 @@
 // hoseikyu --accounts-import, --accounts-export and --debit-request run as a
 // job runs them: the program itself, from a folder with its settings, with
-// no display; their exit codes and what they say.
+// no display; their exit codes and what they say, the request's refusals of
+// a debit date past and of a month requested before without --again.
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "core/bank_holidays.h"
+#include "debit_settings_fixture.h"
 #include "ledger/accounts/account_csv.h"
+#include "ledger/debit_request/debit_request_log.h"
 #include "ledger/debit_request/debit_settings.h"
 #include "ledger/schema/program_tables.h"
 #include "ledger_fixture.h"
@@ -65,6 +69,14 @@ class DebitCommandTest : public LedgerTest {
   }
 
   int accounts() { return rows("SELECT COUNT(*) FROM HOSEIKYU_ACCOUNT")[0][0].toInt(); }
+  int requests() { return rows("SELECT COUNT(*) FROM HOSEIKYU_DEBIT_REQUEST")[0][0].toInt(); }
+
+  // The settings and patient 001's account.
+  void prepareRequest() {
+    WriteDebitSettings(*db_, WritableDebitSettings());
+    writeFile("a.csv", (kAccountCsvHeader + "\r\n001,0005,001,1,1234567,ﾔﾏﾀﾞ,,\r\n").toUtf8());
+    ASSERT_EQ(run({"--accounts-import", "a.csv"}).exitCode, 0);
+  }
 
   TempProgramFolder folder_;
   QTemporaryDir work_;
@@ -97,36 +109,36 @@ TEST_F(DebitCommandTest, AccountsImportRefusesBadLinesStoresNothingAndExportsWha
 }
 
 TEST_F(DebitCommandTest, DebitRequestExitsZeroOneOrTwoAsItWritesLeavesOutOrCannot) {
+  // Months ahead, so that their debit dates are well ahead of today; the
+  // balances of November carry into them.
+  const QDate today = QDate::currentDate();
+  const QDate ahead = QDate(today.year(), today.month(), 1).addMonths(2);
+  const QString month = ahead.toString("yyyy-MM");
+  const QString nextMonth = ahead.addMonths(1).toString("yyyy-MM");
+  const QDate nextMonthDay = NextBankBusinessDay(ahead.addMonths(1).addDays(20));
   // No 委託者コード: nothing written.
-  const DebitCommandRun unset = run({"--debit-request", "2026-11", "--out", "irai.txt"});
+  const DebitCommandRun unset = run({"--debit-request", month, "--out", "irai.txt"});
   EXPECT_EQ(unset.exitCode, 2);
   EXPECT_TRUE(unset.err.contains("委託者コード")) << unset.err.toStdString();
   EXPECT_FALSE(QFile::exists(work_.filePath("irai.txt")));
 
-  DebitSettings s;
-  s.consignorCode = "0001234567";
-  s.consignorName = "ﾎﾛﾈ";
-  s.bankCode = "0005";
-  s.branchCode = "001";
-  s.accountNumber = "7654321";
-  WriteDebitSettings(*db_, s);
-  writeFile("a.csv", (kAccountCsvHeader + "\r\n001,0005,001,1,1234567,ﾔﾏﾀﾞ,,\r\n").toUtf8());
-  ASSERT_EQ(run({"--accounts-import", "a.csv"}).exitCode, 0);
+  prepareRequest();
 
   // 002 owes and has no account: written, and said.
-  const DebitCommandRun some = run({"--debit-request", "2026-11", "--out", "irai.txt"});
+  const DebitCommandRun some = run({"--debit-request", month, "--out", "irai.txt"});
   EXPECT_EQ(some.exitCode, 1) << some.err.toStdString();
   EXPECT_TRUE(some.err.contains("002")) << some.err.toStdString();
   EXPECT_TRUE(some.err.contains("口座なし")) << some.err.toStdString();
-  EXPECT_TRUE(some.out.contains("2026/11/27")) << some.out.toStdString();
+  EXPECT_TRUE(some.out.contains(DebitDateOfMonth(ahead, DebitSettings{}).toString("yyyy/MM/dd")))
+      << some.out.toStdString();
   QFile file(work_.filePath("irai.txt"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.size(), 4 * 122);
 
   writeFile("b.csv", (kAccountCsvHeader + "\r\n002,0005,001,1,2222222,ｽｽﾞｷ,,\r\n").toUtf8());
   ASSERT_EQ(run({"--accounts-import", "b.csv"}).exitCode, 0);
-  const DebitCommandRun all =
-      run({"--debit-request", "2026-11", "--out", "all.txt", "--date", "2026-11-30"});
+  const DebitCommandRun all = run({"--debit-request", nextMonth, "--out", "all.txt", "--date",
+                                   nextMonthDay.toString("yyyy-MM-dd")});
   EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
   EXPECT_TRUE(all.out.contains("2件 11000円")) << all.out.toStdString();
 
@@ -134,4 +146,54 @@ TEST_F(DebitCommandTest, DebitRequestExitsZeroOneOrTwoAsItWritesLeavesOutOrCanno
   EXPECT_EQ(run({"--debit-request", "2026-13", "--out", "x.txt"}).exitCode, 2);
   EXPECT_EQ(run({"--debit-request", "2026-11"}).exitCode, 2);
   EXPECT_FALSE(QFile::exists(work_.filePath("x.txt")));
+}
+
+TEST_F(DebitCommandTest, DebitRequestRefusesAPastDateWarnsOfACloseOneAndWritesAMonthAgainOnlyWithAgain) {
+  prepareRequest();
+  const QDate today = QDate::currentDate();
+  const QString month = today.toString("yyyy-MM");
+
+  // A business day before today: exit 2, nothing written or logged.
+  const QDate past = BankBusinessDaysBefore(today, 1);
+  const DebitCommandRun refused =
+      run({"--debit-request", month, "--out", "past.txt", "--date", past.toString("yyyy-MM-dd")});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(refused.err.contains("引落日 " + past.toString("yyyy/MM/dd") + " は過ぎています"))
+      << refused.err.toStdString();
+  EXPECT_FALSE(QFile::exists(work_.filePath("past.txt")));
+  EXPECT_EQ(requests(), 0);
+
+  // The next business day, closer than the 5 the bank needs: written, with
+  // a warning naming the date and the day the file should have reached the
+  // bank (exit 1 for 002, left out).
+  const QDate soon = NextBankBusinessDay(today.addDays(1));
+  const QStringList soonRequest = {"--debit-request", month, "--date", soon.toString("yyyy-MM-dd"), "--out"};
+  const DebitCommandRun close = run(soonRequest + QStringList{"first.txt"});
+  EXPECT_EQ(close.exitCode, 1) << close.err.toStdString();
+  EXPECT_TRUE(close.err.contains("警告: 引落日 " + soon.toString("yyyy/MM/dd") + " まで日がありません。"))
+      << close.err.toStdString();
+  EXPECT_TRUE(close.err.contains(BankBusinessDaysBefore(soon, 5).toString("yyyy/MM/dd") + " までに"))
+      << close.err.toStdString();
+  EXPECT_TRUE(QFile::exists(work_.filePath("first.txt")));
+
+  // The month again: refused without --again, naming the earlier request.
+  const std::optional<LoggedDebitRequest> earlier = LastDebitRequestOfMonth(*db_, QDate(today.year(), today.month(), 1));
+  ASSERT_TRUE(earlier);
+  const QString named = earlier->writtenAt.toString("yyyy/MM/dd HH:mm") + " に作成しています（引落日 " +
+                        soon.toString("yyyy/MM/dd") + "、1件 8,000円）。";
+  const DebitCommandRun twice = run(soonRequest + QStringList{"second.txt"});
+  EXPECT_EQ(twice.exitCode, 2);
+  EXPECT_TRUE(twice.err.contains(named)) << twice.err.toStdString();
+  EXPECT_TRUE(twice.err.contains("--again")) << twice.err.toStdString();
+  EXPECT_FALSE(QFile::exists(work_.filePath("second.txt")));
+  EXPECT_EQ(requests(), 1);
+
+  // With --again: written, both logged.
+  const DebitCommandRun again = run(soonRequest + QStringList{"second.txt", "--again"});
+  EXPECT_EQ(again.exitCode, 1) << again.err.toStdString();
+  EXPECT_TRUE(again.err.contains(named)) << again.err.toStdString();
+  EXPECT_TRUE(QFile::exists(work_.filePath("second.txt")));
+  EXPECT_EQ(rows("SELECT FILE_NAME FROM HOSEIKYU_DEBIT_REQUEST ORDER BY REQUEST_ID"),
+            QList<QStringList>({{QDir(work_.path()).absoluteFilePath("first.txt")},
+                                {QDir(work_.path()).absoluteFilePath("second.txt")}}));
 }

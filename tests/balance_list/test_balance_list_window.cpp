@@ -67,6 +67,8 @@ TEST_F(BalanceListWindowTest, ControlsSitAtTheirPlacesWithTheirCaptions) {
       {window_->Label1(3), "請求年月", 120, 780, 1215, 255},
       {window_->Text1(3), "", 1320, 720, 1515, 315},
       {window_->UpDown1(), "", 2580, 720, 240, 315},
+      {window_->paymentDateLabel(), "入金日", 3000, 780, 735, 255},
+      {window_->paymentDateField(), "", 3735, 720, 2115, 315},
       {window_->Label1(0), "利用者コード", 120, 1200, 1215, 255},
       {window_->Text1(0), "", 1320, 1140, 2115, 315},
       {window_->Label1(1), "ふりがな", 120, 1560, 1155, 255},
@@ -213,6 +215,7 @@ TEST_F(BalanceListWindowTest, ControlsAreNamedAndTabFollowsTheScreen) {
   };
   for (int index : {3, 0, 1})
     EXPECT_EQ(accessibleName(window_->Text1(index)), window_->Label1(index)->text());
+  EXPECT_EQ(accessibleName(window_->paymentDateField()), "入金日");
   EXPECT_EQ(accessibleName(window_->UpDown1()->upButton()), "翌月");
   EXPECT_EQ(accessibleName(window_->UpDown1()->downButton()), "前月");
   EXPECT_EQ(QAccessible::queryAccessibleInterface(window_.get())->role(), QAccessible::Window);
@@ -223,7 +226,8 @@ TEST_F(BalanceListWindowTest, ControlsAreNamedAndTabFollowsTheScreen) {
   for (int slot = 0; slot < 10; ++slot)
     if (QPushButton* addition = window_->cmdAddition(slot)) order << addition;
   order << window_->cmdJob(3) << window_->cmdJob(4) << window_->cmdJob(1) << window_->Text1(3)
-        << window_->Text1(0) << window_->Text1(1) << window_->chkShow0() << window_->fpsList();
+        << window_->paymentDateField() << window_->Text1(0) << window_->Text1(1)
+        << window_->chkShow0() << window_->fpsList();
   order.first()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return order.first()->hasFocus(); }));
   for (int i = 1; i < order.size(); ++i) {

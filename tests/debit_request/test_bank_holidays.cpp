@@ -1,7 +1,8 @@
 // The bank holidays: every day of every year the @holiday-jp/holiday_jp data
 // set holds (tests/debit_request/data, scripts/refresh-holiday-data.sh) is a
-// national holiday exactly when the data set says so, and a debit day on a
-// bank holiday moves to the next business day.
+// national holiday exactly when the data set says so, a debit day on a
+// bank holiday moves to the next business day, and business days count back
+// over the holidays.
 
 #include <gtest/gtest.h>
 
@@ -61,4 +62,25 @@ TEST(BankHolidaysTest, ADebitDayOnABankHolidayMovesToTheNextBusinessDay) {
   EXPECT_EQ(NationalHolidayName({2024, 9, 23}), "振替休日");
   EXPECT_TRUE(IsBankHoliday({2023, 12, 31}));
   EXPECT_FALSE(IsBankHoliday({2023, 12, 29}));
+}
+
+TEST(BankHolidaysTest, BusinessDaysBeforeADateSkipTheBankHolidays) {
+  struct Case {
+    QDate date;
+    int days;
+    QDate before;
+  };
+  const Case cases[] = {
+      {{2026, 11, 27}, 0, {2026, 11, 27}},
+      {{2026, 11, 27}, 1, {2026, 11, 26}},
+      {{2026, 11, 27}, 5, {2026, 11, 19}},  // 勤労感謝の日 on Monday 23rd
+      {{2026, 12, 7}, 1, {2026, 12, 4}},    // Monday to Friday
+      {{2027, 1, 4}, 1, {2026, 12, 30}},    // the banks' year end
+      {{2026, 9, 25}, 2, {2026, 9, 18}},    // 敬老の日, 国民の休日, 秋分の日
+      {{2019, 5, 7}, 1, {2019, 4, 26}},     // ten days of 2019
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.date.toString("yyyy-MM-dd") + QString(" -%1").arg(c.days)).toStdString());
+    EXPECT_EQ(BankBusinessDaysBefore(c.date, c.days), c.before);
+  }
 }

@@ -1,10 +1,13 @@
 // The month's debit request on the real server: who is debited and who is
 // left out, the file compared byte by byte with one put together by hand
-// from the layout, nothing written without the settings, and the round trip
-// through the result import with a bank played by the test.
+// from the layout, nothing written without the settings or a second time
+// for a month unknowingly, a debit date past or too close for the bank, the
+// round trip through the result import with a bank played by the test, and
+// where the result import looks a customer number up.
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "core/progress.h"
 #include "debit_file.h"
@@ -28,6 +31,25 @@ QByteArray Spaces(int n) { return QByteArray(n, ' '); }
 // single-byte half), left-aligned in `width`.
 QByteArray Kana(const QString& text, int width) {
   return debit_file::Sjis(text).leftJustified(width, ' ');
+}
+
+// A debited record of a result from bank 0009, branch 123, 普通.
+DebitRecord ResultRecord(const QByteArray& customer, qint64 yen, const char* accountNumber) {
+  DebitRecord r;
+  r.bankNumber = "0009";
+  r.branchNumber = "123";
+  r.accountType = "1";
+  r.accountNumber = accountNumber;
+  r.amount = Money::fromYen(yen);
+  r.customerNumber = QString::fromLatin1(customer);
+  r.resultCode = '0';
+  return r;
+}
+
+QString PreviewText(const DebitPreviewRow& row) {
+  return QString("%1 %2 %3")
+      .arg(row.patient ? row.patient->code : "-", DebitActionText(row.action), row.reason)
+      .trimmed();
 }
 
 }  // namespace
@@ -73,9 +95,9 @@ class DebitRequestTest : public LedgerTest {
   }
 
   // A patient owing `owed` at the month's end: the month's bill, or a credit
-  // carried in.
-  void addOwing(int id, const QString& owed) {
-    addPatient({.id = id});
+  // carried in.  An empty code is made from the id.
+  void addOwing(int id, const QString& owed, const QString& code = {}) {
+    addPatient({.id = id, .code = code});
     if (owed.startsWith('-')) {
       addBalance(id, "2026/11/01", owed, "0", "0", owed);
       return;
@@ -107,22 +129,62 @@ class DebitRequestTest : public LedgerTest {
     addOwing(9, "700");
     addAccount(9, "9999999", "キュウ", false, "9009");
     // October's request, with patient 3's earlier account.
-    DebitRequest october;
-    october.billingMonth = QDate(2026, 10, 1);
-    october.debitDate = QDate(2026, 10, 27);
+    QList<DebitRequestRow> october;
     for (int id : {2, 3}) {
-      DebitRequestRow row;
-      row.patientId = id;
-      row.account = *ReadAccount(*db_, id);
-      if (id == 3) row.account.accountNumber = "3000000";
-      row.customerNumber = row.account.patientCode;
-      row.amount = Money::fromYen(1000);
-      row.newCode = '1';
-      october.rows << row;
+      PatientAccount account = *ReadAccount(*db_, id);
+      if (id == 3) account.accountNumber = "3000000";
+      october << requestRow(id, account, account.patientCode, '1');
     }
+    logRequest(QDate(2026, 10, 1), QDate(2026, 10, 27), october, "october.txt");
+  }
+
+  // A debit of 1000 yen as a logged request holds it.
+  static DebitRequestRow requestRow(int patientId, const PatientAccount& account,
+                                    const QString& customerNumber, char newCode) {
+    DebitRequestRow row;
+    row.patientId = patientId;
+    row.account = account;
+    row.customerNumber = customerNumber;
+    row.amount = Money::fromYen(1000);
+    row.newCode = newCode;
+    return row;
+  }
+
+  void logRequest(const QDate& month, const QDate& debitDate, const QList<DebitRequestRow>& rows,
+                  const QString& fileName) {
+    DebitRequest request;
+    request.billingMonth = month;
+    request.debitDate = debitDate;
+    request.rows = rows;
     Transaction transaction(*db_);
-    LogDebitRequest(*db_, october, "october.txt");
+    LogDebitRequest(*db_, request, fileName);
     transaction.commit();
+  }
+
+  // The bank, played by the test: the request file's data records come back
+  // with 1 資金不足 where `short_` says so and 0 振替済 elsewhere, and the
+  // trailer says how many were debited.
+  static QByteArray bankResult(const QString& requestPath,
+                               const std::function<bool(const QByteArray& record)>& short_) {
+    QFile requestFile(requestPath);
+    if (!requestFile.open(QIODevice::ReadOnly)) throw std::runtime_error("no request file");
+    QList<QByteArray> records = requestFile.readAll().split('\n');
+    records.removeAll(QByteArray());
+    for (QByteArray& r : records) r.chop(1);  // the CR
+    qint64 debited = 0, failed = 0;
+    int debitedCount = 0, failedCount = 0;
+    for (QByteArray& r : records) {
+      if (r[0] != '2') continue;
+      const qint64 amount = r.mid(80, 10).toLongLong();
+      const bool fails = short_(r);
+      r[111] = fails ? '1' : '0';
+      (fails ? failed : debited) += amount;
+      ++(fails ? failedCount : debitedCount);
+    }
+    QByteArray& trailer = records[records.size() - 2];
+    trailer.replace(19, 18, debit_file::Digits(debitedCount, 6) + debit_file::Digits(debited, 12));
+    trailer.replace(37, 18, debit_file::Digits(failedCount, 6) + debit_file::Digits(failed, 12));
+    return debit_file::Join(records);
   }
 
   QTemporaryDir files_;
@@ -202,7 +264,7 @@ TEST_F(DebitRequestTest, WritesTheFileOfTheLayoutByteForByte) {
 
   // Without line ends when the settings say so; the log holds the request.
   writeSettings(false);
-  WriteDebitRequest(path, kRequestMonth, kRequestDate);
+  const WrittenDebitRequest second = WriteDebitRequest(path, kRequestMonth, kRequestDate, written.requestId);
   QFile again(path);
   ASSERT_TRUE(again.open(QIODevice::ReadOnly));
   EXPECT_EQ(again.readAll(), QByteArray(expected).replace("\r\n", ""));
@@ -215,7 +277,7 @@ TEST_F(DebitRequestTest, WritesTheFileOfTheLayoutByteForByte) {
   DebitSettings named = ReadDebitSettings(*db_);
   named.bankNames = true;
   WriteDebitSettings(*db_, named);
-  WriteDebitRequest(path, kRequestMonth, kRequestDate);
+  WriteDebitRequest(path, kRequestMonth, kRequestDate, second.requestId);
   QFile withNames(path);
   ASSERT_TRUE(withNames.open(QIODevice::ReadOnly));
   const QByteArray namedBytes = withNames.readAll();
@@ -266,6 +328,86 @@ TEST_F(DebitRequestTest, ADebitDayOnAHolidayMovesToTheNextBusinessDay) {
   EXPECT_EQ(DebitDateOfMonth(QDate(2026, 12, 1), s), QDate(2026, 12, 30));
 }
 
+TEST_F(DebitRequestTest, AMonthRequestedBeforeIsWrittenAgainOnlyAfterTheRequestTheUserWasShown) {
+  fillMonth();
+  writeSettings();
+  const QString first = files_.filePath("first.txt");
+  const WrittenDebitRequest written = WriteDebitRequest(first, kRequestMonth, std::nullopt);
+  const std::optional<LoggedDebitRequest> earlier = LastDebitRequestOfMonth(*db_, kRequestMonth);
+  ASSERT_TRUE(earlier);
+  EXPECT_EQ(earlier->requestId, written.requestId);
+  EXPECT_EQ(earlier->debitDate, kRequestDate);
+  EXPECT_EQ(earlier->count, 4);
+  EXPECT_EQ(earlier->total, Money::fromYen(16700));
+  const QString named = EarlierDebitRequestText(*earlier);
+  EXPECT_TRUE(named.startsWith("令和8年11月分の依頼データは " +
+                               earlier->writtenAt.toString("yyyy/MM/dd HH:mm") + " に作成しています"))
+      << named.toStdString();
+  EXPECT_TRUE(named.endsWith("（引落日 2026/11/27、4件 16,700円）。")) << named.toStdString();
+  // October's request is another month's.
+  EXPECT_EQ(LastDebitRequestOfMonth(*db_, QDate(2026, 10, 1))->debitDate, QDate(2026, 10, 27));
+  EXPECT_FALSE(LastDebitRequestOfMonth(*db_, QDate(2026, 12, 1)));
+
+  // Not again unknowingly, nor after another request than the month's last.
+  const QString second = files_.filePath("second.txt");
+  for (const std::optional<std::int32_t> againAfter : {std::optional<std::int32_t>(),
+                                                       std::optional(written.requestId - 1)}) {
+    try {
+      WriteDebitRequest(second, kRequestMonth, kRequestDate, againAfter);
+      ADD_FAILURE() << "written again";
+    } catch (const InputError& error) {
+      EXPECT_TRUE(error.message().startsWith(named)) << error.message().toStdString();
+    }
+  }
+  EXPECT_FALSE(QFile::exists(second));
+  const WrittenDebitRequest again = WriteDebitRequest(second, kRequestMonth, kRequestDate, written.requestId);
+  EXPECT_TRUE(QFile::exists(second));
+  EXPECT_EQ(rows("SELECT FILE_NAME, RECORD_COUNT FROM HOSEIKYU_DEBIT_REQUEST"
+                 " WHERE BILLING_MONTH = '2026/11/01' ORDER BY REQUEST_ID"),
+            QList<QStringList>({{first, "4"}, {second, "4"}}));
+  EXPECT_EQ(rows("SELECT REQUEST_ID, COUNT(*) FROM HOSEIKYU_DEBIT_REQUEST_ROW WHERE REQUEST_ID IN (" +
+                 QString::number(written.requestId) + ", " + QString::number(again.requestId) +
+                 ") GROUP BY REQUEST_ID ORDER BY REQUEST_ID"),
+            QList<QStringList>({{QString::number(written.requestId), "4"},
+                                {QString::number(again.requestId), "4"}}));
+}
+
+TEST(DebitDateCheckTest, APastDateIsRefusedAndOneTooCloseForTheBankWarnedOf) {
+  struct Case {
+    QDate today;
+    int leadDays;
+    DebitDateTiming timing;
+    const char* text;
+  };
+  // Debit date Friday 2026-11-27; 勤労感謝の日 on Monday 23rd.
+  const Case cases[] = {
+      {{2026, 11, 18}, 5, DebitDateTiming::InTime, ""},
+      {{2026, 11, 19}, 5, DebitDateTiming::InTime, ""},
+      {{2026, 11, 20}, 5, DebitDateTiming::Late,
+       "引落日 2026/11/27 まで日がありません。依頼データは引落日の5営業日前、2026/11/19 までに"
+       "銀行に届いている必要があります。"},
+      {{2026, 11, 21}, 4, DebitDateTiming::Late,
+       "引落日 2026/11/27 まで日がありません。依頼データは引落日の4営業日前、2026/11/20 までに"
+       "銀行に届いている必要があります。"},
+      {{2026, 11, 24}, 3, DebitDateTiming::InTime, ""},
+      {{2026, 11, 27}, 0, DebitDateTiming::InTime, ""},
+      {{2026, 11, 27}, 1, DebitDateTiming::Late,
+       "引落日 2026/11/27 まで日がありません。依頼データは引落日の1営業日前、2026/11/26 までに"
+       "銀行に届いている必要があります。"},
+      {{2026, 11, 28}, 0, DebitDateTiming::Past, "引落日 2026/11/27 は過ぎています（今日は 2026/11/28）。"},
+      {{2033, 12, 1}, 5, DebitDateTiming::Past, "引落日 2026/11/27 は過ぎています（今日は 2033/12/01）。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.today.toString("yyyy-MM-dd") + QString(" %1").arg(c.leadDays)).toStdString());
+    DebitSettings settings;
+    settings.leadDays = c.leadDays;
+    const DebitDateCheck check = CheckDebitDate(kRequestDate, settings, c.today);
+    EXPECT_EQ(check.timing, c.timing);
+    EXPECT_EQ(check.text, QString::fromUtf8(c.text));
+  }
+  EXPECT_EQ(DebitSettings{}.leadDays, 5);
+}
+
 // The bank, played by the test: the request's data records come back with
 // a result code, and the trailer says how many were debited.
 TEST_F(DebitRequestTest, RoundTripThroughTheResultImportLeavesTheDebitedPaidAndTheOthersOwing) {
@@ -273,26 +415,10 @@ TEST_F(DebitRequestTest, RoundTripThroughTheResultImportLeavesTheDebitedPaidAndT
   writeSettings();
   const QString path = files_.filePath("irai.txt");
   WriteDebitRequest(path, kRequestMonth, std::nullopt);
-  QFile requestFile(path);
-  ASSERT_TRUE(requestFile.open(QIODevice::ReadOnly));
-  QList<QByteArray> records = requestFile.readAll().split('\n');
-  records.removeAll(QByteArray());
-  for (QByteArray& r : records) r.chop(1);  // the CR
-  qint64 debited = 0, failed = 0;
-  int debitedCount = 0, failedCount = 0;
-  for (QByteArray& r : records) {
-    if (r[0] != '2') continue;
-    const qint64 amount = r.mid(80, 10).toLongLong();
-    // 資金不足 for 002's and 009's accounts, 振替済 for the others.
-    const bool short_ = r.mid(43, 7) == "2222222" || r.mid(43, 7) == "9999999";
-    r[111] = short_ ? '1' : '0';
-    (short_ ? failed : debited) += amount;
-    ++(short_ ? failedCount : debitedCount);
-  }
-  QByteArray& trailer = records[records.size() - 2];
-  trailer.replace(19, 18, debit_file::Digits(debitedCount, 6) + debit_file::Digits(debited, 12));
-  trailer.replace(37, 18, debit_file::Digits(failedCount, 6) + debit_file::Digits(failed, 12));
-  const DebitResultFile result = ReadDebitResultFile(debit_file::Join(records));
+  // 資金不足 for 002's and 009's accounts, 振替済 for the others.
+  const DebitResultFile result = ReadDebitResultFile(bankResult(path, [](const QByteArray& r) {
+    return r.mid(43, 7) == "2222222" || r.mid(43, 7) == "9999999";
+  }));
 
   // The import reads the year from the logged request.
   EXPECT_EQ(ResultDebitDate(*db_, result.header.debitMonth, result.header.debitDay,
@@ -325,20 +451,9 @@ TEST_F(DebitRequestTest, TheResultImportSaysWhereTheResultDiffersFromTheRequest)
   WriteDebitRequest(files_.filePath("irai.txt"), kRequestMonth, std::nullopt);
   using debit_file::Customer;
   // 001 as requested; 003 with another amount; 007 never requested.
-  QList<DebitRecord> records;
-  const auto record = [](const QByteArray& customer, qint64 yen, const char* number) {
-    DebitRecord r;
-    r.bankNumber = "0009";
-    r.branchNumber = "123";
-    r.accountType = "1";
-    r.accountNumber = number;
-    r.amount = Money::fromYen(yen);
-    r.customerNumber = QString::fromLatin1(customer);
-    r.resultCode = '0';
-    return r;
-  };
-  records << record(Customer("1"), 8000, "1111111") << record(Customer("3"), 4000, "3000000")
-          << record(Customer("7"), 1200, "7777777");
+  const QList<DebitRecord> records = {ResultRecord(Customer("1"), 8000, "1111111"),
+                                      ResultRecord(Customer("3"), 4000, "3000000"),
+                                      ResultRecord(Customer("7"), 1200, "7777777")};
   const DebitLedgerSnapshot snapshot =
       DebitLedgerSnapshot::Read(*db_, kRequestMonth, kRequestDate, CustomerNumberRule{});
   const QList<DebitPreviewRow> preview = BuildDebitPreview(records, snapshot);
@@ -350,4 +465,109 @@ TEST_F(DebitRequestTest, TheResultImportSaysWhereTheResultDiffersFromTheRequest)
   // Without a request logged on the date, the year nearest the screen's month.
   EXPECT_EQ(ResultDebitDate(*db_, 1, 5, QDate(2026, 12, 1)), QDate(2027, 1, 5));
   EXPECT_EQ(ResultDebitDate(*db_, 12, 27, QDate(2007, 12, 1)), QDate(2007, 12, 27));
+}
+
+// Every patient comes back from the bank under the number the request sent:
+// 0120 under its account's 120120, 1A3 (a code the bank cannot give back)
+// under its account's 1003, 0012 under its own code.  0007's debit failed.
+TEST_F(DebitRequestTest, TheResultImportFindsEveryPatientUnderTheNumberTheRequestSent) {
+  addOwing(12, "3000", "0012");
+  addAccount(12, "1200000", "ヤマダ タロウ");
+  addOwing(120, "4000", "0120");
+  addAccount(120, "1201200", "スズキ ハナコ", false, "120120");
+  addOwing(13, "2500", "1A3");
+  addAccount(13, "1300000", "サトウ ジロウ", false, "1003");
+  addOwing(7, "1500", "0007");
+  addAccount(7, "7000000", "イトウ");
+  // December's bills, into which the payments carry.
+  addBalance(120, "2026/12/01", "4000", "1000", "0", "5000");
+  addSeikyu(1120, 120, "2026/12/01", "1000");
+  addBalance(7, "2026/12/01", "1500", "1000", "0", "2500");
+  addSeikyu(1007, 7, "2026/12/01", "1000");
+  writeSettings();
+  const QString path = files_.filePath("irai.txt");
+  WriteDebitRequest(path, kRequestMonth, std::nullopt);
+  const DebitResultFile result = ReadDebitResultFile(bankResult(path, [](const QByteArray& r) {
+    return r.mid(91, 20) == debit_file::Customer("7");
+  }));
+  QStringList numbers;
+  for (const DebitRecord& r : result.records) numbers << r.customerNumber;
+  EXPECT_EQ(numbers, QStringList({"00000000000000000007", "00000000000000000012",
+                                  "00000000000000120120", "00000000000000001003"}));
+
+  const DebitLedgerSnapshot snapshot =
+      DebitLedgerSnapshot::Read(*db_, kRequestMonth, kRequestDate, CustomerNumberRule{});
+  const QList<DebitPreviewRow> preview = BuildDebitPreview(result.records, snapshot);
+  QStringList shown;
+  DebitImportPlan plan{kRequestMonth, kRequestDate, CustomerNumberRule{}, result.records, {}};
+  for (int i = 0; i < preview.size(); ++i) {
+    shown << PreviewText(preview[i]);
+    if (preview[i].action == DebitAction::Import)
+      plan.ticked << DebitImportPlan::Row{i, DebitAction::Import, preview[i].patient->patientId, false};
+  }
+  EXPECT_EQ(shown, QStringList({"0007 振替不能 資金不足", "0012 取込", "0120 取込", "1A3 取込"}));
+  Progress progress;
+  EXPECT_EQ(ImportDebitPayments(*db_, plan, progress), Money::fromYen(9500));
+
+  EXPECT_EQ(rows("SELECT patient_id, claim_date, nyukin_date, kingaku, remarks FROM nyukin"
+                 " ORDER BY patient_id"),
+            QList<QStringList>({{"12", "2026/11/01", "2026/11/27", "3000", "口座振替"},
+                                {"13", "2026/11/01", "2026/11/27", "2500", "口座振替"},
+                                {"120", "2026/11/01", "2026/11/27", "4000", "口座振替"}}));
+  EXPECT_EQ(rows("SELECT patient_id, claim_date, zenzan, seikyu, nyukin, kurikoshi FROM zandaka"
+                 " ORDER BY patient_id, claim_date"),
+            QList<QStringList>({{"7", "2026/11/01", "0", "1500", "0", "1500"},
+                                {"7", "2026/12/01", "1500", "1000", "0", "2500"},
+                                {"12", "2026/11/01", "0", "3000", "3000", "0"},
+                                {"13", "2026/11/01", "0", "2500", "2500", "0"},
+                                {"120", "2026/11/01", "0", "4000", "4000", "0"},
+                                {"120", "2026/12/01", "0", "1000", "0", "1000"}}));
+}
+
+// A number is looked up in the request logged for the debit date first, then
+// in the accounts' 顧客番号, then among the codes by the rule; the first place
+// that names anyone decides, and several patients there name nobody.
+TEST_F(DebitRequestTest, TheLoggedRequestDecidesBeforeTheAccountsAndTheAccountsBeforeTheCodes) {
+  const QList<std::pair<int, QString>> patients = {
+      {1, "0001"}, {2, "0002"}, {3, "0003"},  {4, "0033"},  {5, "0120"},  {6, "120120"}, {7, "0077"},
+      {8, "77"},   {9, "0009"}, {10, "0010"}, {11, "0011"}, {12, "0012"}, {13, "0013"},  {14, "990"}};
+  for (const auto& [id, code] : patients) addPatient({.id = id, .code = code});
+  addAccount(2, "1234567", "ﾆ", false, "700");
+  addAccount(5, "1234567", "ｺﾞ", false, "120120");
+  addAccount(7, "1234567", "ﾅﾅ");  // no 顧客番号: the code
+  addAccount(9, "1234567", "ｷﾕｳ", false, "900");
+  addAccount(11, "1234567", "ｼﾞﾕｳｲﾁ", false, "1100");
+  addAccount(12, "1234567", "ｼﾞﾕｳﾆ", false, "1100");
+  // The request logged for the date; patient 99 is no longer listed.
+  const PatientAccount requested = {.bankCode = "0009", .branchCode = "123", .accountType = "1",
+                                    .accountNumber = "1234567", .holderName = "ｲﾗｲ"};
+  QList<DebitRequestRow> logged;
+  for (const auto& [id, number] : QList<std::pair<int, QString>>{
+           {1, "700"}, {3, "33"}, {9, "900"}, {10, "0900"}, {11, "1100"}, {99, "990"}})
+    logged << requestRow(id, requested, number, '0');
+  logRequest(kRequestMonth, kRequestDate, logged, "irai.txt");
+
+  const DebitLedgerSnapshot snapshot =
+      DebitLedgerSnapshot::Read(*db_, kRequestMonth, kRequestDate, CustomerNumberRule{});
+  const struct {
+    const char* number;  // zero-filled to 20 unless it has 20 characters
+    const char* shown;
+  } cases[] = {
+      {"700", "0001 取込"},                                 // the log before an account
+      {"33", "0003 取込"},                                  // the log before a code (0033)
+      {"1100", "0011 取込"},                                // the log settles two accounts
+      {"900", "- 該当なし 重複（2名）"},                    // two in the log; 9's account does not count
+      {"990", "- 該当なし"},                                // the log names a patient gone: not code 990
+      {"120120", "0120 取込 依頼していない利用者"},          // an account before a code (120120)
+      {"120120              ", "0120 取込 依頼していない利用者"},  // padded with blanks
+      {"77", "0077 取込 依頼していない利用者"},              // an account's code settles two codes
+      {"13", "0013 取込 依頼していない利用者"},              // the code by the rule
+      {"4242", "- 該当なし"},
+  };
+  for (const auto& c : cases) {
+    const QByteArray number = QByteArray(c.number).rightJustified(20, '0');
+    const QList<DebitPreviewRow> preview =
+        BuildDebitPreview({ResultRecord(number, 1000, "1234567")}, snapshot);
+    EXPECT_EQ(PreviewText(preview.first()), QString::fromUtf8(c.shown)) << c.number;
+  }
 }

@@ -10,7 +10,16 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include "core/billing_month.h"
 #include "demo_ledger.h"
+#include "document/yearly_receipt_page.h"
+#include "ledger/debit_import/debit_preview.h"
+#include "ledger/yearly_receipts/yearly_receipt.h"
+#include "pdf_reader.h"
 #include "scratch_database.h"
 #include "ledger/accounts/patient_account.h"
 #include "ledger/debit_request/debit_settings.h"
@@ -48,12 +57,29 @@ int count(Db& db, const QString& sql) {
   return value;
 }
 
+QList<QStringList> rowsOf(Db& db, const QString& sql) {
+  QList<QStringList> rows;
+  QSqlQuery query = db.query(sql);
+  while (query.next()) {
+    QStringList values;
+    for (int i = 0; i < query.record().count(); ++i) {
+      const QVariant value = query.value(i);
+      values << (value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                    : value.toString());
+    }
+    rows << values;
+  }
+  CheckQuery(query);
+  return rows;
+}
+
 QStringList ledgerRows(Db& db) {
   QStringList rows;
   for (const char* sql :
        {"SELECT claim_date, patient_id, zenzan, seikyu, nyukin, kurikoshi FROM zandaka"
         " ORDER BY patient_id, claim_date",
-        "SELECT nyukin_id, patient_id, claim_date, kingaku FROM nyukin ORDER BY nyukin_id",
+        "SELECT nyukin_id, patient_id, claim_date, nyukin_date, kingaku, remarks FROM nyukin"
+        " ORDER BY nyukin_id",
         "SELECT seikyu_id, patient_id, claim_date, target_date, claim_type, provider_id, kingaku,"
         " remarks FROM seikyu ORDER BY seikyu_id"}) {
     QSqlQuery query = db.query(sql);
@@ -74,6 +100,28 @@ QStringList writeLedger(const ScratchDatabase& scratch) {
   EXPECT_GT(totals.importedRows, 0);
   EXPECT_GT(totals.payments, 0);
   return ledgerRows(*scratch.open());
+}
+
+// A year of the demo's payments as the yearly receipts print them: days all
+// over the year, not the one day the demo was made.
+void expectAYearOfRealDates(Db& db) {
+  const YearlyReceiptRun run = ReadYearlyReceipts(db, {.year = 2007, .issueDate = kToday});
+  ASSERT_FALSE(run.receipts.isEmpty());
+  QTemporaryDir dir;
+  const QString target = dir.filePath("yearly.pdf");
+  ASSERT_TRUE(document::WritePdf(target, "t",
+                                 YearlyReceiptsDocument(run.receipts, LoadOfficeInfo(db), kToday))
+                  .ok());
+  const QString text = pdf_reader::PageTexts(target).join('\f');
+  static const QRegularExpression paidOn("平成19年([0-9]+)月([0-9]+)日");
+  QSet<QString> days;
+  QSet<QString> months;
+  for (const QRegularExpressionMatch& m : paidOn.globalMatch(text)) {
+    days.insert(m.captured(0));
+    months.insert(m.captured(1));
+  }
+  EXPECT_GE(months.size(), 9) << text.toStdString();  // April to December
+  EXPECT_GE(days.size(), 30) << text.toStdString();
 }
 
 }  // namespace
@@ -116,6 +164,21 @@ TEST(DemoLedger, EveryChainHoldsAndSomePatientsOweMoneyOrHaveCredit) {
   EXPECT_GT(count(*db, "SELECT COUNT(*) FROM HOSEIKYU_ACCOUNT WHERE STOPPED = 1"), 0);
   EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM HOSEIKYU_PROVIDER_CLASS WHERE SERVICE_CLASS = 0"), 0)
       << "every provider has its class";
+
+  EXPECT_EQ(count(*db, "SELECT COUNT(*) FROM nyukin WHERE nyukin_date > DATE '2008-03-17'"), 0)
+      << "no payment is dated after today";
+  // Debits come on the month's debit day, the others on days of their own.
+  const DebitSettings debit = ReadDebitSettings(*db);
+  int debits = 0;
+  for (const QStringList& payment :
+       rowsOf(*db, "SELECT claim_date, nyukin_date FROM nyukin WHERE remarks = '口座振替'")) {
+    ++debits;
+    EXPECT_EQ(payment[1], DebitDateOfMonth(QDate::fromString(payment[0], Qt::ISODate), debit)
+                              .toString(Qt::ISODate));
+  }
+  EXPECT_GT(debits, 0);
+  EXPECT_GT(count(*db, "SELECT COUNT(DISTINCT nyukin_date) FROM nyukin WHERE remarks = ''"), 40);
+  expectAYearOfRealDates(*db);
 
   ScratchDatabase again;
   EXPECT_EQ(writeLedger(again), rows) << "the same claims and seed give the same ledger";

@@ -128,6 +128,25 @@ TEST(BillingMonth, AcceptedForms) {
   }
 }
 
+// A day field takes the forms that name a day, and no month alone.
+TEST(BillingMonth, DayTexts) {
+  const int thisYear = QDate::currentDate().year();
+  const struct {
+    const char* text;
+    std::optional<QDate> day;
+  } cases[] = {
+      {"令和8年12月16日", QDate(2026, 12, 16)}, {"令和元年5月1日", QDate(2019, 5, 1)},
+      {"R8.12.16", QDate(2026, 12, 16)},        {"2026/12/16", QDate(2026, 12, 16)},
+      {"2026-12-16", QDate(2026, 12, 16)},      {"２０２６年１２月１６日", QDate(2026, 12, 16)},
+      {"12/16", QDate(thisYear, 12, 16)},       {"12月16日", QDate(thisYear, 12, 16)},
+      {"令和8年12月", std::nullopt},             {"令和元年12月", std::nullopt},
+      {"R8.12", std::nullopt},                  {"2026/12", std::nullopt},
+      {"2026-12", std::nullopt},                {"2026年12月", std::nullopt},
+      {"2026/2/30", std::nullopt},              {"あした", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseDayText(u(c.text)), c.day) << c.text;
+}
+
 TEST(BillingMonth, NotDates) {
   const char* const texts[] = {
       "平成40年1月",    // after 平成 ended

@@ -1,5 +1,7 @@
 #include "demo_ledger.h"
 
+#include <QSet>
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -8,7 +10,9 @@
 #include "core/money.h"
 #include "core/progress.h"
 #include "db/database.h"
+#include "ledger/balances/balance.h"
 #include "ledger/balances/latest_balances.h"
+#include "ledger/debit_import/debit_preview.h"
 #include "ledger/billing_import/seikyu_import.h"
 #include "ledger/accounts/patient_account.h"
 #include "ledger/billing_import/seikyu_query.h"
@@ -85,20 +89,61 @@ Money paymentFor(std::int32_t patientId, int monthIndex, bool latestMonth, Money
   return owed;
 }
 
+// Who pays by debit: the patients whose account is in force and not stopped.
+QSet<std::int32_t> debitingPatients(Db& db) {
+  QSet<std::int32_t> debiting;
+  for (const PatientAccount& account : ReadAccounts(db))
+    if (!account.stopped) debiting.insert(account.patientId);
+  return debiting;
+}
+
+// The day a payment at the counter or by transfer came: some day between
+// the 10th of the billing month, when the statements are out, and the 9th
+// of the next; a late payer's in the next month.  Never after today.
+QDate counterDay(const QDate& month, bool late, std::mt19937& random, const QDate& today) {
+  const QDate first = late ? AddMonths(month, 1) : month.addDays(9);
+  QDate day = first.addDays(static_cast<int>(random() % (late ? 20 : 30)));
+  if (day <= today) return day;
+  const QDate earliest = std::max(month, today.addDays(-6));
+  return earliest.addDays(static_cast<int>(random() % (earliest.daysTo(today) + 1)));
+}
+
 // The month's payments, patient by patient in the balance list's order, each
-// stored as a payment typed into the list is: what a patient owes is what
-// the list shows for the month, the previous balance and the month's bill.
-int enterPayments(const QDate& month, int monthIndex, bool latestMonth, quint32 seed) {
+// stored as the office stores it: what a patient owes is what the list shows
+// for the month, the previous balance and the month's bill.  A patient with
+// a debit account who owes the month's amount pays it on the debit day (a
+// debit not yet due is not paid); the others, and late payers whose debit
+// failed, pay at the counter or by transfer on a day of their own.
+int enterPayments(const QDate& month, int monthIndex, const QDate& today, quint32 seed) {
   std::unique_ptr<Db> connection = OpenWorkDatabase();
   Db& db = *connection;
   BalanceListAmounts amounts(db, month);
+  const QSet<std::int32_t> debiting = debitingPatients(db);
+  const QDate debitDay = DebitDateOfMonth(month, ReadDebitSettings(db));
+  const bool latestMonth = MonthStart(today) == month;
   int payments = 0;
   for (const PatientRecord& patient : ReadPatients(db, PatientScope::Listed)) {
     const ShownBalance shown = amounts.of(patient.id);
     const Money owed = shown.zenzan.value_or(Money()) + shown.seikyu.value_or(Money());
     const Money paid = paymentFor(patient.id, monthIndex, latestMonth, owed, seed);
     if (paid.isZero()) continue;
-    RunWrite(db, [&](Db& write) { EnterTypedPayment(write, patient.id, month, paid); });
+    std::seed_seq sequence{seed, static_cast<quint32>(patient.id), static_cast<quint32>(monthIndex), 7u};
+    std::mt19937 random(sequence);
+    MonthPayment payment{.patientId = patient.id, .month = month, .amount = paid, .remarks = ""};
+    const Habit habit = habitOf(patient.id, seed);
+    // A late payer's debit fails; the money comes at the counter later.
+    if (debiting.contains(patient.id) && paid == owed && habit != Habit::Late) {
+      if (debitDay > today) continue;
+      payment.paidOn = debitDay;
+      payment.remarks = kDebitRemarks;
+    } else {
+      const bool late = habit == Habit::Late || random() % 100 < 5;
+      payment.paidOn = counterDay(month, late, random, today);
+    }
+    RunWrite(db, [&](Db& write) {
+      StoreMonthPayment(write, payment);
+      StoreMonthBalance(write, patient.id, month);
+    });
     ++payments;
   }
   return payments;
@@ -187,16 +232,17 @@ void writeDemoDeductionSettings() {
 
 }  // namespace
 
-DemoLedgerTotals WriteDemoLedger(const QDate& lastMonth, int months, quint32 seed) {
+DemoLedgerTotals WriteDemoLedger(const QDate& today, int months, quint32 seed) {
   writeDemoOffice();
+  // The accounts first: who pays by debit decides the day a payment came.
+  writeDemoAccounts(seed);
   DemoLedgerTotals totals;
-  const QDate last = MonthStart(lastMonth);
+  const QDate last = MonthStart(today);
   for (int index = 0; index < months; ++index) {
     const QDate month = AddMonths(last, index - (months - 1));
     totals.importedRows += importMonth(month);
-    totals.payments += enterPayments(month, index, index == months - 1, seed);
+    totals.payments += enterPayments(month, index, today, seed);
   }
-  writeDemoAccounts(seed);
   writeDemoDeductionSettings();
   return totals;
 }

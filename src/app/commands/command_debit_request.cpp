@@ -16,9 +16,11 @@
 #include "ledger/schema/program_tables.h"
 
 const char kDebitRequestUsage[] =
-    "  --debit-request YYYY-MM --out FILE [--date YYYY-MM-DD]\n"
+    "  --debit-request YYYY-MM --out FILE [--date YYYY-MM-DD] [--again]\n"
     "      その月の口座振替依頼データ (全銀協 種別91) を書き出し、依頼として記録します。\n"
     "      --date  引落日 (既定: 設定の引落日、銀行の休業日なら翌営業日)\n"
+    "      --again その月の依頼を作成済みでも、もう一度作成します (前の依頼も記録に残ります)\n"
+    "      引落日が過ぎていれば作成せず、設定の提出期限 (引落日の何営業日前) を過ぎていれば警告します。\n"
     "      終了コード 0: 書き出した、1: 書き出したが対象外の利用者がいる (標準エラーへ)、\n"
     "      2: エラー (何も書き出していません)\n";
 
@@ -35,13 +37,15 @@ struct DebitRequestArguments {
   QDate month;
   QString out;
   std::optional<QDate> date;
+  bool again = false;
 };
 
 std::optional<DebitRequestArguments> ParseDebitRequestArguments(const QStringList& args) {
   const CommandArguments read =
       ReadCommandArguments(args, {"--debit-request", "請求年月を 2026-11 のように指定します"},
                            {{"--out", "書き出すファイルを1つ指定します"},
-                            {"--date", "引落日を 2026-11-27 のように指定します"}});
+                            {"--date", "引落日を 2026-11-27 のように指定します"},
+                            {"--again", ""}});
   if (!read.error.isEmpty()) {
     PrintRequestLine(read.error);
     return std::nullopt;
@@ -71,11 +75,23 @@ std::optional<DebitRequestArguments> ParseDebitRequestArguments(const QStringLis
       parsed.date = date;
     }
   }
+  parsed.again = read.has("--again");
   if (parsed.out.isEmpty()) {
     PrintRequestLine(QStringLiteral("--out で書き出すファイルを指定してください。"));
     return std::nullopt;
   }
   return parsed;
+}
+
+// Why the command writes nothing: the settings, a debit date past, or a
+// month requested before without --again; empty when it writes.
+QString PrecheckRefusal(const DebitRequestPrecheck& precheck, bool again) {
+  if (!precheck.settingsProblem.isEmpty()) return precheck.settingsProblem;
+  if (precheck.timing.timing == DebitDateTiming::Past) return precheck.timing.text;
+  if (precheck.earlier && !again)
+    return EarlierDebitRequestText(*precheck.earlier) +
+           QStringLiteral("もう一度作成するときは --again を付けてください（利用者から二重に引き落とされます）。");
+  return {};
 }
 
 }  // namespace
@@ -85,16 +101,31 @@ int RunDebitRequestCommand(int argc, char** argv) {
   const std::optional<DebitRequestArguments> args = ParseDebitRequestArguments(app.arguments());
   if (!args) return kRequestError;
   const QString target = QDir::current().absoluteFilePath(args->out);
+  const QString failed = QStringLiteral("口座振替依頼データを作成できませんでした。\n");
   WrittenDebitRequest written;
   try {
     LoadDbSettings();
+    DebitRequestPrecheck precheck;
     {
       std::unique_ptr<Db> db = OpenWorkDatabase();
       AddMissingProgramTables(*db);
+      precheck = PrecheckDebitRequest(*db, args->month, args->date, QDate::currentDate());
     }
-    written = WriteDebitRequest(target, args->month, args->date);
+    if (const QString refusal = PrecheckRefusal(precheck, args->again); !refusal.isEmpty()) {
+      PrintRequestLine(failed + refusal);
+      return kRequestError;
+    }
+    if (precheck.timing.timing == DebitDateTiming::Late)
+      PrintRequestLine(QStringLiteral("警告: ") + precheck.timing.text);
+    std::optional<std::int32_t> againAfter;
+    if (precheck.earlier) {
+      PrintRequestLine(EarlierDebitRequestText(*precheck.earlier) +
+                       QStringLiteral("--again により、もう一度作成します。"));
+      againAfter = precheck.earlier->requestId;
+    }
+    written = WriteDebitRequest(target, args->month, precheck.debitDate, againAfter);
   } catch (const LedgerError& error) {
-    PrintRequestLine(QStringLiteral("口座振替依頼データを作成できませんでした。\n") + FailureReason(error));
+    PrintRequestLine(failed + FailureReason(error));
     return kRequestError;
   }
   const DebitRequest& request = written.request;

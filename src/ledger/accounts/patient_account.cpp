@@ -166,16 +166,10 @@ void NormalizeAccount(PatientAccount& a) {
   else if (type == "9" || type == "その他") a.accountType = "9";
   else throw InputError("預金種目: 1（普通）、2（当座）、9（その他）のどれかです（" + type + "）。");
   a.accountNumber = paddedDigits("口座番号", a.accountNumber, 7);
-  try {
-    a.holderName = ToBankKana(a.holderName);
-  } catch (const BankKanaError& error) {
-    throw InputError("預金者名: " + error.message());
-  }
+  a.holderName = ToBankText(kHolderNameField, a.holderName);
   if (a.holderName.isEmpty()) throw InputError("預金者名: 入力がありません。");
-  if (a.holderName.size() > 30)
-    throw InputError(QString("預金者名: 半角30文字までです（%1文字）。").arg(a.holderName.size()));
   // The bank's result gives the number back as digits (blanks for padding
-  // at most), which the result import matches with the patient code.
+  // at most), which the result import matches with the accounts' numbers.
   a.customerNumber = a.customerNumber.trimmed();
   static const QRegularExpression customerDigits(QStringLiteral("^[0-9]*$"));
   if (!customerDigits.match(a.customerNumber).hasMatch())

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/bank_kana.h"
 #include "core/errors.h"
 
 class Db;
@@ -36,6 +37,8 @@ struct PatientAccount {
   // Whether anything stored differs.
   bool sameAs(const PatientAccount& other) const;
 };
+
+inline const BankTextField kHolderNameField{QStringLiteral("預金者名"), 30};
 
 // 預金種目 by code: 普通, 当座, その他; empty for another code.
 QString AccountTypeText(const QString& code);

@@ -32,12 +32,27 @@ bool CustomerNumberNames(const QString& customerNumber, const QString& patientCo
   return !key.isEmpty() && key == PatientCodeKey(patientCode, rule);
 }
 
+void CustomerMatcher::add(PatientsByKey& patients, const QString& key, std::int32_t patientId) {
+  if (!key.isEmpty()) patients[key].append(patientId);
+}
+
+void CustomerMatcher::addRequested(std::int32_t patientId, const QString& customerNumber) {
+  add(requested_, withoutBlanksAndLeadingZeros(customerNumber), patientId);
+}
+
+void CustomerMatcher::addAccount(std::int32_t patientId, const QString& customerNumber) {
+  add(accounts_, withoutBlanksAndLeadingZeros(customerNumber), patientId);
+}
+
 void CustomerMatcher::addPatient(std::int32_t patientId, const QString& patientCode) {
-  const QString key = PatientCodeKey(patientCode, rule_);
-  if (!key.isEmpty()) patientsByKey_[key].append(patientId);
+  add(patientsByKey_, PatientCodeKey(patientCode, rule_), patientId);
 }
 
 QList<std::int32_t> CustomerMatcher::patientsNamedBy(const QString& customerNumber) const {
+  if (const QString written = withoutBlanksAndLeadingZeros(customerNumber); !written.isEmpty()) {
+    for (const PatientsByKey* place : {&requested_, &accounts_})
+      if (const auto it = place->constFind(written); it != place->cend()) return it.value();
+  }
   const QString key = CustomerNumberKey(customerNumber, rule_);
   if (key.isEmpty()) return {};
   return patientsByKey_.value(key);

@@ -10,13 +10,15 @@
 namespace {
 
 // Each patient's latest balance row up to the month is one probe of the
-// descending (patient, month) index; the month's payments are summed once
-// for all patients.
+// descending (patient, month) index, the account in force one probe of its
+// key; the month's payments are summed once for all patients.
 QString statement(const QDate& billingMonth, const QDate& debitDate) {
   const QString month = SqlDate(billingMonth);
   return "SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME,"
-         " Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") + ", N.PAID, N.DEBITED_LOW, N.DEBITED_HIGH"
+         " Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") + ", N.PAID, N.DEBITED_LOW, N.DEBITED_HIGH,"
+         " A.PATIENT_ID, A.CUSTOMER_NUMBER"
          " FROM PATIENT P"
+         " LEFT JOIN HOSEIKYU_ACCOUNT A ON A.PATIENT_ID = P.PATIENT_ID"
          " LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID = P.PATIENT_ID AND Z.CLAIM_DATE = " +
          LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::UpTo, month) +
          QString(" LEFT JOIN (SELECT PATIENT_ID, SUM(KINGAKU) AS PAID,"
@@ -94,11 +96,19 @@ DebitLedgerSnapshot DebitLedgerSnapshot::Read(Db& db, const QDate& billingMonth,
     patient.debitedLow = MoneyFromField(q.value(10));
     patient.debitedHigh = MoneyFromField(q.value(11));
     snapshot.matcher_.addPatient(patient.patientId, patient.code);
+    if (!q.value(12).isNull()) {
+      // An account without a 顧客番号 gives the bank the patient code.
+      const QString accountNumber = q.value(13).toString();
+      snapshot.matcher_.addAccount(patient.patientId,
+                                   accountNumber.isEmpty() ? patient.code : accountNumber);
+    }
     snapshot.patients_.insert(patient.patientId, patient);
   }
   CheckQuery(q);
   snapshot.requested_ = RequestedDebits(db, debitDate);
   snapshot.requestLogged_ = !snapshot.requested_.isEmpty();
+  for (auto it = snapshot.requested_.cbegin(); it != snapshot.requested_.cend(); ++it)
+    snapshot.matcher_.addRequested(it.key(), it.value().customerNumber);
   return snapshot;
 }
 
@@ -121,8 +131,10 @@ QList<DebitPreviewRow> BuildDebitPreview(const QList<DebitRecord>& records,
     DebitPreviewRow row;
     row.record = record;
     const QList<std::int32_t> named = snapshot.matcher().patientsNamedBy(record.customerNumber);
-    if (named.size() == 1) {
-      row.patient = *snapshot.find(named.first());
+    // A logged request may name a patient the billing product no longer
+    // lists: nobody to store for.
+    if (const DebitPatientState* found = named.size() == 1 ? snapshot.find(named.first()) : nullptr) {
+      row.patient = *found;
       if (IsDebited(record.resultCode)) ++debitedRecordsOfPatient[named.first()];
     }
     row.action = actionOf(record, row.patient ? &*row.patient : nullptr);

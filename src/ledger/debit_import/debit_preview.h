@@ -49,8 +49,9 @@ struct DebitPatientState {
 
 class DebitLedgerSnapshot {
  public:
-  // Every patient of the billing product with the month's ledger; throws
-  // DbError.
+  // Every patient of the billing product with the month's ledger, and the
+  // customer numbers of the accounts and of the request logged for the
+  // debit date; throws DbError.
   static DebitLedgerSnapshot Read(Db& db, const QDate& billingMonth, const QDate& debitDate,
                                   const CustomerNumberRule& rule);
   // The statement Read runs.

@@ -119,7 +119,7 @@ DebitRequest BuildDebitRequest(Db& db, const QDate& billingMonth, const QDate& d
     row.account.accountNumber = q.value(8).toString();
     row.account.holderName = q.value(9).toString();
     row.account.customerNumber = q.value(10).toString();
-    if (!IsBankKana(row.account.holderName) || row.account.holderName.size() > 30) {
+    if (!BankTextRefusal(kHolderNameField, row.account.holderName).isEmpty()) {
       leaveOut(DebitLeftOutReason::HolderName);
       continue;
     }

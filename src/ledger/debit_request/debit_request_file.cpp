@@ -20,18 +20,10 @@ QByteArray requestNumber(qint64 value, int width) {
 }
 
 // Text in the bank's characters, left-aligned and blank-filled.
-QByteArray requestText(const QString& field, const QString& text, int width) {
-  QByteArray bytes;
-  try {
-    bytes = BankKanaBytes(text);
-  } catch (const BankKanaError& error) {
-    throw InputError(field + ": " + error.message());
-  }
-  if (bytes.size() > width)
-    throw InputError(QString("%1: %2文字までです（%3）。").arg(field).arg(width).arg(text));
-  return bytes.leftJustified(width, ' ');
+QByteArray requestText(const BankTextField& field, const QString& text) {
+  if (const QString refusal = BankTextRefusal(field, text); !refusal.isEmpty()) throw InputError(refusal);
+  return BankKanaBytes(text).leftJustified(field.limit, ' ');
 }
-
 
 // A bank or branch name of the table in the bank's characters, 15 bytes;
 // blank when not asked for, unknown or not convertible.
@@ -59,7 +51,7 @@ QByteArray DebitRequestBytes(const DebitRequest& request, const DebitSettings& s
     QByteArray r = "191";
     r += "0";  // コード区分: JIS
     r += requestDigits("委託者コード", settings.consignorCode, 10);
-    r += requestText("委託者名", settings.consignorName, 40);
+    r += requestText(kConsignorNameField, settings.consignorName);
     r += request.debitDate.toString("MMdd").toLatin1();
     r += requestDigits("取引銀行番号", settings.bankCode, 4);
     r += tableName(settings.bankNames, ZenginBankKana(settings.bankCode));
@@ -86,7 +78,7 @@ QByteArray DebitRequestBytes(const DebitRequest& request, const DebitSettings& s
     r += QByteArray(4, ' ');
     r += requestDigits(place + "預金種目", row.account.accountType, 1);
     r += requestDigits(place + "口座番号", row.account.accountNumber, 7);
-    r += requestText(place + "預金者名", row.account.holderName, 30);
+    r += requestText({place + kHolderNameField.name, kHolderNameField.limit}, row.account.holderName);
     r += requestNumber(yen, 10);
     r += QString(row.newCode).toLatin1();
     r += requestDigits(place + "顧客番号", row.customerNumber, 20);

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include "core/billing_month.h"
 #include "db/database.h"
 #include "ledger/debit_import/debit_result_file.h"
 #include "ledger/debit_request/debit_request_file.h"
@@ -116,8 +117,51 @@ std::optional<QDate> ResultDebitDate(Db& db, int monthOfYear, int day, const QDa
   return NearestDebitDate(monthOfYear, day, near);
 }
 
+std::optional<LoggedDebitRequest> LastDebitRequestOfMonth(Db& db, const QDate& billingMonth) {
+  QSqlQuery q(db.connection());
+  q.setForwardOnly(true);
+  if (!q.prepare("SELECT FIRST 1 REQUEST_ID, BILLING_MONTH, DEBIT_DATE, WRITTEN_AT, RECORD_COUNT, " +
+                 ExactMoneySql("TOTAL_AMOUNT") +
+                 " FROM HOSEIKYU_DEBIT_REQUEST WHERE BILLING_MONTH = ? ORDER BY REQUEST_ID DESC"))
+    CheckQuery(q);
+  q.addBindValue(billingMonth);
+  db.exec(q);
+  std::optional<LoggedDebitRequest> logged;
+  if (q.next()) {
+    logged.emplace();
+    logged->requestId = q.value(0).toInt();
+    logged->billingMonth = q.value(1).toDate();
+    logged->debitDate = q.value(2).toDate();
+    logged->writtenAt = q.value(3).toDateTime();
+    logged->count = q.value(4).toInt();
+    logged->total = MoneyFromFieldOrZero(q.value(5));
+  }
+  CheckQuery(q);
+  return logged;
+}
+
+QString EarlierDebitRequestText(const LoggedDebitRequest& request) {
+  return QString("%1分の依頼データは %2 に作成しています（引落日 %3、%4件 %5）。")
+      .arg(EraMonthText(request.billingMonth), request.writtenAt.toString("yyyy/MM/dd HH:mm"),
+           request.debitDate.toString("yyyy/MM/dd"))
+      .arg(request.count)
+      .arg(YenText(request.total));
+}
+
+DebitRequestPrecheck PrecheckDebitRequest(Db& db, const QDate& billingMonth,
+                                          std::optional<QDate> debitDate, const QDate& today) {
+  const DebitSettings settings = ReadDebitSettings(db);
+  DebitRequestPrecheck precheck;
+  precheck.debitDate = debitDate.value_or(DebitDateOfMonth(billingMonth, settings));
+  precheck.settingsProblem = DebitSettingsProblem(settings);
+  precheck.timing = CheckDebitDate(precheck.debitDate, settings, today);
+  precheck.earlier = LastDebitRequestOfMonth(db, billingMonth);
+  return precheck;
+}
+
 WrittenDebitRequest WriteDebitRequest(const QString& path, const QDate& billingMonth,
-                                      std::optional<QDate> debitDate) {
+                                      std::optional<QDate> debitDate,
+                                      std::optional<std::int32_t> againAfter) {
   WrittenDebitRequest written;
   bool fileWritten = false;
   try {
@@ -125,6 +169,11 @@ WrittenDebitRequest WriteDebitRequest(const QString& path, const QDate& billingM
       const DebitSettings settings = ReadDebitSettings(db);
       if (const QString problem = DebitSettingsProblem(settings); !problem.isEmpty())
         throw InputError(problem);
+      // Another desk may have written the month since the user was asked.
+      if (const std::optional<LoggedDebitRequest> earlier = LastDebitRequestOfMonth(db, billingMonth);
+          earlier && earlier->requestId != againAfter)
+        throw InputError(EarlierDebitRequestText(*earlier) +
+                         "同じ月をもう一度作成すると、利用者から二重に引き落とされます。");
       const QDate date = debitDate.value_or(DebitDateOfMonth(billingMonth, settings));
       written.request = BuildDebitRequest(db, billingMonth, date, settings.amount);
       if (written.request.rows.isEmpty())

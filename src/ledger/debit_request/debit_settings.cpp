@@ -38,24 +38,22 @@ DebitSettings ReadDebitSettings(Db& db) {
   s.amount = stored.value("Amount") == "Bill" ? DebitAmountBasis::Bill : DebitAmountBasis::Balance;
   s.crlf = stored.value("LineEnds") != "None";
   s.bankNames = stored.value("BankNames") == "Yes";
+  const int leadDays = stored.value("LeadDays").toInt(&ok);
+  if (ok && leadDays >= 0 && leadDays <= kLargestLeadDays) s.leadDays = leadDays;
   return s;
 }
 
 void NormalizeDebitSettings(DebitSettings& s) {
   s.consignorCode = settingDigits("委託者コード", s.consignorCode, 10, false);
-  try {
-    s.consignorName = ToBankKana(s.consignorName);
-  } catch (const BankKanaError& error) {
-    throw InputError("委託者名: " + error.message());
-  }
-  if (s.consignorName.size() > 40)
-    throw InputError(QString("委託者名: 半角40文字までです（%1文字）。").arg(s.consignorName.size()));
+  s.consignorName = ToBankText(kConsignorNameField, s.consignorName);
   s.bankCode = settingDigits("取引銀行コード", s.bankCode, 4, true);
   s.branchCode = settingDigits("取引支店コード", s.branchCode, 3, true);
   if (s.accountType != "1" && s.accountType != "2" && s.accountType != "9")
     throw InputError("預金種目: 1（普通）、2（当座）、9（その他）のどれかです。");
   s.accountNumber = settingDigits("口座番号", s.accountNumber, 7, true);
   if (s.debitDay < 1 || s.debitDay > 31) throw InputError("引落日: 1から31の日です。");
+  if (s.leadDays < 0 || s.leadDays > kLargestLeadDays)
+    throw InputError(QString("提出期限: 0から%1営業日です。").arg(kLargestLeadDays));
 }
 
 void WriteDebitSettings(Db& db, DebitSettings s) {
@@ -70,7 +68,8 @@ void WriteDebitSettings(Db& db, DebitSettings s) {
                        {"DebitDay", QString::number(s.debitDay)},
                        {"Amount", s.amount == DebitAmountBasis::Bill ? "Bill" : "Balance"},
                        {"LineEnds", s.crlf ? "CRLF" : "None"},
-                       {"BankNames", s.bankNames ? "Yes" : "No"}});
+                       {"BankNames", s.bankNames ? "Yes" : "No"},
+                       {"LeadDays", QString::number(s.leadDays)}});
 }
 
 QString DebitSettingsProblem(const DebitSettings& s) {
@@ -81,8 +80,8 @@ QString DebitSettingsProblem(const DebitSettings& s) {
     return "委託者コードは10桁の数字です（" + s.consignorCode + "）。";
   if (s.consignorName.isEmpty())
     return "委託者名が設定されていません。口座振替の設定で入力してください。";
-  if (!IsBankKana(s.consignorName) || s.consignorName.size() > 40)
-    return "委託者名に銀行が受け付けない文字があるか、40文字を超えています。";
+  if (const QString refusal = BankTextRefusal(kConsignorNameField, s.consignorName); !refusal.isEmpty())
+    return refusal + "口座振替の設定で直してください。";
   if (s.bankCode.size() != 4 || s.branchCode.size() != 3 || s.accountNumber.size() != 7)
     return "委託者の口座（取引銀行・支店・口座番号）が設定されていません。";
   return {};
@@ -91,4 +90,23 @@ QString DebitSettingsProblem(const DebitSettings& s) {
 QDate DebitDateOfMonth(const QDate& billingMonth, const DebitSettings& settings) {
   const QDate first(billingMonth.year(), billingMonth.month(), 1);
   return NextBankBusinessDay(first.addDays(std::min(settings.debitDay, first.daysInMonth()) - 1));
+}
+
+DebitDateCheck CheckDebitDate(const QDate& debitDate, const DebitSettings& settings,
+                              const QDate& today) {
+  DebitDateCheck check;
+  check.latestDelivery = BankBusinessDaysBefore(debitDate, settings.leadDays);
+  const QString date = debitDate.toString("yyyy/MM/dd");
+  if (debitDate < today) {
+    check.timing = DebitDateTiming::Past;
+    check.text = QString("引落日 %1 は過ぎています（今日は %2）。").arg(date, today.toString("yyyy/MM/dd"));
+  } else if (check.latestDelivery < today) {
+    check.timing = DebitDateTiming::Late;
+    check.text = QString("引落日 %1 まで日がありません。依頼データは引落日の%2営業日前、%3 までに"
+                         "銀行に届いている必要があります。")
+                     .arg(date)
+                     .arg(settings.leadDays)
+                     .arg(check.latestDelivery.toString("yyyy/MM/dd"));
+  }
+  return check;
 }

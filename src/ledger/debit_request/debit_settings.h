@@ -11,15 +11,23 @@
 //   LineEnds        CRLF (the default) or None: what follows each record
 //   BankNames       No (the default): bank and branch names left blank in the
 //                   file; Yes: written from the zengin table
+//   LeadDays        the bank business days the bank needs the file before
+//                   the debit date (default 5)
 
 #include <QDate>
 #include <QString>
 
+#include "core/bank_kana.h"
 #include "core/errors.h"
 
 class Db;
 
 enum class DebitAmountBasis { Balance, Bill };
+
+inline const BankTextField kConsignorNameField{QStringLiteral("委託者名"), 40};
+
+// The business days the settings take for the bank's lead at the most.
+inline constexpr int kLargestLeadDays = 30;
 
 struct DebitSettings {
   QString consignorCode;
@@ -32,6 +40,7 @@ struct DebitSettings {
   DebitAmountBasis amount = DebitAmountBasis::Balance;
   bool crlf = true;
   bool bankNames = false;
+  int leadDays = 5;
 };
 
 // The stored settings; the defaults for those never stored.
@@ -53,3 +62,21 @@ QString DebitSettingsProblem(const DebitSettings& settings);
 // The debit date of a billing month: the settings' day in the month (its
 // last day when the month is shorter), moved to the next bank business day.
 QDate DebitDateOfMonth(const QDate& billingMonth, const DebitSettings& settings);
+
+// How a debit date stands today.
+enum class DebitDateTiming { InTime, Late, Past };
+
+struct DebitDateCheck {
+  DebitDateTiming timing = DebitDateTiming::InTime;
+  // The last day the file should reach the bank: the settings' business
+  // days before the debit date.
+  QDate latestDelivery;
+  // The warning (Late) or the refusal (Past) naming the dates; empty when
+  // in time.
+  QString text;
+};
+
+// A debit date before `today` is past; one whose latest delivery day is
+// before `today` is late.
+DebitDateCheck CheckDebitDate(const QDate& debitDate, const DebitSettings& settings,
+                              const QDate& today);

@@ -38,17 +38,19 @@ void StoreMonthPayment(Db& db, const MonthPayment& payment) {
                    payment.remarks.isNull() ? QString("") : payment.remarks});
 }
 
-MonthBalance EnterTypedPayment(Db& db, std::int32_t patientId, const QDate& month, Money amount) {
+MonthBalance EnterTypedPayment(Db& db, std::int32_t patientId, const QDate& month, Money amount,
+                               const QDate& paidOn) {
   StoreMonthPayment(db, {.patientId = patientId,
                          .month = month,
-                         .paidOn = QDate::currentDate(),
+                         .paidOn = paidOn,
                          .amount = amount,
                          .remarks = QString("")});
   return StoreMonthBalance(db, patientId, month);
 }
 
-MonthBalance EnterTypedPayment(std::int32_t patientId, const QDate& month, Money amount) {
+MonthBalance EnterTypedPayment(std::int32_t patientId, const QDate& month, Money amount,
+                               const QDate& paidOn) {
   MonthBalance stored;
-  RunWrite([&](Db& db) { stored = EnterTypedPayment(db, patientId, month, amount); });
+  RunWrite([&](Db& db) { stored = EnterTypedPayment(db, patientId, month, amount, paidOn); });
   return stored;
 }

@@ -16,7 +16,7 @@ class Db;
 struct MonthPayment {
   std::int32_t patientId = 0;
   QDate month;    // the billing month the payment settles
-  QDate paidOn;   // nyukin_date: the day it was entered or debited
+  QDate paidOn;   // nyukin_date: the day the money was received or debited
   Money amount;
   QString remarks;  // stored as the empty text when empty
 };
@@ -43,13 +43,16 @@ QString StoreMonthPaymentPsql(const MonthPaymentSql& names);
 void StoreMonthPayment(Db& db, const MonthPayment& payment);
 
 // A payment typed into the balance list, in one write of its own: the
-// patient's payment of the month becomes `amount`, entered today, and the
+// patient's payment of the month becomes `amount`, received on `paidOn`
+// (the list's 入金日, today unless the office typed another day), and the
 // month's balance row and every later month follow (StoreMonthBalance).
 // Returns the month's balance row as stored.  While another workstation
 // holds the same rows the write waits a few seconds, then gives up; a new
 // id stored elsewhere meanwhile is taken again once (RunWrite).  Throws
 // DbError.
-MonthBalance EnterTypedPayment(std::int32_t patientId, const QDate& month, Money amount);
+MonthBalance EnterTypedPayment(std::int32_t patientId, const QDate& month, Money amount,
+                               const QDate& paidOn);
 
 // The same on the caller's handle, inside the caller's transaction.
-MonthBalance EnterTypedPayment(Db& db, std::int32_t patientId, const QDate& month, Money amount);
+MonthBalance EnterTypedPayment(Db& db, std::int32_t patientId, const QDate& month, Money amount,
+                               const QDate& paidOn);

@@ -21,6 +21,7 @@
 #include "screens/arrears/frm_mishukin.h"
 #include "screens/billing_import/frm_horo_seikyu.h"
 #include "screens/debit_import/frm_kouza_furikae.h"
+#include "screens/common/day_field.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
@@ -112,6 +113,13 @@ void FrmZandaka::createControls() {
   UpDown1_ = new UpDownArrows(area);
   PlaceInUnits(UpDown1_, 2580, 720, 240, 315);
   UpDown1_->raise();
+  // 入金日 beside the month: the day the payments typed into the list were
+  // received.
+  paymentDateLabel_ = new QLabel("入金日", area);
+  PlaceInUnits(paymentDateLabel_, 3000, 780, 735, 255);
+  paymentDateField_ = new QLineEdit(area);
+  PlaceInUnits(paymentDateField_, 3735, 720, 2115, 315);
+  paymentDay_ = new DayField(paymentDateField_, "入金日", this);
   makeLabel(0, "利用者コード", 1200, 1215);
   makeTextBox(0, 1140, 2115);
   makeLabel(1, "ふりがな", 1560, 1155);
@@ -165,11 +173,12 @@ void FrmZandaka::placeRestoredWindow() { CenterInnerArea(this, kRestoredWidth, k
 // screen: the buttons left to right, the fields top down, then the list.
 void FrmZandaka::setTabOrderAndNames() {
   for (int index : {3, 0, 1}) Label1_[index]->setBuddy(Text1_[index]);
+  paymentDateLabel_->setBuddy(paymentDateField_);
   fpsList_->setAccessibleName("請求残高一覧");
   QList<QWidget*> order = {cmdClose_};
   for (QPushButton* button : std::as_const(cmdAddition_)) order << button;
-  order << cmdJob_[3] << cmdJob_[4] << cmdJob_[1] << Text1_[3] << Text1_[0] << Text1_[1]
-        << chkShow0_ << fpsList_;
+  order << cmdJob_[3] << cmdJob_[4] << cmdJob_[1] << Text1_[3] << paymentDateField_ << Text1_[0]
+        << Text1_[1] << chkShow0_ << fpsList_;
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/save_file_dialog.h"
 
 class BalanceListAmounts;
+class DayField;
 struct MonthBalance;
 struct ShownBalance;
 class ListGrid;
@@ -45,6 +46,9 @@ class FrmZandaka : public QMainWindow {
   QLabel* Label1(int index) const { return Label1_.value(index); }
   QLineEdit* Text1(int index) const { return Text1_.value(index); }
   UpDownArrows* UpDown1() const { return UpDown1_; }
+  // 入金日: the day a payment typed into the list was received.
+  QLabel* paymentDateLabel() const { return paymentDateLabel_; }
+  QLineEdit* paymentDateField() const { return paymentDateField_; }
   QCheckBox* chkShow0() const { return chkShow0_; }
   ListGrid* fpsList() const { return fpsList_; }
   SaveFileDialog& cdlFile() { return cdlFile_; }
@@ -106,6 +110,9 @@ class FrmZandaka : public QMainWindow {
   QMap<int, QLabel*> Label1_;
   QMap<int, QLineEdit*> Text1_;
   UpDownArrows* UpDown1_ = nullptr;
+  QLabel* paymentDateLabel_ = nullptr;
+  QLineEdit* paymentDateField_ = nullptr;
+  DayField* paymentDay_ = nullptr;
   QCheckBox* chkShow0_ = nullptr;
   ListGrid* fpsList_ = nullptr;
   SaveFileDialog cdlFile_;

@@ -9,6 +9,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/balance_list/frm_zandaka.h"
+#include "screens/common/day_field.h"
 #include "db/database.h"
 
 namespace {
@@ -28,15 +29,26 @@ void FrmZandaka::onEditModeChanged(int /*col*/, int row, int mode, bool changed)
   StorePayment(row);
 }
 
-// The payment and the balances it changes are stored together or not at all.
-// While another workstation holds the same rows the save waits a few seconds
-// under the wait pointer, then gives up.
+// The payment and the balances it changes are stored together or not at all,
+// dated with 入金日.  While another workstation holds the same rows the save
+// waits a few seconds under the wait pointer, then gives up.
 void FrmZandaka::StorePayment(int row) {
+  const Money amount = CellMoney(*fpsList_, "NYUKIN", row).value_or(Money());
+  const std::optional<QDate> paidOn = paymentDay_->day();
+  if (!paidOn) {
+    // The cell goes back to what is stored, and the amount typed is named so
+    // that it can be typed again once the day is right.
+    const QString unread = ShowStoredPayment(row);
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
+                paymentDay_->problem() + "\r\n入金額 " + amount.toPlainText() + " (利用者コード " +
+                    GetCellTextByID(*fpsList_, "PAT_CD", row) + ") は保存していません。" + unread,
+                this);
+    return;
+  }
   try {
     BusyCursor busy;
     const MonthBalance stored =
-        EnterTypedPayment(patientIdOfRow(*fpsList_, row), listMonth_,
-                          CellMoney(*fpsList_, "NYUKIN", row).value_or(Money()));
+        EnterTypedPayment(patientIdOfRow(*fpsList_, row), listMonth_, amount, *paidOn);
     // Shown once committed, so that a failed commit leaves no amount on the
     // screen that the database does not hold.
     ShowMonthBalance(row, stored);

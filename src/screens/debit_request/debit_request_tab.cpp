@@ -203,17 +203,16 @@ bool DebitRequestTab::WriteRequestFile() {
                 this);
     return false;
   }
+  DebitRequestPrecheck precheck;
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
-    if (const QString problem = DebitSettingsProblem(ReadDebitSettings(*db)); !problem.isEmpty()) {
-      ShowMessage(MsgIcon::Warning, MsgButtons::Ok, problem, this);
-      return false;
-    }
+    precheck = PrecheckDebitRequest(*db, *month, *date, QDate::currentDate());
   } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 QStringLiteral("口座振替の設定を読み込めませんでした。\n") + FailureReason(error), this);
     return false;
   }
+  if (!confirmRequest(precheck)) return false;
   const QString initial = lastFile_.isEmpty()
                               ? QStringLiteral("irai_%1.txt").arg(date->toString("yyyyMMdd"))
                               : QFileInfo(lastFile_).absolutePath() + "/" +
@@ -227,8 +226,10 @@ bool DebitRequestTab::WriteRequestFile() {
     const QDate billingMonth = *month;
     const QDate debitDate = *date;
     const QString file = *path;
+    const std::optional<std::int32_t> againAfter =
+        precheck.earlier ? std::optional(precheck.earlier->requestId) : std::nullopt;
     RunInBackground(this, QStringLiteral("依頼データ作成"), [&](Progress&) {
-      written = WriteDebitRequest(file, billingMonth, debitDate);
+      written = WriteDebitRequest(file, billingMonth, debitDate, againAfter);
     });
   } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
@@ -247,4 +248,26 @@ bool DebitRequestTab::WriteRequestFile() {
                   .arg(*path),
               this);
   return true;
+}
+
+bool DebitRequestTab::confirmRequest(const DebitRequestPrecheck& precheck) {
+  if (!precheck.settingsProblem.isEmpty()) {
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok, precheck.settingsProblem, this);
+    return false;
+  }
+  if (precheck.timing.timing == DebitDateTiming::Past) {
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
+                precheck.timing.text + QStringLiteral("\n依頼データは作成していません。"), this);
+    return false;
+  }
+  if (precheck.timing.timing == DebitDateTiming::Late &&
+      ShowMessage(MsgIcon::Warning, MsgButtons::OkCancel,
+                  precheck.timing.text + QStringLiteral("\nこのまま作成しますか？"), this) != MsgAnswer::Ok)
+    return false;
+  return !precheck.earlier ||
+         ShowMessage(MsgIcon::Question, MsgButtons::YesNo,
+                     EarlierDebitRequestText(*precheck.earlier) +
+                         QStringLiteral("\nもう一度作成すると、利用者から二重に引き落とされます。"
+                                        "もう一度作成しますか？"),
+                     this) == MsgAnswer::Yes;
 }

@@ -10,6 +10,8 @@
 
 #include "ledger/debit_request/debit_request.h"
 
+struct DebitRequestPrecheck;
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,13 +36,18 @@ class DebitRequestTab : public QWidget {
   void ShowMonth(const QDate& month);
   // Reads the month and date in the fields again and shows the rows.
   void RefreshRequest();
-  // 作成: asks for the file and writes it; true when written.
+  // 作成: refuses a debit date past, warns of one too close and asks before
+  // a month requested before, then asks for the file and writes it; true
+  // when written.
   bool WriteRequestFile();
 
  private:
   std::optional<QDate> fieldMonth() const;
   std::optional<QDate> fieldDebitDate() const;
   void showRequest(const DebitRequest& request);
+  // Says what stands in the way of writing; true when the request may be
+  // written.
+  bool confirmRequest(const DebitRequestPrecheck& precheck);
 
   QLineEdit* txtMonth_ = nullptr;
   QLineEdit* txtDebitDate_ = nullptr;

@@ -30,6 +30,7 @@ FrmDebitSettings::FrmDebitSettings(QWidget* parent) : QDialog(parent) {
     cboType_->setCurrentIndex(std::max(0, cboType_->findData(s.accountType)));
     txtNumber_->setText(s.accountNumber);
     spnDebitDay_->setValue(s.debitDay);
+    spnLeadDays_->setValue(s.leadDays);
     cboAmount_->setCurrentIndex(s.amount == DebitAmountBasis::Bill ? 1 : 0);
     chkCrLf_->setChecked(s.crlf);
     chkBankNames_->setChecked(s.bankNames);
@@ -57,6 +58,11 @@ void FrmDebitSettings::createControls() {
   spnDebitDay_ = new QSpinBox(this);
   spnDebitDay_->setRange(1, 31);
   spnDebitDay_->setSuffix(QStringLiteral(" 日"));
+  spnLeadDays_ = new QSpinBox(this);
+  spnLeadDays_->setRange(0, kLargestLeadDays);
+  spnLeadDays_->setValue(DebitSettings{}.leadDays);
+  spnLeadDays_->setPrefix(QStringLiteral("引落日の "));
+  spnLeadDays_->setSuffix(QStringLiteral(" 営業日前まで"));
   cboAmount_ = new QComboBox(this);
   cboAmount_->addItem(QStringLiteral("差引残高（月末の請求残高）"));
   cboAmount_->addItem(QStringLiteral("当月の請求額"));
@@ -71,6 +77,7 @@ void FrmDebitSettings::createControls() {
   form->addRow(QStringLiteral("預金種目(&K)"), cboType_);
   form->addRow(QStringLiteral("口座番号(&A)"), txtNumber_);
   form->addRow(QStringLiteral("引落日(&D)"), spnDebitDay_);
+  form->addRow(QStringLiteral("提出期限(&T)"), spnLeadDays_);
   form->addRow(QStringLiteral("引落金額(&M)"), cboAmount_);
   form->addRow(chkCrLf_);
   form->addRow(chkBankNames_);
@@ -81,6 +88,7 @@ void FrmDebitSettings::createControls() {
   cboAmount_->setAccessibleName(QStringLiteral("引落金額"));
   cboAmount_->view()->setAccessibleName(QStringLiteral("引落金額"));
   spnDebitDay_->setAccessibleName(QStringLiteral("引落日"));
+  spnLeadDays_->setAccessibleName(QStringLiteral("提出期限"));
 
   cmdSave_ = new QPushButton(QStringLiteral("保存(&S)"), this);
   cmdCancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
@@ -121,6 +129,7 @@ bool FrmDebitSettings::SaveDebitSettingsFields() {
   s.accountType = cboType_->currentData().toString();
   s.accountNumber = txtNumber_->text();
   s.debitDay = spnDebitDay_->value();
+  s.leadDays = spnLeadDays_->value();
   s.amount = cboAmount_->currentIndex() == 1 ? DebitAmountBasis::Bill : DebitAmountBasis::Balance;
   s.crlf = chkCrLf_->isChecked();
   s.bankNames = chkBankNames_->isChecked();

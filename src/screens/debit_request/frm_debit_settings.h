@@ -1,6 +1,7 @@
 #pragma once
 // 口座振替の設定: the office's settings for the debit request (委託者コード and
-// 名, the office's account, the debit day, what is debited, line ends),
+// 名, the office's account, the debit day, the business days the bank needs
+// the file before it, what is debited, line ends),
 // shared by every workstation through the database.
 
 #include <QDialog>
@@ -26,6 +27,7 @@ class FrmDebitSettings : public QDialog {
   QComboBox* cboType() const { return cboType_; }
   QLineEdit* txtNumber() const { return txtNumber_; }
   QSpinBox* spnDebitDay() const { return spnDebitDay_; }
+  QSpinBox* spnLeadDays() const { return spnLeadDays_; }
   QComboBox* cboAmount() const { return cboAmount_; }
   QCheckBox* chkCrLf() const { return chkCrLf_; }
   QCheckBox* chkBankNames() const { return chkBankNames_; }
@@ -48,6 +50,7 @@ class FrmDebitSettings : public QDialog {
   QComboBox* cboType_ = nullptr;
   QLineEdit* txtNumber_ = nullptr;
   QSpinBox* spnDebitDay_ = nullptr;
+  QSpinBox* spnLeadDays_ = nullptr;
   QComboBox* cboAmount_ = nullptr;
   QCheckBox* chkCrLf_ = nullptr;
   QCheckBox* chkBankNames_ = nullptr;
