@@ -87,7 +87,7 @@ void DrawBarePage(QPainter& painter, const Statement& s, const OfficeInfo& offic
   };
   const int right = Qt::AlignRight | Qt::AlignVCenter;
   const QString name = s.familyName + "　" + s.firstName + " 様";
-  const QString era = EraMonthText(s.month);
+  const QString era = PrintedEraText(s.month, EraTextPart::Month);
   text(mincho, 20, 0, 0, 180, 11, "請求書兼領収書", Qt::AlignCenter);
   text(gothic, 9.5, 110, 13, 70, 5, "発行日  令和8年12月5日", right);
   text(mincho, 15, 0, 20, 98, 8, name);
@@ -109,7 +109,7 @@ void DrawBarePage(QPainter& painter, const Statement& s, const OfficeInfo& offic
   for (const char* title : {"ご利用月", "事業所", "区分", "金額"}) text(gothic, 9.5, 0, y, 30, 6.5, title);
   for (const StatementLine& l : s.lines) {
     y += 6.5;
-    text(gothic, 9.5, 1.5, y, 27, 6.5, EraMonthText(l.serviceMonth));
+    text(gothic, 9.5, 1.5, y, 27, 6.5, PrintedEraText(l.serviceMonth, EraTextPart::Month));
     text(gothic, 9.5, 31.5, y, 63, 6.5, l.providerName);
     text(gothic, 9.5, 97.5, y, 47, 6.5, l.claimType == 1 ? "介護保険 利用者負担額" : "自費");
     text(gothic, 9.5, 147.5, y, 31, 6.5, YenText(l.amount), right);
@@ -137,7 +137,7 @@ void DrawBarePage(QPainter& painter, const Statement& s, const OfficeInfo& offic
   text(gothic, 11, 0, 200, 32, 13, "領収金額", Qt::AlignCenter);
   text(gothic, 17, 35, 200, 59, 13, YenText(s.paid), right);
   text(gothic, 10, 0, 216, 98, 5.5, "但し " + era + "分 介護サービス利用料として");
-  text(gothic, 9.5, 0, 222, 98, 5, "ご入金日  " + EraDateText(s.paidOn));
+  text(gothic, 9.5, 0, 222, 98, 5, "ご入金日  " + PrintedEraText(s.paidOn, EraTextPart::Day));
   text(gothic, 9.5, 0, 228, 98, 5, "上記の金額を正に領収いたしました。");
   text(gothic, 8.5, 0, 236, 98, 4.5, "ご入金の充当内訳");
   // The settlement table: a line per month settled, and the credit left.
@@ -153,10 +153,13 @@ void DrawBarePage(QPainter& painter, const Statement& s, const OfficeInfo& offic
     bool first = true;
     for (const SettledDebt& d : p.settled) {
       ry += 5;
-      const QStringList cells = {first ? EraDateText(p.paidOn) : QString(),
+      const QStringList cells = {first ? PrintedEraText(p.paidOn, EraTextPart::Day) : QString(),
                                  first ? YenText(p.amount) : QString(),
-                                 EraMonthText(d.billingMonth) + "分", YenText(d.ofKind(1)),
-                                 YenText(d.ofKind(2)), YenText(d.other()), YenText(d.amount)};
+                                 PrintedEraText(d.billingMonth, EraTextPart::Month) + "分",
+                                 YenText(d.ofKind(1)),
+                                 YenText(d.ofKind(2)),
+                                 YenText(d.other()),
+                                 YenText(d.amount)};
       first = false;
       rx = 0;
       for (int c = 0; c < 7; ++c) {

@@ -51,7 +51,8 @@ void DrawBareYearly(QPainter& painter, const YearlyReceipt& r, const OfficeInfo&
   };
   const int right = Qt::AlignRight | Qt::AlignVCenter;
   text(mincho, 17, 0, 0, 180, 10, YearlyReceiptTitle(), Qt::AlignCenter);
-  text(gothic, 9.5, 110, 12, 70, 5, "発行日  " + EraDateText(QDate(2027, 1, 15)), right);
+  text(gothic, 9.5, 110, 12, 70, 5,
+       "発行日  " + PrintedEraText(QDate(2027, 1, 15), EraTextPart::Day), right);
   text(mincho, 14, 0, 18, 100, 8, PatientFullName(r.familyName, r.firstName) + " 様");
   painter.drawLine(QPointF(0, 26.5 * mm), QPointF(100 * mm, 26.5 * mm));
   text(gothic, 8.5, 0, 27.5, 100, 5, "利用者コード  " + r.patientCode);
@@ -82,10 +83,15 @@ void DrawBareYearly(QPainter& painter, const YearlyReceipt& r, const OfficeInfo&
   for (const YearlyReceiptLine& line : r.lines) {
     y += 5.5;
     const QStringList cells = {
-        line.firstOfPayment ? EraDateText(line.paidOn) : QString(),
+        line.firstOfPayment ? PrintedEraText(line.paidOn, EraTextPart::Day) : QString(),
         line.firstOfPayment ? YenText(line.paymentAmount) : QString(),
-        EraMonthText(line.serviceMonth), line.providerName, ServiceClassText(line.serviceClass),
-        YenText(line.care), YenText(line.selfPay), YenText(line.other), YenText(line.deductible)};
+        PrintedEraText(line.serviceMonth, EraTextPart::Month),
+        line.providerName,
+        ServiceClassText(line.serviceClass),
+        YenText(line.care),
+        YenText(line.selfPay),
+        YenText(line.other),
+        YenText(line.deductible)};
     x = 0;
     for (int c = 0; c < 9; ++c) {
       text(gothic, 7.5, x + 1, y, widths[c] - 2, 5.5, cells[c], c == 1 || c >= 5 ? right : Qt::AlignLeft | Qt::AlignVCenter);

@@ -26,6 +26,8 @@ const QDate kEpoch(1970, 1, 1);
 struct EraFormatters {
   // "平成1年1月": the year printed with Latin digits, never 元.
   std::unique_ptr<icu::SimpleDateFormat> monthOut;
+  // "平成元年1月": without the override ICU writes an era's first year 元.
+  std::unique_ptr<icu::SimpleDateFormat> monthPrinted;
   // Reading era text: without the override they accept 元, 1 and full-width
   // digits alike.
   std::unique_ptr<icu::SimpleDateFormat> monthIn;
@@ -40,10 +42,13 @@ struct EraFormatters {
         locale, status);
     monthIn = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8("GGGGy年M月"),
                                                       locale, status);
+    monthPrinted = std::make_unique<icu::SimpleDateFormat>(
+        icu::UnicodeString::fromUTF8("GGGGy年M月"), locale, status);
     dayIn = std::make_unique<icu::SimpleDateFormat>(
         icu::UnicodeString::fromUTF8("GGGGy年M月d日"), locale, status);
     if (U_FAILURE(status)) return;
-    for (icu::SimpleDateFormat* f : {monthOut.get(), monthIn.get(), dayIn.get()}) {
+    for (icu::SimpleDateFormat* f :
+         {monthOut.get(), monthPrinted.get(), monthIn.get(), dayIn.get()}) {
       f->setLenient(false);
       f->setTimeZone(*icu::TimeZone::getGMT());
       // QDate counts in the proleptic Gregorian calendar; so must ICU.
@@ -166,21 +171,29 @@ std::optional<QDate> ParseDateText(const QString& text) {
   return parseEraText(normalized);
 }
 
-QString EraMonthText(const QDate& date) {
+namespace {
+
+// A month's era text by one of the formatters.  Lists and pages name the
+// same few months thousands of times: each is formatted once per thread and
+// formatter.  By day, not by month: an era can begin within a month.
+QString formattedMonth(const QDate& date,
+                       std::unique_ptr<icu::SimpleDateFormat> EraFormatters::*format) {
   if (!date.isValid()) return QString();
-  // Lists and pages name the same few months thousands of times: each is
-  // formatted once per thread.  By day, not by month: an era can begin
-  // within a month.
-  thread_local QHash<qint64, QString> texts;
-  const qint64 day = date.toJulianDay();
-  if (auto it = texts.constFind(day); it != texts.cend()) return *it;
+  thread_local QHash<std::pair<qint64, const void*>, QString> texts;
   EraFormatters& f = formatters();
   if (!f.ok) return QString();
+  const icu::SimpleDateFormat* formatter = (f.*format).get();
+  const std::pair<qint64, const void*> key(date.toJulianDay(), formatter);
+  if (auto it = texts.constFind(key); it != texts.cend()) return *it;
   icu::UnicodeString out;
-  f.monthOut->format(toUDate(date), out);
+  formatter->format(toUDate(date), out);
   if (texts.size() > 10000) texts.clear();
-  return *texts.insert(day, toQString(out));
+  return *texts.insert(key, toQString(out));
 }
+
+}  // namespace
+
+QString EraMonthText(const QDate& date) { return formattedMonth(date, &EraFormatters::monthOut); }
 
 // The era in force at the fiscal year's end names it, the year counted for
 // its April; when that era began after April (its year 0), April's era does.
@@ -240,4 +253,17 @@ std::optional<QDate> ParseDayText(const QString& text) {
 
 QString EraDateText(const QDate& date) {
   return EraMonthText(date) + QString::number(date.day()) + QStringLiteral("日");
+}
+
+QString PrintedEraText(const QDate& date, EraTextPart upTo) {
+  const QString month = formattedMonth(date, &EraFormatters::monthPrinted);
+  switch (upTo) {
+    case EraTextPart::Year:
+      return month.left(month.indexOf(QChar(u'年')) + 1);
+    case EraTextPart::Month:
+      return month;
+    case EraTextPart::Day:
+      return month.isEmpty() ? month : month + QString::number(date.day()) + QStringLiteral("日");
+  }
+  return month;
 }

@@ -53,3 +53,13 @@ std::optional<QDate> ParseDayText(const QString& text);
 
 // "令和8年12月5日".
 QString EraDateText(const QDate& date);
+
+// Era text as printed documents and PDF files write it: the first year of
+// an era is 元年 ("令和元年5月27日"), other years are Latin digits.  Screens,
+// lists on screen and stored texts keep EraMonthText's "令和1年5月".
+enum class EraTextPart {
+  Year,   // "令和元年"
+  Month,  // "令和元年5月"
+  Day,    // "令和元年5月27日"
+};
+QString PrintedEraText(const QDate& date, EraTextPart upTo);

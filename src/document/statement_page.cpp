@@ -36,7 +36,8 @@ QString KindText(const StatementLine& line) {
 
 // The date, right-aligned at the top of a part.
 void DrawIssueDate(Page& page, double y, const QDate& issueDate) {
-  page.text({page.width() - 70, y, 70, 5}, QStringLiteral("発行日  ") + EraDateText(issueDate),
+  page.text({page.width() - 70, y, 70, 5},
+            QStringLiteral("発行日  ") + PrintedEraText(issueDate, EraTextPart::Day),
             {.points = 9.5, .align = Qt::AlignRight | Qt::AlignVCenter});
 }
 
@@ -93,7 +94,9 @@ Table LinesTable(const Statement& s) {
                           {QStringLiteral("金額"), 34, Qt::AlignRight}},
               .rowHeightMm = 6.5};
   for (const StatementLine& line : s.lines)
-    table.rows.append({line.serviceMonth.isValid() ? EraMonthText(line.serviceMonth) : QString(),
+    table.rows.append({line.serviceMonth.isValid()
+                           ? PrintedEraText(line.serviceMonth, EraTextPart::Month)
+                           : QString(),
                        line.providerName, KindText(line), YenText(line.amount)});
   if (s.lines.isEmpty()) table.rows.append({QString(), QStringLiteral("今月のご請求はありません"), QString(), QString()});
   table.rows.append({QString(), QString(), QStringLiteral("今月ご請求額 合計"), YenText(s.billed())});
@@ -102,9 +105,10 @@ Table LinesTable(const Statement& s) {
 }
 
 Table SummaryTable(const Statement& s) {
-  const QString paidTitle = s.paidOn.isValid()
-                                ? QStringLiteral("ご入金額 (%1)").arg(EraDateText(s.paidOn))
-                                : QStringLiteral("ご入金額");
+  const QString paidTitle =
+      s.paidOn.isValid()
+          ? QStringLiteral("ご入金額 (%1)").arg(PrintedEraText(s.paidOn, EraTextPart::Day))
+          : QStringLiteral("ご入金額");
   const Money balance = s.balance();
   return Table{.columns = {{QStringLiteral("前月繰越額"), 40, Qt::AlignRight},
                            {QStringLiteral("今月ご請求額"), 40, Qt::AlignRight},
@@ -128,7 +132,8 @@ double DrawInvoice(Pages& pages, const Statement& s, const OfficeInfo& office, S
   const double officeBottom = DrawOffice(page, 20, office, page.width() - kOfficeLeft);
 
   page.text({0, y + 1, kLeftBlockWidth, 5},
-            QStringLiteral("%1分のご請求を下記のとおり申し上げます。").arg(EraMonthText(s.month)),
+            QStringLiteral("%1分のご請求を下記のとおり申し上げます。")
+                .arg(PrintedEraText(s.month, EraTextPart::Month)),
             {.points = 9.5});
   y += 8;
   const Money balance = s.balance();
@@ -202,8 +207,9 @@ Table SettlementTable(const Statement& s) {
     const int firstRow = int(table.rows.size());
     bool first = true;
     auto head = [&]() -> QStringList {
-      QStringList cells = first ? QStringList{EraDateText(p.paidOn), YenText(p.amount)}
-                                : QStringList{QString(), QString()};
+      QStringList cells =
+          first ? QStringList{PrintedEraText(p.paidOn, EraTextPart::Day), YenText(p.amount)}
+                : QStringList{QString(), QString()};
       first = false;
       return cells;
     };
@@ -214,11 +220,12 @@ Table SettlementTable(const Statement& s) {
           row << QStringLiteral("繰越残高") << QString() << QString() << QString();
           break;
         case DebtKind::PaidBack:
-          row << QStringLiteral("ご返金 (%1)").arg(EraMonthText(d.billingMonth)) << QString()
-              << QString() << QString();
+          row << QStringLiteral("ご返金 (%1)")
+                     .arg(PrintedEraText(d.billingMonth, EraTextPart::Month))
+              << QString() << QString() << QString();
           break;
         default:
-          row << QStringLiteral("%1分").arg(EraMonthText(d.billingMonth))
+          row << QStringLiteral("%1分").arg(PrintedEraText(d.billingMonth, EraTextPart::Month))
               << YenText(d.ofKind(kClaimTypeCare)) << YenText(d.ofKind(kClaimTypeSelfPay))
               << YenText(d.other());
       }
@@ -253,7 +260,8 @@ void DrawReceipt(Page& page, double top, const Statement& s, const Table& settle
 
   if (!s.hasPayment) {
     page.text({0, y + 4, kLeftBlockWidth, 8},
-              QStringLiteral("%1分のご入金はありません。").arg(EraMonthText(s.month)),
+              QStringLiteral("%1分のご入金はありません。")
+                  .arg(PrintedEraText(s.month, EraTextPart::Month)),
               {.points = 11});
     DrawOffice(page, officeTop, office, officeWidth);
     return;
@@ -266,8 +274,11 @@ void DrawReceipt(Page& page, double top, const Statement& s, const Table& settle
   // Each payment's day when the month has several.
   QStringList days;
   for (const PaymentSettlement& p : s.receiptPayments)
-    if (p.paidOn.isValid() && !days.contains(EraDateText(p.paidOn))) days << EraDateText(p.paidOn);
-  if (days.size() < 2) days = {s.paidOn.isValid() ? EraDateText(s.paidOn) : QString()};
+    if (const QString day = PrintedEraText(p.paidOn, EraTextPart::Day);
+        !day.isEmpty() && !days.contains(day))
+      days << day;
+  if (days.size() < 2)
+    days = {s.paidOn.isValid() ? PrintedEraText(s.paidOn, EraTextPart::Day) : QString()};
   page.text({0, y, kLeftBlockWidth, 5}, QStringLiteral("ご入金日  ") + days.join(QChar(u'・')),
             {.points = 9.5});
   y += 6;
@@ -303,7 +314,8 @@ void DrawStatement(Pages& pages, const Statement& s, const OfficeInfo& office, S
                    const QDate& issueDate, bool onPaper) {
   pages.setPageStart([&s](Page& page, int) {
     page.text({0, 0, page.width(), 6},
-              PatientName(s) + QStringLiteral("  (%1分 続き)").arg(EraMonthText(s.month)),
+              PatientName(s) +
+                  QStringLiteral("  (%1分 続き)").arg(PrintedEraText(s.month, EraTextPart::Month)),
               {.points = 9});
     return 10.0;
   });

@@ -30,11 +30,12 @@ Table YearlyLinesTable(const YearlyReceipt& r) {
   for (const YearlyReceiptLine& line : r.lines) {
     QStringList row;
     if (line.firstOfPayment)
-      row << EraDateText(line.paidOn) << YenText(line.paymentAmount);
+      row << PrintedEraText(line.paidOn, EraTextPart::Day) << YenText(line.paymentAmount);
     else
       row << QString() << QString();
     if (line.hasClass) {
-      row << (line.serviceMonth.isValid() ? EraMonthText(line.serviceMonth) : QString())
+      row << (line.serviceMonth.isValid() ? PrintedEraText(line.serviceMonth, EraTextPart::Month)
+                                          : QString())
           << line.providerName << ServiceClassText(line.serviceClass) << YenText(line.care)
           << YenText(line.selfPay) << YenText(line.other) << YenText(line.deductible);
     } else {
@@ -56,8 +57,9 @@ QString YearlyReceiptTitle() { return QStringLiteral("年間領収書（医療�
 
 void DrawYearlyReceipt(Pages& pages, const YearlyReceipt& r, const OfficeInfo& office,
                        const QDate& issueDate) {
-  const QString yearText = EraMonthText(QDate(r.year, 1, 1)).section(QChar(u'年'), 0, 0) +
-                           QStringLiteral("年分");
+  // The era in force at the year's end names it: 2019 is 令和元年分.
+  const QString yearText =
+      PrintedEraText(QDate(r.year, 12, 31), EraTextPart::Year) + QStringLiteral("分");
   pages.setPageStart([&r, yearText](Page& page, int) {
     page.text({0, 0, page.width(), 6},
               YearlyPatientName(r) + QStringLiteral("  (%1 続き)").arg(yearText), {.points = 9});
@@ -66,7 +68,8 @@ void DrawYearlyReceipt(Pages& pages, const YearlyReceipt& r, const OfficeInfo& o
   Page& page = pages.page();
   page.text({0, 0, page.width(), 10}, YearlyReceiptTitle(),
             {.points = 17, .face = document::Face::Mincho, .align = Qt::AlignCenter});
-  page.text({page.width() - 70, 12, 70, 5}, QStringLiteral("発行日  ") + EraDateText(issueDate),
+  page.text({page.width() - 70, 12, 70, 5},
+            QStringLiteral("発行日  ") + PrintedEraText(issueDate, EraTextPart::Day),
             {.points = 9.5, .align = Qt::AlignRight | Qt::AlignVCenter});
   page.text({0, 18, 100, 8}, YearlyPatientName(r), {.points = 14, .face = document::Face::Mincho});
   page.line({0, 26.5}, {100, 26.5}, 0.35);

@@ -366,3 +366,26 @@ TEST_F(ArrearsScreenTest, PrintsTheListOrTheSummaryWithItsChart) {
   EXPECT_EQ(summaryText.count("月末未収残高"), 2) << summaryText.toStdString();
   EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
 }
+
+// Paper writes an era's first year 元年: the month's end, the months of the
+// summary and its chart; the screen keeps 令和1年.
+TEST_F(ArrearsScreenTest, PrintWritesAnErasFirstYearGannenAndTheScreenKeepsItsForm) {
+  QTemporaryDir dir;
+  load(QDate(2019, 5, 1));
+  EXPECT_EQ(screen_->lblStatus()->text(), "令和1年5月末の未収金・過入金はありません。");
+  platform_.previewPdf = dir.filePath("list.pdf");
+  screen_->cmdJob(4)->click();
+  const QString list = pdf_reader::PageTexts(platform_.previewPdf).join("\f");
+  EXPECT_TRUE(list.contains("令和元年5月末の未収金・過入金はありません。")) << list.toStdString();
+
+  screen_->tabMain()->setCurrentIndex(1);
+  EXPECT_EQ(GetCellTextByID(summary(), "MONTH", 12), "令和1年5月");
+  platform_.previewPdf = dir.filePath("summary.pdf");
+  screen_->cmdJob(4)->click();
+  const QString summaryText = pdf_reader::PageTexts(platform_.previewPdf).join("\f");
+  for (const char* text : {"平成30年6月〜令和元年5月", "平成31年4月", "令和元年5月", "元年5月"})
+    EXPECT_TRUE(summaryText.contains(text)) << text << "\n" << summaryText.toStdString();
+  EXPECT_FALSE(summaryText.contains("令和1年")) << summaryText.toStdString();
+  EXPECT_FALSE(summaryText.contains(" 1年5月")) << summaryText.toStdString();
+  EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
+}

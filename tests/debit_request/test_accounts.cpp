@@ -183,6 +183,49 @@ TEST_F(AccountsTest, RefusesEachBadLineByNumberAndStoresNothing) {
   }
 }
 
+// Bank 9900 with a 5-digit 支店コード: the 記号 and 番号 of the passbook,
+// converted as 口座情報 converts them; a 番号 the rule refuses names the line.
+TEST_F(AccountsTest, TakesAYuchoAccountAsItsSymbolAndNumber) {
+  struct Case {
+    const char* fields;  // 金融機関コード,支店コード,預金種目,口座番号
+    const char* branch;  // nullptr: refused
+    const char* number;  // stored; or a part of the reason
+  };
+  const Case cases[] = {
+      {"9900,10120,1,12345671", "018", "1234567"},
+      {"9900,14010,普通,11", "408", "0000001"},  // zero-padded to 8 first
+      {"9900,018,1,1234567", "018", "1234567"},  // given converted already
+      {"9900,10120,1,12345672", nullptr,
+       "口座番号（ゆうちょ銀行の番号）: 最後の桁は1です（12345672）"},
+      {"9900,10120,1,1234567A", nullptr, "口座番号（ゆうちょ銀行の番号）: 8桁までの数字です"},
+      {"9900,10120,1,123456781", nullptr, "口座番号（ゆうちょ銀行の番号）: 8桁までの数字です"},
+      {"9900,20120,1,12345671", nullptr, "支店コード（ゆうちょ銀行の記号）: 1で始まる5桁"},
+      {"0005,10120,1,1234567", nullptr, "支店コード: 3桁までです（10120）"},  // not ゆうちょ
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fields);
+    const QByteArray file = CsvFile({"002,0005,001,1,1234567,ｽｽﾞｷ,,",
+                                     QString("001,%1,ﾔﾏﾀﾞ,,").arg(QString::fromUtf8(c.fields))});
+    if (c.branch) {
+      const QList<PatientAccount> accounts = ReadAccountCsv(*db_, file);
+      ASSERT_EQ(accounts.size(), 2);
+      EXPECT_EQ(accounts[1].bankCode, "9900");
+      EXPECT_EQ(accounts[1].branchCode, c.branch);
+      EXPECT_EQ(accounts[1].accountNumber, c.number);
+      continue;
+    }
+    try {
+      ReadAccountCsv(*db_, file);
+      ADD_FAILURE() << "taken";
+    } catch (const AccountCsvRefused& refused) {
+      ASSERT_EQ(refused.refusals().size(), 1) << refused.message().toStdString();
+      EXPECT_EQ(refused.refusals()[0].line, 3);
+      EXPECT_TRUE(refused.refusals()[0].reason.contains(QString::fromUtf8(c.number)))
+          << refused.refusals()[0].reason.toStdString();
+    }
+  }
+}
+
 TEST_F(AccountsTest, RefusesAFileWithoutTheHeaderOrInNoEncodingItReads) {
   EXPECT_THROW(ImportAccountCsv("001,0005,001,1,1234567,ﾔﾏﾀﾞ,,\r\n"), InputError);
   EXPECT_THROW(ImportAccountCsv(kAccountCsvHeader.toUtf8().replace("顧客番号", "顧客") + "\r\n"),

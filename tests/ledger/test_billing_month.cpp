@@ -230,3 +230,29 @@ TEST(BillingMonth, FiscalYearsInEraYears) {
 }
 
 TEST(BillingMonth, InvalidDateHasNoEraText) { EXPECT_EQ(EraMonthText(QDate()), QString()); }
+
+// Paper writes an era's first year 元年; the screen's text of the same day
+// keeps 1年, whichever was formatted first on the thread.
+TEST(BillingMonth, PrintedEraTextWritesTheFirstYearAsGannen) {
+  const struct {
+    QDate date;
+    const char* year;
+    const char* month;
+    const char* day;
+  } cases[] = {
+      {QDate(1989, 1, 7), "昭和64年", "昭和64年1月", "昭和64年1月7日"},
+      {QDate(1989, 1, 8), "平成元年", "平成元年1月", "平成元年1月8日"},
+      {QDate(2019, 4, 30), "平成31年", "平成31年4月", "平成31年4月30日"},
+      {QDate(2019, 5, 1), "令和元年", "令和元年5月", "令和元年5月1日"},
+      {QDate(2019, 12, 31), "令和元年", "令和元年12月", "令和元年12月31日"},
+      {QDate(2020, 1, 1), "令和2年", "令和2年1月", "令和2年1月1日"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(PrintedEraText(c.date, EraTextPart::Year), u(c.year));
+    EXPECT_EQ(PrintedEraText(c.date, EraTextPart::Month), u(c.month));
+    EXPECT_EQ(PrintedEraText(c.date, EraTextPart::Day), u(c.day));
+    EXPECT_FALSE(EraDateText(c.date).contains(u("元")));
+  }
+  EXPECT_EQ(PrintedEraText(QDate(), EraTextPart::Day), QString());
+}

@@ -482,6 +482,31 @@ TEST_F(LedgerCardTest, PrintShowsTheHeadTheMonthsAndTheTotals) {
   EXPECT_EQ(platform_.messageTexts(), QStringList({"印刷する記録がありません。"}));
 }
 
+// Paper writes an era's first year 元年: the months, the period and the
+// month of a note; the list and the period fields keep 令和1年.
+TEST_F(LedgerCardTest, PrintWritesAnErasFirstYearGannenAndTheScreenKeepsItsForm) {
+  addPatient(
+      {.id = 8, .code = QString("0008"), .familyName = "鈴木", .firstName = QString("太郎")});
+  billed(11, 8, "2019/04/01", "2019/03/01", 1, "P1", "1000", "平成31年3月提供分");
+  addBalance(8, "2019/04/01", "0", "1000", "0", "1000");
+  billed(12, 8, "2019/05/01", "2019/04/01", 1, "P1", "2000", "平成31年4月提供分");
+  addBalance(8, "2019/05/01", "1000", "2000", "0", "3000");
+  addBalance(8, "2019/06/15", "3000", "0", "0", "3000");  // off the month's first day
+  openCard(8);
+  setPeriod("R1.5", "");
+  EXPECT_EQ(card_->Text1(FrmLedgerCard::kFrom)->text(), "令和1年5月");
+  EXPECT_EQ(GetCellTextByID(list(), "CLAIM_MONTH", 1), "令和1年5月");
+  QTemporaryDir dir;
+  platform_.previewPdf = dir.filePath("card.pdf");
+  card_->cmdJob(FrmLedgerCard::kPrint)->click();
+  const QString page = pdf_reader::PageTexts(platform_.previewPdf).join("\f");
+  for (const char* text : {"期間 令和元年5月", "令和元年5月", "令和元年6月15日", "合計"})
+    EXPECT_TRUE(page.contains(text)) << text << "\n" << page.toStdString();
+  EXPECT_FALSE(page.contains("令和1年")) << page.toStdString();
+  EXPECT_FALSE(page.contains("平成31年4月")) << page.toStdString();
+  EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
+}
+
 // Without a mouse: the card opens with the month list in hand, Tab walks the
 // screen in its order, the access keys reach the period, and Esc closes it.
 TEST_F(LedgerCardTest, TheCardIsUsedFromTheKeyboardAndEscCloses) {

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 
+#include "document/statements_document.h"
 #include "document/yearly_receipt_page.h"
 #include "ledger/medical_deduction/deduction_settings.h"
 #include "money_helpers.h"
@@ -152,4 +153,48 @@ TEST_F(YearlyReceiptTest, CodesPickThePatientsAndAYearWithoutPaymentsIsRefused) 
   ASSERT_EQ(run.receipts.size(), 1);
   EXPECT_EQ(run.receipts[0].patientId, 3);
   EXPECT_EQ(run.receipts[0].deductibleTotal, yen(4000));
+}
+
+// Paper writes an era's first year 元年, and the year of an era change is
+// named by the era in force on its 31 December: 2019 is 令和元年分.  The
+// month's statement of that year says 令和元年 too.
+TEST_F(YearlyReceiptTest, TheYearOfAnEraChangeIsItsNewEraAndItsFirstYearGannen) {
+  exec("INSERT INTO PROVIDER (PROVIDER_ID, PROVIDER_NAME) VALUES ('M1', 'あおば訪問看護')");
+  SaveProviderDeductionSettings(*db_,
+                                {{.providerId = "M1", .serviceClass = ServiceClass::Medical}});
+  addPatient({.id = 1, .familyName = "青木", .firstName = QString("一郎"), .familyKana = "あおき"});
+  yearlyBill(1, 1, "2019/04/01", "2019/03/01", 1, "M1", "1000");
+  yearlyPay(1, 1, "2019/04/01", "2019/04/26", "1000");
+  yearlyBill(2, 1, "2019/06/01", "2019/05/01", 1, "M1", "2000");
+  yearlyPay(2, 1, "2019/06/01", "2019/06/27", "2000");
+  addBalance(1, "2019/04/01", "0", "1000", "1000", "0");
+  addBalance(1, "2019/06/01", "0", "2000", "2000", "0");
+
+  // The document's first page as a PDF reads, holding each text and no 令和1年.
+  const auto expectFirstPage = [&](const document::DrawDocument& draw,
+                                   std::initializer_list<const char*> texts) {
+    const QString target = dir_.filePath("page.pdf");
+    ASSERT_TRUE(document::WritePdf(target, "t", draw).ok());
+    const QString page = YearlySqueezed(pdf_reader::PageTexts(target).value(0));
+    for (const char* text : texts)
+      EXPECT_TRUE(page.contains(text)) << text << "\n" << page.toStdString();
+    EXPECT_FALSE(page.contains("令和1年")) << page.toStdString();
+  };
+
+  const YearlyReceiptRun run = ReadYearlyReceipts(
+      *db_, {.year = 2019, .issueDate = QDate(2020, 1, 15), .codes = std::nullopt});
+  ASSERT_EQ(run.receipts.size(), 1) << run.problem.toStdString();
+  expectFirstPage(YearlyReceiptsDocument(run.receipts, office(), QDate(2020, 1, 15)),
+                  {"令和元年分 (2019年1月1日から12月31日までのお支払い)", "発行日 令和2年1月15日",
+                   "平成31年4月26日 1,000円 平成31年3月 あおば訪問看護",
+                   "令和元年6月27日 2,000円 令和元年5月 あおば訪問看護"});
+
+  const StatementRequest june{
+      .month = QDate(2019, 6, 1), .issueDate = QDate(2019, 7, 5), .kind = StatementKind::Both};
+  const StatementSelection selection = ReadAndSelectStatements(*db_, june);
+  ASSERT_EQ(selection.statements.size(), 1) << selection.problem.toStdString();
+  expectFirstPage(StatementsDocument(selection.statements, office(), june, {}),
+                  {"発行日 令和元年7月5日", "令和元年6月分のご請求を下記のとおり申し上げます。",
+                   "令和元年5月 あおば訪問看護 介護保険 利用者負担額 2,000円",
+                   "ご入金額 (令和元年6月27日)", "但し 令和元年6月分 介護サービス利用料として"});
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/commands/command_arguments.h"
 #include "db/database.h"
 #include "db/settings.h"
 #include "ledger/accounts/account_csv.h"
@@ -34,12 +35,16 @@ void PrintAccountsLine(const QString& text) {
 }
 
 // The file named after the option, or nothing (said on standard error).
-QString FileArgument(const QStringList& args, const char* option) {
-  if (args.size() != 3 || args[2].startsWith("--")) {
-    PrintAccountsLine(QStringLiteral("%1 の後に CSV ファイルを1つ指定してください。").arg(option));
+QString FileArgument(const QStringList& args, const QString& option) {
+  const CommandArguments read =
+      ReadCommandArguments(args, {option, "CSV ファイルを1つ指定します"}, {});
+  if (!read.error.isEmpty()) {
+    PrintAccountsLine(read.error);
     return {};
   }
-  return args[2];
+  if (read.value.isEmpty())
+    PrintAccountsLine(QStringLiteral("%1 の後に CSV ファイルを1つ指定してください。").arg(option));
+  return read.value;
 }
 
 }  // namespace

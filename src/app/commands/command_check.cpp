@@ -6,10 +6,10 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 
+#include "app/commands/command_arguments.h"
 #include "app/commands/terminal_progress.h"
 #include "db/database.h"
 #include "db/settings.h"
@@ -104,7 +104,9 @@ QString PlanSummary(const LedgerRepairPlan& plan) {
 
 int RunCheckCommand(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  if (argc != 2) return Fail("--check に続く引数は使えません。");
+  if (const CommandArguments read = ReadCommandArguments(app.arguments(), {"--check", ""}, {});
+      !read.error.isEmpty())
+    return Fail(read.error);
   try {
     LoadDbSettings();
     std::unique_ptr<Db> db = OpenLedger();
@@ -121,17 +123,13 @@ int RunCheckCommand(int argc, char** argv) {
 
 int RunRepairCommand(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const CommandArguments read = ReadCommandArguments(
+      app.arguments(), {"--repair", ""}, {{"--backup", "フォルダを1つ指定します"}, {"--yes", ""}});
+  if (!read.error.isEmpty()) return Fail(read.error);
   QString backupFolder;
-  bool yes = false;
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--yes") == 0) {
-      yes = true;
-    } else if (std::strcmp(argv[i], "--backup") == 0 && i + 1 < argc) {
-      backupFolder = QString::fromLocal8Bit(argv[++i]);
-    } else {
-      return Fail(QString("--repair の引数が正しくありません: ") + QString::fromLocal8Bit(argv[i]));
-    }
-  }
+  for (const auto& [option, value] : read.options)
+    if (option == "--backup") backupFolder = value;
+  const bool yes = read.has("--yes");
   if (backupFolder.isEmpty()) return Fail("--repair には --backup フォルダ が必要です。");
   if (!QFileInfo(backupFolder).isDir())
     return Fail("バックアップのフォルダがありません: " + backupFolder);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/commands/command_arguments.h"
 #include "core/bank_holidays.h"
 #include "core/billing_month.h"
 #include "db/database.h"
@@ -40,25 +41,24 @@ struct DebitRequestArguments {
 };
 
 std::optional<DebitRequestArguments> ParseDebitRequestArguments(const QStringList& args) {
+  const CommandArguments read =
+      ReadCommandArguments(args, {"--debit-request", "請求年月を 2026-11 のように指定します"},
+                           {{"--out", "書き出すファイルを1つ指定します"},
+                            {"--date", "引落日を 2026-11-27 のように指定します"},
+                            {"--again", ""}});
+  if (!read.error.isEmpty()) {
+    PrintRequestLine(read.error);
+    return std::nullopt;
+  }
   static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
   DebitRequestArguments parsed;
-  const QRegularExpressionMatch m = args.size() >= 3 ? yearMonth.match(args[2]) : QRegularExpressionMatch();
+  const QRegularExpressionMatch m = yearMonth.match(read.value);
   if (!m.hasMatch() || !QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1).isValid()) {
     PrintRequestLine(QStringLiteral("--debit-request の後に請求年月 (例: 2026-11) を指定してください。"));
     return std::nullopt;
   }
   parsed.month = QDate(m.captured(1).toInt(), m.captured(2).toInt(), 1);
-  for (int i = 3; i < args.size(); ++i) {
-    if (args[i] == "--again") {
-      parsed.again = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      PrintRequestLine(QStringLiteral("%1 の値がありません。").arg(args[i]));
-      return std::nullopt;
-    }
-    const QString& option = args[i];
-    const QString& value = args[++i];
+  for (const auto& [option, value] : read.options) {
     if (option == "--out") {
       parsed.out = value;
     } else if (option == "--date") {
@@ -69,15 +69,13 @@ std::optional<DebitRequestArguments> ParseDebitRequestArguments(const QStringLis
       }
       if (IsBankHoliday(date)) {
         PrintRequestLine(QStringLiteral("引落日 %1 は銀行の休業日です (翌営業日は %2)。")
-                      .arg(value, NextBankBusinessDay(date).toString("yyyy-MM-dd")));
+                             .arg(value, NextBankBusinessDay(date).toString("yyyy-MM-dd")));
         return std::nullopt;
       }
       parsed.date = date;
-    } else {
-      PrintRequestLine(QStringLiteral("--debit-request には使えないオプションです: %1").arg(option));
-      return std::nullopt;
     }
   }
+  parsed.again = read.has("--again");
   if (parsed.out.isEmpty()) {
     PrintRequestLine(QStringLiteral("--out で書き出すファイルを指定してください。"));
     return std::nullopt;

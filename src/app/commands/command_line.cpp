@@ -46,6 +46,8 @@ const char kHelpTail[] =
     "  --help\n"
     "      この説明を表示します。\n"
     "\n"
+    "どのオプションの値でもない引数と、コマンドが使わないオプションは標準エラーに名前を挙げ、\n"
+    "終了コード 2 で終わります。\n"
     "設定はウィンドウと同じ properity.xml と hoseikyu.ini (プログラムのフォルダ) から読みます。\n";
 
 // Where the bank names come from, and the version of the table there.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/commands/command_arguments.h"
 #include "app/commands/terminal_progress.h"
 #include "db/database.h"
 #include "db/settings.h"
@@ -60,24 +61,27 @@ std::optional<StatementKind> ParseKind(const QString& text) {
 // Reads the arguments after --statements; on a mistake says why and gives
 // nothing.
 std::optional<Arguments> ParseArguments(const QStringList& args) {
+  const CommandArguments read =
+      ReadCommandArguments(args, {"--statements", "請求年月を 2026-11 のように指定します"},
+                           {{"--out", "書き出す PDF ファイルを1つ指定します"},
+                            {"--kind", "both, invoice, receipt のどれかを指定します"},
+                            kCodesOption});
+  if (!read.error.isEmpty()) {
+    PrintError(read.error);
+    return std::nullopt;
+  }
   Arguments parsed;
-  if (args.size() < 3 || args[2].startsWith("--")) {
+  if (read.value.isEmpty()) {
     PrintError(QStringLiteral("--statements の後に請求年月 (例: 2026-11) を指定してください。"));
     return std::nullopt;
   }
-  const std::optional<QDate> month = ParseMonth(args[2]);
+  const std::optional<QDate> month = ParseMonth(read.value);
   if (!month) {
-    PrintError(QStringLiteral("請求年月が読めません: %1 (例: 2026-11)").arg(args[2]));
+    PrintError(QStringLiteral("請求年月が読めません: %1 (例: 2026-11)").arg(read.value));
     return std::nullopt;
   }
   parsed.month = *month;
-  for (int i = 3; i < args.size(); i += 2) {
-    const QString& option = args[i];
-    if (i + 1 >= args.size()) {
-      PrintError(QStringLiteral("%1 の値がありません。").arg(option));
-      return std::nullopt;
-    }
-    const QString& value = args[i + 1];
+  for (const auto& [option, value] : read.options) {
     if (option == "--out") {
       parsed.out = value;
     } else if (option == "--kind") {
@@ -87,18 +91,12 @@ std::optional<Arguments> ParseArguments(const QStringList& args) {
         return std::nullopt;
       }
       parsed.kind = *kind;
-    } else if (option == "--codes") {
-      QStringList codes = value.split(',', Qt::SkipEmptyParts);
-      for (QString& code : codes) code = code.trimmed();
-      codes.removeAll(QString());
-      if (codes.isEmpty()) {
+    } else if (option == kCodesOption.name) {
+      parsed.codes = CodesOfArgument(value);
+      if (parsed.codes->isEmpty()) {
         PrintError(QStringLiteral("--codes に利用者コードがありません。"));
         return std::nullopt;
       }
-      parsed.codes = codes;
-    } else {
-      PrintError(QStringLiteral("--statements には使えないオプションです: %1").arg(option));
-      return std::nullopt;
     }
   }
   if (parsed.out.isEmpty()) {

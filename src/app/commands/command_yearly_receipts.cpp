@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/commands/command_arguments.h"
 #include "app/commands/terminal_progress.h"
 #include "db/database.h"
 #include "db/settings.h"
@@ -31,38 +32,33 @@ void PrintYearlyError(const QString& text) {
 }
 
 std::optional<YearlyReceiptRequest> ParseYearlyArguments(const QStringList& args, QString* out) {
+  const CommandArguments read =
+      ReadCommandArguments(args, {"--yearly-receipts", "年を 2026 のように指定します"},
+                           {{"--out", "書き出す PDF ファイルを1つ指定します"}, kCodesOption});
+  if (!read.error.isEmpty()) {
+    PrintYearlyError(read.error);
+    return std::nullopt;
+  }
   YearlyReceiptRequest request;
   static const QRegularExpression yearPattern(QStringLiteral("^\\d{4}$"));
-  if (args.size() < 3 || !yearPattern.match(args[2].trimmed()).hasMatch()) {
+  if (!yearPattern.match(read.value.trimmed()).hasMatch()) {
     PrintYearlyError(QStringLiteral("--yearly-receipts の後に年 (例: 2026) を指定してください。"));
     return std::nullopt;
   }
-  request.year = args[2].trimmed().toInt();
+  request.year = read.value.trimmed().toInt();
   if (request.year < 1990 || request.year > 2200) {
-    PrintYearlyError(QStringLiteral("年が範囲外です: %1").arg(args[2]));
+    PrintYearlyError(QStringLiteral("年が範囲外です: %1").arg(read.value));
     return std::nullopt;
   }
-  for (int i = 3; i < args.size(); i += 2) {
-    const QString& option = args[i];
-    if (i + 1 >= args.size()) {
-      PrintYearlyError(QStringLiteral("%1 の値がありません。").arg(option));
-      return std::nullopt;
-    }
-    const QString& value = args[i + 1];
+  for (const auto& [option, value] : read.options) {
     if (option == "--out") {
       *out = value;
-    } else if (option == "--codes") {
-      QStringList codes = value.split(',', Qt::SkipEmptyParts);
-      for (QString& code : codes) code = code.trimmed();
-      codes.removeAll(QString());
-      if (codes.isEmpty()) {
+    } else if (option == kCodesOption.name) {
+      request.codes = CodesOfArgument(value);
+      if (request.codes->isEmpty()) {
         PrintYearlyError(QStringLiteral("--codes に利用者コードがありません。"));
         return std::nullopt;
       }
-      request.codes = codes;
-    } else {
-      PrintYearlyError(QStringLiteral("--yearly-receipts には使えないオプションです: %1").arg(option));
-      return std::nullopt;
     }
   }
   if (out->isEmpty()) {

@@ -1,6 +1,7 @@
 #include "ledger/accounts/account_csv.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringDecoder>
 
@@ -27,6 +28,14 @@ QHash<QString, QList<std::int32_t>> patientsByCode(Db& db) {
   while (q.next()) byCode[q.value(1).toString().trimmed()] << q.value(0).toInt();
   CheckQuery(q);
   return byCode;
+}
+
+// A ゆうちょ account as its passbook gives it: bank 9900 with the 5-digit
+// 記号 in 支店コード and the 番号 in 口座番号.
+bool givesYuchoSymbolNumber(const PatientAccount& a) {
+  static const QRegularExpression fiveDigits(QStringLiteral("^[0-9]{5}$"));
+  return a.bankCode.trimmed() == kYuchoBankCode &&
+         fiveDigits.match(a.branchCode.trimmed()).hasMatch();
 }
 
 }  // namespace
@@ -170,6 +179,9 @@ QList<PatientAccount> ReadAccountCsv(Db& db, const QByteArray& bytes, QStringLis
     a.stopped = !stop.isEmpty() && stop != "0";
     a.stopReason = stop == "1" ? QString() : stop;
     try {
+      if (givesYuchoSymbolNumber(a))
+        SetYuchoAccount(a, a.branchCode, a.accountNumber, "支店コード（ゆうちょ銀行の記号）",
+                        "口座番号（ゆうちょ銀行の番号）");
       NormalizeAccount(a);
     } catch (const InputError& error) {
       refusals << AccountCsvRefusal{line, error.message()};

@@ -12,7 +12,9 @@
 // 引落停止: empty or 0 not stopped; 1 stopped; any other text stopped, the
 // text being the reason.  顧客番号 (digits) empty: the patient code.  Codes and the
 // account number may have lost their leading zeros in a spreadsheet: they
-// are zero-padded again.
+// are zero-padded again.  A ゆうちょ account may be given as its passbook
+// gives it, bank 9900 with the 5-digit 記号 as 支店コード and the 番号 as
+// 口座番号: it is stored as FromYuchoSymbolNumber converts it.
 //
 // Written: UTF-8 with a byte order mark, CR LF, every account in force.
 

@@ -134,18 +134,27 @@ QString AccountTypeText(const QString& code) {
   return {};
 }
 
-YuchoAccount FromYuchoSymbolNumber(const QString& symbol, const QString& number) {
+YuchoAccount FromYuchoSymbolNumber(const QString& symbol, const QString& number,
+                                   const QString& symbolField, const QString& numberField) {
   static const QRegularExpression symbolForm(QStringLiteral("^1[0-9]{4}$"));
   static const QRegularExpression numberForm(QStringLiteral("^[0-9]{1,8}$"));
   const QString s = symbol.trimmed();
   const QString n = number.trimmed();
   if (!symbolForm.match(s).hasMatch())
-    throw InputError("記号: 1で始まる5桁の数字です（" + s + "）。");
+    throw InputError(symbolField + ": 1で始まる5桁の数字です（" + s + "）。");
   if (!numberForm.match(n).hasMatch())
-    throw InputError("番号: 8桁までの数字です（" + n + "）。");
+    throw InputError(numberField + ": 8桁までの数字です（" + n + "）。");
   const QString eight = n.rightJustified(8, '0');
-  if (!eight.endsWith('1')) throw InputError("番号: 最後の桁は1です（" + n + "）。");
+  if (!eight.endsWith('1')) throw InputError(numberField + ": 最後の桁は1です（" + n + "）。");
   return {s.mid(1, 2) + "8", eight.left(7)};
+}
+
+void SetYuchoAccount(PatientAccount& account, const QString& symbol, const QString& number,
+                     const QString& symbolField, const QString& numberField) {
+  const YuchoAccount yucho = FromYuchoSymbolNumber(symbol, number, symbolField, numberField);
+  account.bankCode = kYuchoBankCode;
+  account.branchCode = yucho.branchCode;
+  account.accountNumber = yucho.accountNumber;
 }
 
 void NormalizeAccount(PatientAccount& a) {

@@ -54,8 +54,15 @@ struct YuchoAccount {
   QString branchCode;
   QString accountNumber;
 };
-// Throws InputError naming what is wrong.
-YuchoAccount FromYuchoSymbolNumber(const QString& symbol, const QString& number);
+// Throws InputError naming what is wrong, the field first by the names given
+// (the screen's 記号 and 番号; the CSV file's columns).
+YuchoAccount FromYuchoSymbolNumber(const QString& symbol, const QString& number,
+                                   const QString& symbolField = QStringLiteral("記号"),
+                                   const QString& numberField = QStringLiteral("番号"));
+// The same, put into the account as bank 9900, its branch and number.
+void SetYuchoAccount(PatientAccount& account, const QString& symbol, const QString& number,
+                     const QString& symbolField = QStringLiteral("記号"),
+                     const QString& numberField = QStringLiteral("番号"));
 
 // Checks an account as typed or imported and puts it in the stored form:
 // codes and number zero-padded on the left (a spreadsheet drops the zeros),

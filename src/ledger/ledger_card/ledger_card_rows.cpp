@@ -163,3 +163,7 @@ QString CardMonthText(const QDate& claimDate) {
   if (claimDate.day() == 1) return month;
   return month + QString::number(claimDate.day()) + "日";
 }
+
+QString PrintedCardMonthText(const QDate& claimDate) {
+  return PrintedEraText(claimDate, claimDate.day() == 1 ? EraTextPart::Month : EraTextPart::Day);
+}

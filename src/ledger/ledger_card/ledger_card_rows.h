@@ -108,3 +108,5 @@ CardTotals TotalsOf(const std::vector<const CardMonth*>& months);
 
 // "ggge年m月"; a date that is not the first of its month also names its day.
 QString CardMonthText(const QDate& claimDate);
+// The same for paper: an era's first year is 元年.
+QString PrintedCardMonthText(const QDate& claimDate);

@@ -145,7 +145,7 @@ QString ReceiptPurposeText(const QList<PaymentSettlement>& payments) {
   if (opening) parts << QStringLiteral("繰越残高分");
   QString lastYear;
   for (const QDate& m : months) {
-    const QString text = EraMonthText(m);
+    const QString text = PrintedEraText(m, EraTextPart::Month);
     const int year = text.indexOf(QChar(u'年'));
     const QString yearPart = text.left(year + 1);
     parts << (yearPart == lastYear ? text.mid(year + 1) : text) + QStringLiteral("分");

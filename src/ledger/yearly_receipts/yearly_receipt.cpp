@@ -24,7 +24,8 @@ QList<YearlyReceiptLine> PaymentLines(const PaymentSettlement& payment,
       YearlyReceiptLine line;
       line.label = debt.kind == DebtKind::Opening
                        ? QStringLiteral("繰越残高")
-                       : QStringLiteral("ご返金 (%1)").arg(EraMonthText(debt.billingMonth));
+                       : QStringLiteral("ご返金 (%1)")
+                             .arg(PrintedEraText(debt.billingMonth, EraTextPart::Month));
       line.other = debt.amount;
       lines << line;
       continue;

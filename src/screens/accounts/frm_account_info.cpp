@@ -169,10 +169,7 @@ bool FrmAccountInfo::SaveAccountFields() {
   PatientAccount account = typedAccount();
   try {
     if (!txtYuchoSymbol_->text().trimmed().isEmpty() || !txtYuchoNumber_->text().trimmed().isEmpty()) {
-      const YuchoAccount yucho = FromYuchoSymbolNumber(txtYuchoSymbol_->text(), txtYuchoNumber_->text());
-      account.bankCode = kYuchoBankCode;
-      account.branchCode = yucho.branchCode;
-      account.accountNumber = yucho.accountNumber;
+      SetYuchoAccount(account, txtYuchoSymbol_->text(), txtYuchoNumber_->text());
     }
     NormalizeAccount(account);
   } catch (const InputError& error) {

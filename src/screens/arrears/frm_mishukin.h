@@ -100,11 +100,13 @@ class FrmMishukin : public QDialog {
   void fillArrearsRow(int gridRow, const ArrearsRow& row);
   void fillTotalsRow(int gridRow, const QList<const ArrearsRow*>& shown);
   void showStatus(const QList<const ArrearsRow*>& shown);
+  QString statusAfterMonthEnd(const QList<const ArrearsRow*>& shown) const;
 
   // frm_mishukin_summary.cpp
   void setupSummary(QWidget* page);
   void showSummary();
-  void fillChart(QChart& chart) const;
+  // On paper the months' era texts write an era's first year 元年.
+  void fillChart(QChart& chart, bool onPaper = false) const;
 
   // frm_mishukin_print.cpp
   void PrintShownTab();
@@ -127,4 +129,6 @@ class FrmMishukin : public QDialog {
   QDate listMonth_;
   QList<ArrearsRow> rows_;         // every patient with a balance, in kana order
   QList<MonthFigures> summary_;
+  // The status line after the month's end, the part print also writes.
+  QString statusAfterMonthEnd_;
 };

@@ -128,17 +128,16 @@ void FrmMishukin::fillTotalsRow(int gridRow, const QList<const ArrearsRow*>& sho
     SetCellTextByID(grid, kAgeColumns[age], gridRow, ages[age].toPlainText());
 }
 
-// A line under the filters: what the list holds, or why it is empty.
+// A line under the filters: what the list holds, or why it is empty, after
+// the month's end ("令和8年11月末"), which print writes as paper does.
 void FrmMishukin::showStatus(const QList<const ArrearsRow*>& shown) {
-  const QString monthEnd = EraMonthText(listMonth_) + "末";
-  if (rows_.isEmpty()) {
-    lblStatus_->setText(monthEnd + "の未収金・過入金はありません。");
-    return;
-  }
-  if (shown.isEmpty()) {
-    lblStatus_->setText(monthEnd + ": 条件に合う利用者はいません。");
-    return;
-  }
+  statusAfterMonthEnd_ = statusAfterMonthEnd(shown);
+  lblStatus_->setText(EraMonthText(listMonth_) + "末" + statusAfterMonthEnd_);
+}
+
+QString FrmMishukin::statusAfterMonthEnd(const QList<const ArrearsRow*>& shown) const {
+  if (rows_.isEmpty()) return "の未収金・過入金はありません。";
+  if (shown.isEmpty()) return ": 条件に合う利用者はいません。";
   int debtors = 0, creditors = 0;
   Money owed, credit;
   for (const ArrearsRow* row : shown) {
@@ -150,10 +149,10 @@ void FrmMishukin::showStatus(const QList<const ArrearsRow*>& shown) {
       credit += row->figures.balance;
     }
   }
-  QString text = monthEnd + ": 未収 " + QString::number(debtors) + "名 " + YenText(owed);
+  QString text = ": 未収 " + QString::number(debtors) + "名 " + YenText(owed);
   if (creditors > 0)
     text += "、過入金 " + QString::number(creditors) + "名 " + YenText(credit);
-  lblStatus_->setText(text);
+  return text;
 }
 
 std::optional<std::int32_t> FrmMishukin::PatientOfRow(int row) const {

@@ -88,15 +88,14 @@ void DrawChart(document::Page& page, const QRectF& box,
 
 void FrmMishukin::PrintShownTab() {
   const bool arrearsTab = tabMain_->currentIndex() == 0;
-  const QString monthEnd = EraMonthText(listMonth_) + "末";
+  const QString monthEnd = PrintedEraText(listMonth_, EraTextPart::Month) + "末";
   document::DrawDocument draw;
   QString title;
   if (arrearsTab) {
     title = "未収金一覧";
-    const QStringList lines = {
-        monthEnd + "  経過月数: " + cboAge_->currentText() +
-            (chkCredit_->isChecked() ? "  過入金を含む" : ""),
-        lblStatus_->text()};
+    const QStringList lines = {monthEnd + "  経過月数: " + cboAge_->currentText() +
+                                   (chkCredit_->isChecked() ? "  過入金を含む" : ""),
+                               monthEnd + statusAfterMonthEnd_};
     const document::Table table =
         TableOfGrid(*fpsList_, {{"PAT_CD", "コード", 16}, {"PAT_NAME", "利用者氏名", 30},
                                 {"ZANDAKA", "残高", 20}, {"AGE0", "当月", 17},
@@ -113,14 +112,22 @@ void FrmMishukin::PrintShownTab() {
     };
   } else {
     title = "月次集計";
-    const QStringList lines = {EraMonthText(summary_.isEmpty() ? listMonth_ : summary_.first().month) +
-                               "〜" + EraMonthText(listMonth_)};
-    const document::Table table = TableOfGrid(
-        *fpsSummary_, {{"MONTH", "請求年月", 22}, {"CARE", "請求額(介護)", 20},
-                       {"JIHI", "請求額(自費)", 19}, {"OTHER", "その他", 16},
-                       {"SEIKYU", "請求額計", 20}, {"NYUKIN", "入金額", 20},
-                       {"MISHU", "月末未収残高", 22}, {"KANYU", "過入金", 18},
-                       {"NINZU", "未収人数", 15}});
+    const QStringList lines = {
+        PrintedEraText(summary_.isEmpty() ? listMonth_ : summary_.first().month,
+                       EraTextPart::Month) +
+        "〜" + PrintedEraText(listMonth_, EraTextPart::Month)};
+    document::Table table = TableOfGrid(*fpsSummary_, {{"MONTH", "請求年月", 22},
+                                                       {"CARE", "請求額(介護)", 20},
+                                                       {"JIHI", "請求額(自費)", 19},
+                                                       {"OTHER", "その他", 16},
+                                                       {"SEIKYU", "請求額計", 20},
+                                                       {"NYUKIN", "入金額", 20},
+                                                       {"MISHU", "月末未収残高", 22},
+                                                       {"KANYU", "過入金", 18},
+                                                       {"NINZU", "未収人数", 15}});
+    // The grid's rows are the months in order, then the totals.
+    for (int i = 0; i < summary_.size() && i < table.rows.size(); ++i)
+      table.rows[i][0] = PrintedEraText(summary_[i].month, EraTextPart::Month);
     draw = [=, this](document::Pages& pages) {
       double y = pages.flowTable(table, DrawHead(pages.page(), title, lines)) + 6;
       constexpr double kChartHeight = 110;
@@ -129,7 +136,7 @@ void FrmMishukin::PrintShownTab() {
         y = 0;
       }
       DrawChart(pages.page(), {0, y, pages.page().width(), kChartHeight},
-                [this](QChart& chart) { fillChart(chart); });
+                [this](QChart& chart) { fillChart(chart, true); });
       return true;
     };
   }

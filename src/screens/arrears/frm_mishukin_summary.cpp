@@ -25,11 +25,15 @@ namespace {
 // A count shown in an amount column: right-aligned and a number in Excel.
 ColumnSpec CountColumn(const QString& id, const QString& header) { return MoneyColumn(id, header); }
 
+QString monthText(const QDate& month, bool onPaper) {
+  return onPaper ? PrintedEraText(month, EraTextPart::Month) : EraMonthText(month);
+}
+
 // The month under its bars: the era year and the month ("8年11月"); the
 // table beside it names the era.
-QString shortMonthLabel(const QDate& month) {
-  const QString eraText = EraMonthText(month);
-  const qsizetype yearStart = eraText.indexOf(QRegularExpression("[0-9]"));
+QString shortMonthLabel(const QDate& month, bool onPaper) {
+  const QString eraText = monthText(month, onPaper);
+  const qsizetype yearStart = eraText.indexOf(QRegularExpression("[0-9元]"));
   return yearStart > 0 ? eraText.mid(yearStart) : eraText;
 }
 
@@ -101,7 +105,7 @@ void FrmMishukin::showSummary() {
 
 // Bars of what was billed and paid, and a line of what was still out at
 // each month's end, over the months' names; drawn again from scratch.
-void FrmMishukin::fillChart(QChart& chart) const {
+void FrmMishukin::fillChart(QChart& chart, bool onPaper) const {
   // Axis labels with digit grouping: "1,500,000".
   chart.setLocalizeNumbers(true);
   chart.setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
@@ -122,7 +126,7 @@ void FrmMishukin::fillChart(QChart& chart) const {
     *billedSet << chartValue(m.billedTotal);
     *paidSet << chartValue(m.paid);
     outstanding->append(i, chartValue(m.outstanding));
-    months << shortMonthLabel(m.month);
+    months << shortMonthLabel(m.month, onPaper);
     for (qreal value : {chartValue(m.billedTotal), chartValue(m.paid), chartValue(m.outstanding)}) {
       lowest = std::min(lowest, value);
       highest = std::max(highest, value);
@@ -147,6 +151,7 @@ void FrmMishukin::fillChart(QChart& chart) const {
     series->attachAxis(monthAxis);
     series->attachAxis(yenAxis);
   }
-  chart.setTitle("月次集計 (" + EraMonthText(summary_.isEmpty() ? listMonth_ : summary_.first().month) +
-                 "〜" + EraMonthText(listMonth_) + ")");
+  chart.setTitle("月次集計 (" +
+                 monthText(summary_.isEmpty() ? listMonth_ : summary_.first().month, onPaper) +
+                 "〜" + monthText(listMonth_, onPaper) + ")");
 }

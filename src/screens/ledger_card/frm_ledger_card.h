@@ -78,6 +78,8 @@ class FrmLedgerCard : public QDialog {
   void showHead();
   void fillMonths(const CardPeriod& period);
   void fillMonthRow(int row, const CardMonth& month);
+  // The month a row of the list shows; nothing for the totals row.
+  const CardMonth* monthOfRow(int row) const;
   void fillTotalsRow(int row, const std::vector<const CardMonth*>& shown);
   void showDetailOfRow(int row);
 

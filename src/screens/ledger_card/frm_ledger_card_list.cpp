@@ -227,15 +227,18 @@ void FrmLedgerCard::fillTotalsRow(int row, const std::vector<const CardMonth*>& 
   grid.setRowData(row, kTotalsRow);
 }
 
+const CardMonth* FrmLedgerCard::monthOfRow(int row) const {
+  if (row < 1 || row > fpsList_->maxRows()) return nullptr;
+  const std::int32_t index = fpsList_->rowData(row);
+  if (index == kTotalsRow || index < 0 || index >= static_cast<std::int32_t>(months_.size()))
+    return nullptr;
+  return &months_[index];
+}
+
 // The month's seikyu rows as stored, cancelling rows of a re-import
 // included, and its payments; nothing for the totals row.
 void FrmLedgerCard::showDetailOfRow(int row) {
-  const CardMonth* month = nullptr;
-  if (row >= 1 && row <= fpsList_->maxRows()) {
-    const std::int32_t index = fpsList_->rowData(row);
-    if (index != kTotalsRow && index >= 0 && index < static_cast<std::int32_t>(months_.size()))
-      month = &months_[index];
-  }
+  const CardMonth* month = monthOfRow(row);
   lblDetail_->setText(month ? "請求明細(&D) " + CardMonthText(month->claimDate) : "請求明細(&D)");
 
   RedrawOff detailOff(*fpsDetail_);

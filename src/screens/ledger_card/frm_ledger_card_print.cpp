@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "platform/print_preview.h"
+#include "core/billing_month.h"
 #include "document/document.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
@@ -53,20 +54,28 @@ void FrmLedgerCard::PrintCard() {
   months.columns.append({"点検", kMarkWidth, Qt::AlignCenter});
   document::Table notes{.columns = {{"請求年月", 27}, {"記録の食い違い", 153}}};
   for (int row = 1; row <= grid.maxRows(); ++row) {
+    // Paper writes an era's first year 元年; the totals row keeps its label.
+    const CardMonth* month = monthOfRow(row);
+    const QString monthText =
+        month ? PrintedCardMonthText(month->claimDate) : GetCellTextByID(grid, "CLAIM_MONTH", row);
     QStringList cells;
-    for (const PrintColumn& column : kColumns) cells << cellForPaper(grid, column.id, row);
+    for (const PrintColumn& column : kColumns)
+      cells << (column.id == "CLAIM_MONTH" ? monthText : cellForPaper(grid, column.id, row));
     const QString mark = grid.rowMark(row);
     cells << (mark.isEmpty() ? QString() : "※");
     months.rows.append(cells);
     for (const QString& note : mark.split('\n', Qt::SkipEmptyParts))
-      notes.rows.append({GetCellTextByID(grid, "CLAIM_MONTH", row), note});
+      notes.rows.append({monthText, note});
   }
   months.totalRows = {grid.maxRows() - 1};
 
   const QString who = Head(kCode)->text() + "　" + Head(kName)->text();
+  const auto periodEnd = [](const std::optional<QDate>& month) {
+    return month ? PrintedEraText(*month, EraTextPart::Month) : QString();
+  };
   QString period = "全期間";
   if (shownPeriod_.from || shownPeriod_.to)
-    period = Text1(kFrom)->text() + " ～ " + Text1(kTo)->text();
+    period = periodEnd(shownPeriod_.from) + " ～ " + periodEnd(shownPeriod_.to);
   const QString today = QDate::currentDate().toString("yyyy/MM/dd");
 
   const document::DrawDocument draw = [&](document::Pages& pages) {

@@ -233,8 +233,8 @@ void FrmStatements::issue(Output output) {
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok, warning, this);
   if (output == Output::Pdf && !chooseFile(*request)) return;
 
-  const QString title =
-      QStringLiteral("%1 %2分").arg(StatementKindTitle(request->kind), EraMonthText(month_));
+  const QString title = QStringLiteral("%1 %2分").arg(StatementKindTitle(request->kind),
+                                                      PrintedEraText(month_, EraTextPart::Month));
   const document::Outcome outcome = output == Output::Pdf
                                         ? writePdf(selection->statements, *office, *request, title)
                                         : print(selection->statements, *office, *request, title);
