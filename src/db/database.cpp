@@ -119,6 +119,15 @@ QSqlQuery Db::query(const QString& sql) {
   return q;
 }
 
+QSqlQuery Db::query(const QString& sql, const QVariantList& values) {
+  QSqlQuery q(db_);
+  q.setForwardOnly(true);
+  if (!q.prepare(sql)) throw toDbError(q.lastError());
+  for (int i = 0; i < values.size(); ++i) q.bindValue(i, values[i]);
+  exec(q);
+  return q;
+}
+
 void Db::exec(const QString& sql) {
   QSqlQuery q(db_);
   bool cancelled = false;
@@ -129,6 +138,13 @@ void Db::exec(QSqlQuery& prepared) {
   bool cancelled = false;
   if (!watched([&] { return prepared.exec(); }, cancelled))
     throw toDbError(prepared.lastError(), cancelled);
+}
+
+bool Db::fetch(QSqlQuery& query) {
+  bool cancelled = false;
+  const bool fetched = watched([&] { return query.next(); }, cancelled);
+  if (query.lastError().isValid()) throw toDbError(query.lastError(), cancelled);
+  return fetched;
 }
 
 void Db::execWithoutWaiting(const QString& sql) {
@@ -209,13 +225,6 @@ void Db::rollback() {
 
 void CheckQuery(const QSqlQuery& query) {
   if (query.lastError().isValid()) throw toDbError(query.lastError());
-}
-
-QString BuildConnectString() {
-  const DbSettings& s = dbSettings();
-  return "ODBC;DSN=horo5;DRIVER={Firebird/InterBase(r) driver};" + QString("CHARSET=") + s.CharSet +
-         ";" + "UID=" + s.UserName + ";PWD=" + s.Password + ";" + "DBNAME=" + s.Server + ":" +
-         s.Path + ";" + "PORT=" + s.Port + ";";
 }
 
 std::unique_ptr<Db> OpenWorkDatabase() {
