@@ -202,7 +202,7 @@ BareCost timeBarePayments(const ScratchDatabase& scratch, const QDate& month,
 struct CarryForwardTimes {
   double first;         // the first call of a transaction: prepared there
   double again;         // a further call in the same transaction
-  double monthByMonth;  // the walk month by month, for comparison
+  double monthByMonth;  // each later month stored by the month row writer, for comparison
 };
 
 CarryForwardTimes timeCarryForward(const ScratchDatabase& scratch, std::int32_t patientId,
@@ -221,7 +221,7 @@ CarryForwardTimes timeCarryForward(const ScratchDatabase& scratch, std::int32_t 
     timer.start();
     const QDate last = AddMonths(kFirstHistoryMonth, 59);
     for (QDate d = AddMonths(month, 1); d <= last; d = AddMonths(d, 1))
-      RecalcBalanceRow(*db, patientId, d);
+      StoreMonthBalance(*db, patientId, d);
     monthByMonth.push_back(timer.nsecsElapsed() / 1e6);
   }
   return {Median(first), Median(again), Median(monthByMonth)};

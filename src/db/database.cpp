@@ -140,6 +140,13 @@ void Db::exec(QSqlQuery& prepared) {
     throw toDbError(prepared.lastError(), cancelled);
 }
 
+bool Db::fetch(QSqlQuery& query) {
+  bool cancelled = false;
+  const bool fetched = watched([&] { return query.next(); }, cancelled);
+  if (query.lastError().isValid()) throw toDbError(query.lastError(), cancelled);
+  return fetched;
+}
+
 void Db::execWithoutWaiting(const QString& sql) {
   static const char kNoWaitWrite[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency,
                                       isc_tpb_nowait};
@@ -218,13 +225,6 @@ void Db::rollback() {
 
 void CheckQuery(const QSqlQuery& query) {
   if (query.lastError().isValid()) throw toDbError(query.lastError());
-}
-
-QString BuildConnectString() {
-  const DbSettings& s = dbSettings();
-  return "ODBC;DSN=horo5;DRIVER={Firebird/InterBase(r) driver};" + QString("CHARSET=") + s.CharSet +
-         ";" + "UID=" + s.UserName + ";PWD=" + s.Password + ";" + "DBNAME=" + s.Server + ":" +
-         s.Path + ";" + "PORT=" + s.Port + ";";
 }
 
 std::unique_ptr<Db> OpenWorkDatabase() {

@@ -66,7 +66,7 @@ class Db {
   // only.  Throws DbError when it fails.
   QSqlQuery query(const QString& sql);
   // The same with `?` placeholders bound to `values` in order (ids, dates
-  // and texts, never amounts).
+  // and texts, never amounts), prepared anew each call.
   QSqlQuery query(const QString& sql, const QVariantList& values);
   // Executes a statement; throws DbError when it fails.
   void exec(const QString& sql);
@@ -80,6 +80,10 @@ class Db {
 
   // Executes a statement prepared on connection() with its values bound.
   void exec(QSqlQuery& prepared);
+  // Fetches the query's next row as a statement runs, under the lock-wait
+  // limit: a selectable EXECUTE BLOCK does its writes while it is fetched.
+  // Throws DbError when the fetch fails.
+  bool fetch(QSqlQuery& query);
 
   // Executes one ASCII statement in a transaction of its own and commits it,
   // failing at once, as a lock conflict, where it would wait for another
@@ -130,8 +134,6 @@ class Transaction {
 // Throws DbError when the query's last step failed.  Call after every fetch
 // loop: the driver ends next() silently on a fetch error.
 void CheckQuery(const QSqlQuery& query);
-
-QString BuildConnectString();
 
 // The everyday opener: loads the settings when start-up has not, and opens a
 // new connection.  Failures reach the caller as DbError.

@@ -33,24 +33,6 @@ TEST(Database, NextIdOnAMissingTableFailsWithTheDatabaseError) {
   }
 }
 
-TEST(Database, TheConnectStringCarriesTheSettingsAsTheyAre) {
-  TempProgramFolder folder;
-  DbSettings& s = dbSettings();
-  s.Server = "db.example";
-  s.Path = "C:\\Program Files\\horo4.5\\data\\horo.fdb";
-  s.UserName = "sysdba";
-  s.Password = "pass word;x";
-  s.CharSet = "SJIS_0208";
-  s.Port = "3050";
-  EXPECT_EQ(BuildConnectString(),
-            "ODBC;DSN=horo5;DRIVER={Firebird/InterBase(r) driver};CHARSET=SJIS_0208;UID=sysdba;"
-            "PWD=pass word;x;DBNAME=db.example:C:\\Program Files\\horo4.5\\data\\horo.fdb;"
-            "PORT=3050;");
-  s = DbSettings{};
-  EXPECT_EQ(BuildConnectString(),
-            "ODBC;DSN=horo5;DRIVER={Firebird/InterBase(r) driver};CHARSET=;UID=;PWD=;DBNAME=:;PORT=;");
-}
-
 // Bound statements run in the handle's open transaction, once prepared and
 // then reused until it ends; outside a transaction each commits on its own,
 // an EXECUTE BLOCK too (the driver would otherwise leave it uncommitted).

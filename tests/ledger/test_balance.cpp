@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ledger/balances/balance.h"
+#include "ledger/balances/balance_sql.h"
 #include "core/billing_month.h"
 #include "core/money.h"
 #include "scratch_database.h"
@@ -43,10 +44,31 @@ std::ostream& operator<<(std::ostream& out, const Row& r) {
 
 QString text(Money m) { return m.toPlainText(); }
 
+// The balance carried into the month: the kurikoshi of the patient's latest
+// row before it, a NULL one counting as 0; nothing without such a row.
+std::optional<Money> CarryInto(Db& db, std::int32_t patientId, const QDate& month) {
+  QSqlQuery q = db.query("SELECT " +
+                         ExactMoneySql(EarlierCarrySql(QString::number(patientId), SqlDate(month))) +
+                         " FROM RDB$DATABASE");
+  std::optional<Money> carry;
+  if (q.next()) carry = MoneyFromField(q.value(0));
+  CheckQuery(q);
+  return carry;
+}
+
+// The reference the carry-forward is measured against, one row at a time:
+// the month's row, if any, gets the balance carried into it as zenzan and
+// zenzan + seikyu - nyukin (computed by the server) as kurikoshi.
+void RederiveRowFromCarry(Db& db, std::int32_t patientId, const QDate& month) {
+  const QString previous = text(CarryInto(db, patientId, month).value_or(Money()));
+  db.exec("UPDATE zandaka SET zenzan=" + previous + ",kurikoshi=" + previous + "+seikyu-nyukin" +
+          " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(month));
+}
+
 // The carry-forward walked month by month, one calendar month after another
 // up to the patient's last row, each month that has a row re-derived by
-// RecalcBalanceRow from the row before it.  PropagateBalances must leave
-// exactly what this leaves.
+// RederiveRowFromCarry.  PropagateBalances must leave exactly what this
+// leaves.
 void MonthByMonthPropagate(Db& db, std::int32_t patientId, const QDate& month) {
   QDate last;
   {
@@ -58,7 +80,7 @@ void MonthByMonthPropagate(Db& db, std::int32_t patientId, const QDate& month) {
   if (!last.isValid()) return;
   const QDate first(month.year(), month.month(), 1);
   for (QDate d = AddMonths(first, 1); d <= last; d = AddMonths(d, 1))
-    RecalcBalanceRow(db, patientId, d);
+    RederiveRowFromCarry(db, patientId, d);
 }
 
 // One scratch database for the whole file; each test uses its own patients.
@@ -83,7 +105,7 @@ class Balance : public ::testing::Test {
   }
   // What the payment entry does to an existing row before it propagates.
   void writeRow(std::int32_t patient, QDate month, Money seikyu, Money nyukin) {
-    const Money zenzan = GetPrevCarryOver(*db_, patient, month).value_or(Money());
+    const Money zenzan = CarryInto(*db_, patient, month).value_or(Money());
     db_->exec("UPDATE zandaka SET zenzan=" + text(zenzan) + ",seikyu=" + text(seikyu) +
               ",nyukin=" + text(nyukin) + ",kurikoshi=" + text(zenzan + seikyu - nyukin) +
               " WHERE patient_id=" + QString::number(patient) + " AND claim_date=" +
@@ -172,18 +194,19 @@ std::string chainViolations(const Table& table) {
 
 }  // namespace
 
-TEST_F(Balance, GetPrevCarryOverTakesTheLatestEarlierRow) {
+TEST_F(Balance, PreviousBalanceTakesTheLatestEarlierRowAndIsNothingWithoutOne) {
   const std::int32_t p = 100;
-  EXPECT_EQ(GetPrevCarryOver(*db_, p, kDec), std::nullopt);
+  EXPECT_EQ(PreviousBalance(*db_, p, kDec), std::nullopt);
   insertRow(p, QDate(2007, 6, 1), Money(), yen(100), Money());
   insertRow(p, kOct, yen(100), yen(-2350), Money());
   insertRow(p, kDec, yen(-2250), yen(5), Money());
-  EXPECT_EQ(GetPrevCarryOver(*db_, p, QDate(2007, 6, 1)), std::nullopt);
-  EXPECT_EQ(GetPrevCarryOver(*db_, p, kOct), yen(100));
-  EXPECT_EQ(GetPrevCarryOver(*db_, p, kNov), yen(-2250));
-  EXPECT_EQ(GetPrevCarryOver(*db_, p, kDec), yen(-2250));  // the month itself does not count
-  EXPECT_EQ(GetPrevCarryOver(*db_, p, kJan), yen(-2245));
-  EXPECT_EQ(GetPrevCarryOver(*db_, p + 1, kJan), std::nullopt);
+  EXPECT_EQ(PreviousBalance(*db_, p, QDate(2007, 6, 1)), Money());  // its own opening balance
+  EXPECT_EQ(PreviousBalance(*db_, p, QDate(2007, 5, 1)), std::nullopt);
+  EXPECT_EQ(PreviousBalance(*db_, p, kOct), yen(100));
+  EXPECT_EQ(PreviousBalance(*db_, p, kNov), yen(-2250));
+  EXPECT_EQ(PreviousBalance(*db_, p, kDec), yen(-2250));
+  EXPECT_EQ(PreviousBalance(*db_, p, kJan), yen(-2245));
+  EXPECT_EQ(PreviousBalance(*db_, p + 1, kJan), std::nullopt);
 }
 
 TEST_F(Balance, OctoberNovemberDecember) {
@@ -231,8 +254,6 @@ TEST_F(Balance, EarliestRowGetsZenzanZero) {
   PropagateBalances(*db_, p, kOct);  // from the month before the earliest row
   EXPECT_EQ(row(p, kNov), (Row{Money(), yen(1000), Money(), yen(1000)}));
   EXPECT_EQ(row(p, kDec), (Row{yen(1000), yen(50), Money(), yen(1050)}));
-  RecalcBalanceRow(*db_, p, kOct);  // no row: nothing is written
-  EXPECT_EQ(row(p, kOct), Row{});
 }
 
 TEST_F(Balance, OverpaymentCarriesANegativeBalance) {
@@ -246,7 +267,7 @@ TEST_F(Balance, OverpaymentCarriesANegativeBalance) {
   EXPECT_EQ(row(p, kNov), (Row{yen(-3500), yen(2000), Money(), yen(-1500)}));
   EXPECT_EQ(row(p, kDec), (Row{yen(-1500), Money::fromUnits(5), Money(),
                                Money::fromUnits(-15000000 + 5)}));
-  EXPECT_EQ(GetPrevCarryOver(*db_, p, kJan), Money::fromUnits(-14999995));
+  EXPECT_EQ(PreviousBalance(*db_, p, kJan), Money::fromUnits(-14999995));
 }
 
 TEST_F(Balance, OtherPatientsAreNotTouched) {
@@ -279,7 +300,7 @@ TEST_F(Balance, RunsInsideTheCallersTransaction) {
     PropagateBalances(*db_, p, kOct);
     // The same handle sees its own uncommitted work...
     EXPECT_EQ(row(p, kDec).kurikoshi, yen(7000));
-    EXPECT_EQ(GetPrevCarryOver(*db_, p, kJan), yen(7000));
+    EXPECT_EQ(PreviousBalance(*db_, p, kJan), yen(7000));
     // ...another connection does not.
     auto other = scratch_->open();
     EXPECT_EQ(readTable(*other).at({p, kDec}).kurikoshi, yen(3000));
@@ -290,8 +311,8 @@ TEST_F(Balance, RunsInsideTheCallersTransaction) {
 TEST_F(Balance, ErrorsReachTheCaller) {
   ScratchDatabase noLedger(ScratchDatabase::Tables::None);
   auto db = noLedger.open();
-  EXPECT_THROW(GetPrevCarryOver(*db, 1, kOct), DbError);
-  EXPECT_THROW(RecalcBalanceRow(*db, 1, kOct), DbError);
+  EXPECT_THROW(PreviousBalance(*db, 1, kOct), DbError);
+  EXPECT_THROW(StoreMonthBalance(*db, 1, kOct), DbError);
   EXPECT_THROW(PropagateBalances(*db, 1, kOct), DbError);
 }
 
@@ -407,9 +428,9 @@ TEST_F(Balance, RandomChains) {
     const bool hasRow = model.count({patient, month}) > 0;
     SCOPED_TRACE("change " + std::to_string(change) + " (" + kinds[kind] + " month): patient " +
                  std::to_string(patient) + " " + month.toString(Qt::ISODate).toStdString());
-    // The writer: the month's row from GetPrevCarryOver and the month's sums.
+    // The writer: the month's row from the carry into it and the month's sums.
     auto write = [&] {
-      const Money zenzan = GetPrevCarryOver(*db_, patient, month).value_or(Money());
+      const Money zenzan = CarryInto(*db_, patient, month).value_or(Money());
       if (hasRow) {
         writeRow(patient, month, seikyu, nyukin);
       } else {
@@ -431,7 +452,7 @@ TEST_F(Balance, RandomChains) {
 // zenzan when its row holds one, else the latest earlier row's carry, else 0.
 TEST_F(Balance, PreviousBalanceIsTheMonthsZenzanElseTheLatestEarlierCarry) {
   const std::int32_t p = 9900;
-  EXPECT_EQ(PreviousBalance(*db_, p, kDec), Money());
+  EXPECT_EQ(PreviousBalance(*db_, p, kDec), std::nullopt);
   insertRaw(p, kOct, Money(), yen(100), Money(), yen(100));
   EXPECT_EQ(PreviousBalance(*db_, p, kOct), Money());      // the first row starts at 0
   EXPECT_EQ(PreviousBalance(*db_, p, kNov), yen(100));     // no row: October's carry
@@ -444,7 +465,7 @@ TEST_F(Balance, PreviousBalanceIsTheMonthsZenzanElseTheLatestEarlierCarry) {
   EXPECT_EQ(PreviousBalance(*db_, p, kJan), Money());      // a NULL carry counts as 0
   insertRaw(p, QDate(2008, 2, 1), Money::fromPlainText("987654321098.7654").value(), Money(),
             Money(), Money());
-  EXPECT_EQ(PreviousBalance(*db_, p, QDate(2008, 2, 1)).toPlainText(), "987654321098.7654");
+  EXPECT_EQ(PreviousBalance(*db_, p, QDate(2008, 2, 1))->toPlainText(), "987654321098.7654");
   // The suite shares its database: amounts no double holds stay in this test.
   db_->exec("DELETE FROM zandaka WHERE patient_id=9900");
 }
@@ -489,13 +510,13 @@ TEST_F(Balance, StoreMonthBalanceIsExactAndRefusesABalancePastTheRange) {
 namespace {
 
 // The carry-forward of one patient from `month` on, the month's own row
-// included, walked with the single-patient operations: RecalcBalanceRow for
-// the month and PropagateBalances after it when the patient has an earlier
+// included, walked with the single-patient operations: RederiveRowFromCarry
+// for the month and PropagateBalances after it when the patient has an earlier
 // row; otherwise the earliest row keeps its zenzan (the opening balance) and
 // only its kurikoshi is re-derived before the walk goes on from it.
 void WalkFromMonthIncluded(Db& db, std::int32_t patient, const QDate& month) {
-  if (GetPrevCarryOver(db, patient, month)) {
-    if (month.day() == 1) RecalcBalanceRow(db, patient, month);
+  if (CarryInto(db, patient, month)) {
+    if (month.day() == 1) RederiveRowFromCarry(db, patient, month);
     PropagateBalances(db, patient, month);
     return;
   }

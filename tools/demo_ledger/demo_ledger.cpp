@@ -140,10 +140,7 @@ int enterPayments(const QDate& month, int monthIndex, const QDate& today, quint3
       const bool late = habit == Habit::Late || random() % 100 < 5;
       payment.paidOn = counterDay(month, late, random, today);
     }
-    RunWrite(db, [&](Db& write) {
-      StoreMonthPayment(write, payment);
-      StoreMonthBalance(write, patient.id, month);
-    });
+    RunWrite(db, [&](Db& write) { StoreMonthPaymentAndBalance(write, payment); });
     ++payments;
   }
   return payments;

@@ -5,6 +5,7 @@
 // inside the caller's transaction; errors reach the caller as DbError.
 
 #include <QDate>
+#include <QVariant>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -13,17 +14,16 @@
 
 class Db;
 
-// The balance the patient's `month` starts from, as the balance list shows it
-// when loaded now: the month's own stored zenzan when its row holds one (so
-// an opening balance in a first row stays), otherwise GetPrevCarryOver,
-// otherwise 0 (PreviousBalanceSql in balance_sql.h, the one rule).  Writers
-// read it inside their transaction, never from a screen that another
-// workstation may have made stale.
-Money PreviousBalance(Db& db, std::int32_t patientId, const QDate& month);
+// The balance the patient's `month` starts from, the ledger's one rule of
+// the previous balance (previous_balance.sql): the month's own stored zenzan
+// when its row holds one (so an opening balance in a first row stays),
+// otherwise the kurikoshi of the patient's latest row before the month (a
+// NULL one counting as 0); nothing when there is neither.  The month row
+// writer stores it (as 0 for nothing), the balance list shows it.
+std::optional<Money> PreviousBalance(Db& db, std::int32_t patientId, const QDate& month);
 
-// The sums of the patient's seikyu and nyukin amounts of the month; nothing
-// when the month has no such rows.
-std::optional<Money> MonthBilledSum(Db& db, std::int32_t patientId, const QDate& month);
+// The sum of the patient's nyukin amounts of the month; nothing when the
+// month has no such rows.
 std::optional<Money> MonthPaidSum(Db& db, std::int32_t patientId, const QDate& month);
 
 // A month's balance row as StoreMonthBalance wrote it.
@@ -34,18 +34,18 @@ struct MonthBalance {
   Money kurikoshi;
 };
 
-// Writes the patient's balance row of `month` (inserting it when missing)
-// from PreviousBalance and the month's seikyu and nyukin sums, then
-// re-derives every later month.  An amount beyond the range of money fails
-// as DbError, like any other failed write.
+// Writes the patient's balance row of `month` by the one writer
+// (month_balance_row.sql: the previous balance and the month's seikyu and
+// nyukin sums, inserting the row when missing), then re-derives every later
+// month, in one round trip.  A balance beyond the range of money is refused
+// as InputError and leaves the month's row as it was.
 MonthBalance StoreMonthBalance(Db& db, std::int32_t patientId, const QDate& month);
 
-// The balance carried into `month`: kurikoshi of the patient's latest row
-// before it, a NULL one counting as 0; nothing when there is no such row.
-std::optional<Money> GetPrevCarryOver(Db& db, std::int32_t patientId, const QDate& month);
-
-// Re-derives zenzan and kurikoshi of the patient's row for `month`, if any.
-void RecalcBalanceRow(Db& db, std::int32_t patientId, const QDate& month);
+// Runs a block that ends as month_balance_result.sql (such as
+// store_month_balance.sql) with `values` bound in order, and returns the
+// month's row it wrote.  Outside a transaction it runs in one of its own.
+// Throws InputError for a balance beyond the range of money, DbError.
+MonthBalance RunMonthBalanceBlock(Db& db, const QString& block, const QVariantList& values);
 
 // Re-derives, in month order, every row of the patient after `month`, in one
 // round trip to the server whatever the number of later months.
@@ -66,8 +66,8 @@ void PropagateBalances(Db& db, std::int32_t patientId, const QDate& month);
 //   none it is the patient's earliest row, whose zenzan is the opening balance
 //   and stays as stored (so kurikoshi = zenzan + seikyu - nyukin there too).
 // So for a patient with a row before `month` it leaves exactly what
-// RecalcBalanceRow for `month` followed by PropagateBalances from `month`
-// leaves.  Only rows whose values change are written; other patients' rows
+// re-deriving the month's own row from the balance carried into it followed
+// by PropagateBalances from `month` leaves.  Only rows whose values change are written; other patients' rows
 // are never touched.  Errors reach the caller as DbError.
 void PropagateBalancesForPatients(Db& db, const std::vector<std::int32_t>& patientIds,
                                   const QDate& month);

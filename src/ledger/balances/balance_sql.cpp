@@ -1,5 +1,7 @@
 #include "ledger/balances/balance_sql.h"
 
+#include "ledger/common/books_sql.h"
+
 QString LatestBalanceRowSql(const QString& value, const QString& patient, MonthBound bound,
                             const QString& month, const QString& condition) {
   const QString comparison = bound == MonthBound::Before ? "<" : "<=";
@@ -14,6 +16,6 @@ QString EarlierCarrySql(const QString& patient, const QString& month) {
 }
 
 QString PreviousBalanceSql(const QString& patient, const QString& month) {
-  return "COALESCE((SELECT M.ZENZAN FROM ZANDAKA M WHERE M.PATIENT_ID=" + patient +
-         " AND M.CLAIM_DATE=" + month + "), " + EarlierCarrySql(patient, month) + ")";
+  return BooksSql("balances/previous_balance.sql", {{"patient", patient}, {"month", month}})
+      .trimmed();
 }

@@ -29,7 +29,8 @@ QString EarlierCarrySql(const QString& patient, const QString& month);
 
 // The balance the patient's month starts from: the month's own zenzan when
 // its row holds one (so an opening balance in a first row stays), otherwise
-// EarlierCarrySql; NULL when there is neither.  The ledger's one rule of the
-// previous balance: the balance list shows it, a typed payment and a saved
-// billing detail store it, the statements print it.
+// the balance carried into the month; NULL when there is neither.  The
+// ledger's one rule of the previous balance (previous_balance.sql): the
+// balance list shows it, the month row writer stores it, the statements
+// print it.  `patient` and `month` may be `?`, each then bound twice.
 QString PreviousBalanceSql(const QString& patient, const QString& month);

@@ -10,23 +10,22 @@
 
 namespace {
 
-// The latest row up to the month of every listed patient: the inner FIRST 1
-// walks the descending (patient, month) index from the month down, so each
-// patient costs one index probe.
-QString listedLatestRowsQuery(const QDate& month) {
+// The latest row up to the month (bound) of every listed patient: the inner
+// FIRST 1 walks the descending (patient, month) index from the month down,
+// so each patient costs one index probe.
+QString listedLatestRowsQuery() {
   return "SELECT Z.PATIENT_ID, Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") +
          " FROM (SELECT P.PATIENT_ID, " +
-         LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::UpTo, SqlDate(month)) +
+         LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::UpTo, "CAST(? AS DATE)") +
          " AS LATEST FROM PATIENT P WHERE " + ListedPatientCondition() + ") L"
          " JOIN ZANDAKA Z ON Z.PATIENT_ID=L.PATIENT_ID AND Z.CLAIM_DATE=L.LATEST";
 }
 
-// The same of one patient, listed or not.
-QString latestRowQuery(std::int32_t patientId, const QDate& month) {
-  const QString patient = QString::number(patientId);
+// The same of one patient, listed or not: patient, patient, month bound.
+QString latestRowQuery() {
   return "SELECT Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") +
-         " FROM ZANDAKA Z WHERE Z.PATIENT_ID=" + patient + " AND Z.CLAIM_DATE=" +
-         LatestBalanceRowSql("Y.CLAIM_DATE", patient, MonthBound::UpTo, SqlDate(month));
+         " FROM ZANDAKA Z WHERE Z.PATIENT_ID=? AND Z.CLAIM_DATE=" +
+         LatestBalanceRowSql("Y.CLAIM_DATE", "?", MonthBound::UpTo, "?");
 }
 
 }  // namespace
@@ -55,7 +54,7 @@ BalanceRow BalanceRowFromQuery(const QSqlQuery& query, int firstColumn) {
 }
 
 std::optional<BalanceRow> LatestBalanceRow(Db& db, std::int32_t patientId, const QDate& month) {
-  QSqlQuery query = db.query(latestRowQuery(patientId, month));
+  QSqlQuery query = db.query(latestRowQuery(), {patientId, patientId, month});
   std::optional<BalanceRow> latest;
   if (query.next()) latest = BalanceRowFromQuery(query, 0);
   CheckQuery(query);
@@ -64,7 +63,7 @@ std::optional<BalanceRow> LatestBalanceRow(Db& db, std::int32_t patientId, const
 
 LatestBalances LatestBalances::Read(Db& db, const QDate& month) {
   LatestBalances balances;
-  QSqlQuery query = db.query(listedLatestRowsQuery(month));
+  QSqlQuery query = db.query(listedLatestRowsQuery(), {month});
   while (query.next()) {
     balances.rows_.insert(query.value(0).toInt(), BalanceRowFromQuery(query, 1));
   }
@@ -84,7 +83,7 @@ ShownBalance ShownBalanceOf(Db& db, std::int32_t patientId, const QDate& month,
   if (latest->claimDate == month) {
     shown.seikyu = latest->seikyu;
     shown.nyukin = latest->nyukin;
-    shown.zenzan = latest->zenzan ? latest->zenzan : GetPrevCarryOver(db, patientId, month);
+    shown.zenzan = latest->zenzan ? latest->zenzan : PreviousBalance(db, patientId, month);
   } else {
     // The latest row before the month carries its balance in, a NULL one as 0.
     shown.zenzan = latest->kurikoshi.value_or(Money());

@@ -1,24 +1,25 @@
 #include "ledger/balances/month_balance_sql.h"
 
 #include "ledger/balances/balance_chain_sql.h"
-#include "ledger/balances/balance_sql.h"
+#include "ledger/common/books_sql.h"
+
+QString BalanceChainDeclarations() {
+  static const QString text = BooksSql("balances/chain_declarations.sql");
+  return text;
+}
+
+QString BalanceChainStep() {
+  static const QString text = BooksSql("balances/chain_step.sql");
+  return text;
+}
+
+QString MonthBalanceSql(const QString& path, QHash<QString, QString> values) {
+  values.insert("patient", ": PATIENT_ID");
+  values.insert("month", ": BILLING_MONTH");
+  return BooksSql(path, values);
+}
 
 QString StoreMonthBalanceRowProcedure() {
-  const QString patient = ": PATIENT_ID";
-  const QString month = ": BILLING_MONTH";
-  const QString ofTheMonth = " WHERE patient_id = " + patient + " AND claim_date = " + month;
-  return "DECLARE PROCEDURE StoreMonthBalanceRow (PATIENT_ID INTEGER, BILLING_MONTH DATE)\nAS\n" +
-         BalanceChainDeclarations() +
-         "BEGIN\n"
-         "    chain_date = BILLING_MONTH;\n"
-         "    chain_carry = COALESCE(" + PreviousBalanceSql(patient, month) + ", 0);\n"
-         "    chain_seikyu = COALESCE((SELECT SUM(kingaku) FROM seikyu" + ofTheMonth + "), 0);\n"
-         "    chain_nyukin = COALESCE((SELECT SUM(kingaku) FROM nyukin" + ofTheMonth + "), 0);\n" +
-         BalanceChainStep() +
-         "    UPDATE OR INSERT INTO zandaka (claim_date, patient_id, zenzan, seikyu, nyukin,"
-         " kurikoshi)\n"
-         "      VALUES (" + month + ", " + patient + ", : new_zenzan, : chain_seikyu,"
-         " : chain_nyukin, : new_kurikoshi)\n"
-         "      MATCHING (patient_id, claim_date);\n"
-         "END\n";
+  static const QString text = MonthBalanceSql("balances/month_balance_row.sql");
+  return text;
 }

@@ -47,7 +47,7 @@ void writeChange(Db& db, std::int32_t patientId, const QDate& month,
                        change.providerId, change.amount, change.item);
       break;
     case BillingDetailChange::Removed:
-      if (change.id != -1) db.exec("DELETE FROM seikyu WHERE seikyu_id=" + QString::number(change.id));
+      if (change.id != -1) db.execPrepared("DELETE FROM seikyu WHERE seikyu_id=?", {change.id});
       break;
   }
 }
@@ -60,8 +60,9 @@ ListRows ReadBillingDetailRows(Db& db, std::int32_t patientId, const QDate& mont
               " (CAST (S.claim_date AS VARCHAR(16))) AS CLAIMDATE, S.claim_type AS DATATYPE") +
       ", S.provider_id, " + ExactMoneySql("S.kingaku") + " AS KINGAKU, S.remarks, 0 AS FLG" +
       ",P.PROVIDER_NAME" + " FROM seikyu S" + " LEFT JOIN PROVIDER P" +
-      " ON S.PROVIDER_ID=P.PROVIDER_ID" + " WHERE patient_id=" + QString::number(patientId) +
-      " AND claim_date=" + SqlDate(month) + " ORDER BY target_date, claim_type,seikyu_id"));
+      " ON S.PROVIDER_ID=P.PROVIDER_ID" + " WHERE patient_id=? AND claim_date=?" +
+      " ORDER BY target_date, claim_type,seikyu_id",
+      {patientId, month}));
 }
 
 MonthBalance SaveBillingDetail(std::int32_t patientId, const QDate& month,

@@ -1,51 +1,47 @@
 #include "ledger/payments/month_payment.h"
 
 #include "db/database.h"
+#include "ledger/balances/month_balance_sql.h"
+#include "ledger/common/books_sql.h"
 
 namespace {
 
-// Amounts travel as plain decimal text and the server converts them, so no
-// binary float ever stands between the amount and the column.
-const QString& storeBlock() {
-  static const QString block =
-      "EXECUTE BLOCK (PATIENT_ID INTEGER = ?, BILLING_MONTH DATE = ?, PAID_ON DATE = ?,"
-      " AMOUNT VARCHAR(40) = ?, REMARKS VARCHAR(200) = ?)\n"
-      "AS\n"
-      "DECLARE NEW_ID INTEGER;\n"
-      "BEGIN\n" +
-      StoreMonthPaymentPsql({": PATIENT_ID", ": BILLING_MONTH", ": PAID_ON",
-                             "CAST(: AMOUNT AS NUMERIC(18,4))", ": REMARKS", "NEW_ID"}) +
-      "END";
-  return block;
+// The payment's values as the block of store_payment_and_balance.sql takes
+// them.  Amounts travel as plain decimal
+// text and the server converts them, so no binary float ever stands between
+// the amount and the column.
+QVariantList paymentValues(const MonthPayment& payment) {
+  return {payment.patientId, payment.month, payment.paidOn, payment.amount.toPlainText(),
+          payment.remarks.isNull() ? QString("") : payment.remarks};
 }
 
 }  // namespace
 
 QString StoreMonthPaymentPsql(const MonthPaymentSql& names) {
-  const QString newId = names.newIdVariable;
-  return "  DELETE FROM NYUKIN WHERE PATIENT_ID = " + names.patient +
-         " AND CLAIM_DATE = " + names.month + ";\n"
-         "  SELECT COALESCE(MAX(NYUKIN_ID) + 1, 0) FROM NYUKIN INTO " + newId + ";\n"
-         "  INSERT INTO NYUKIN (NYUKIN_ID, PATIENT_ID, CLAIM_DATE, NYUKIN_DATE, PROVIDER_ID,"
-         " KINGAKU, REMARKS)\n"
-         "    VALUES (: " + newId + ", " + names.patient + ", " + names.month + ", " +
-         names.paidOn + ", NULL, " + names.amount + ", " + names.remarks + ");\n";
+  return BooksSql("payments/month_payment.sql", {{"patient", names.patient},
+                                                 {"month", names.month},
+                                                 {"paid_on", names.paidOn},
+                                                 {"amount", names.amount},
+                                                 {"remarks", names.remarks},
+                                                 {"new_id", names.newIdVariable}});
 }
 
-void StoreMonthPayment(Db& db, const MonthPayment& payment) {
-  db.execPrepared(storeBlock(),
-                  {payment.patientId, payment.month, payment.paidOn, payment.amount.toPlainText(),
-                   payment.remarks.isNull() ? QString("") : payment.remarks});
+MonthBalance StoreMonthPaymentAndBalance(Db& db, const MonthPayment& payment) {
+  static const QString block = MonthBalanceSql(
+      "payments/store_payment_and_balance.sql",
+      {{"month_payment", StoreMonthPaymentPsql({": PATIENT_ID", ": BILLING_MONTH", ": PAID_ON",
+                                                "CAST(: AMOUNT AS NUMERIC(18,4))", ": REMARKS",
+                                                "NEW_ID"})}});
+  return RunMonthBalanceBlock(db, block, paymentValues(payment));
 }
 
 MonthBalance EnterTypedPayment(Db& db, std::int32_t patientId, const QDate& month, Money amount,
                                const QDate& paidOn) {
-  StoreMonthPayment(db, {.patientId = patientId,
-                         .month = month,
-                         .paidOn = paidOn,
-                         .amount = amount,
-                         .remarks = QString("")});
-  return StoreMonthBalance(db, patientId, month);
+  return StoreMonthPaymentAndBalance(db, {.patientId = patientId,
+                                          .month = month,
+                                          .paidOn = paidOn,
+                                          .amount = amount,
+                                          .remarks = QString("")});
 }
 
 MonthBalance EnterTypedPayment(std::int32_t patientId, const QDate& month, Money amount,

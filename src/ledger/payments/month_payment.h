@@ -21,8 +21,8 @@ struct MonthPayment {
   QString remarks;  // stored as the empty text when empty
 };
 
-// The rule as PSQL statements, for a block that stores many payments at
-// once: each name is the SQL of the block's value (a parameter or a
+// The rule as PSQL statements (month_payment.sql), for a block that stores
+// many payments at once: each name is the SQL of the block's value (a parameter or a
 // variable written ": NAME", which Qt does not take for a placeholder of its
 // own) of the patient, the billing month, the entry day, the amount
 // (NUMERIC(18,4)) and the remarks; `newIdVariable` names an INTEGER variable
@@ -37,15 +37,17 @@ struct MonthPaymentSql {
 };
 QString StoreMonthPaymentPsql(const MonthPaymentSql& names);
 
-// Stores the payment on the caller's handle, and so in its transaction, in
-// one round trip.  Throws DbError: a key violation when another workstation
-// has just stored a payment with the same new id.
-void StoreMonthPayment(Db& db, const MonthPayment& payment);
+// Stores the payment, writes the month's balance row by the one writer and
+// carries it into the later months (StoreMonthBalance), on the caller's
+// handle in one round trip.  Returns the month's balance row as stored.
+// Throws InputError for a balance beyond the range of money, DbError.
+MonthBalance StoreMonthPaymentAndBalance(Db& db, const MonthPayment& payment);
 
 // A payment typed into the balance list, in one write of its own: the
 // patient's payment of the month becomes `amount`, received on `paidOn`
 // (the list's 入金日, today unless the office typed another day), and the
-// month's balance row and every later month follow (StoreMonthBalance).
+// month's balance row and every later month follow
+// (StoreMonthPaymentAndBalance, one round trip).
 // Returns the month's balance row as stored.  While another workstation
 // holds the same rows the write waits a few seconds, then gives up; a new
 // id stored elsewhere meanwhile is taken again once (RunWrite).  Throws

@@ -1,0 +1,2 @@
+${month_balance_row}
+${carry_forward_procedure}
