@@ -50,6 +50,8 @@ TEST(CommandArguments, EachCommandNamesAnArgumentOfNoOptionAndAnOptionItDoesNotT
       {{"--debit-request", "2026-11", "--out", "r.txt", "--date", "2026-11-27", "2026-11-30"},
        "2026-11-30 はどのオプションの値でもありません。--date は引落日を 2026-11-27 "
        "のように指定します。"},
+      {{"--debit-request", "2026-11", "--out", "r.txt", "--again", "yes"},
+       "yes はどのオプションの値でもありません。--again は値を取りません。"},
       {{"--check", "now"}, "now はどのオプションの値でもありません。--check は値を取りません。"},
       {{"--check", "--yes"}, "--check には使えないオプションです: --yes"},
       {{"--repair", "--backup", "old", "new"},
