@@ -84,7 +84,7 @@ double timeImport(BillingImportWindow& screen, const QDate& month, int* imported
   screen.SearchMonth();
   QElapsedTimer timer;
   timer.start();
-  *imported = screen.ImportSeikyu();  // nothing ticked: every row, after Yes
+  *imported = screen.ImportRows();  // nothing ticked: every row, after Yes
   return MsSince(timer);
 }
 

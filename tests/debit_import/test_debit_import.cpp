@@ -422,7 +422,7 @@ TEST_F(DebitImportTest, TheFileDialogStartsInTheFolderOfTheLastFile) {
 TEST_F(DebitImportTest, TheBalanceListOpensTheScreenAndReloadsAfterAnImport) {
   BalanceListWindow balanceList;
   balanceList.monthField()->setText("平成19年12月");
-  balanceList.openFileButton()->click();
+  balanceList.searchButton()->click();
   balanceList.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&balanceList));
   QPushButton* button = balanceList.debitButton();

@@ -39,11 +39,11 @@ constexpr int kGridLeft = 60;
 constexpr int kGridTop = 2280;
 constexpr int kRestoredWidth = 12705;
 constexpr int kRestoredHeight = 8475;
-// The additions' buttons stand in the free part of the top row, left to right
-// from beside 終了, one slot each.
-constexpr int kAdditionsLeft = 1335;
+// The buttons that open the other screens stand in the free part of the top
+// row, left to right from beside 終了, one slot each.
+constexpr int kScreenButtonsLeft = 1335;
 
-int AdditionLeft(int slot) { return kAdditionsLeft + slot * (kJobButtonWidth + kMargin); }
+int ScreenButtonLeft(int slot) { return kScreenButtonsLeft + slot * (kJobButtonWidth + kMargin); }
 
 }  // namespace
 
@@ -81,15 +81,15 @@ void BalanceListWindow::createControls() {
   };
 
   closeButton_ = makeButton("終了(&Q)", kMargin, 1215);
-  auto makeAdditionButton = [&](int slot, const QString& caption) {
-    return makeButton(caption, AdditionLeft(slot), kJobButtonWidth);
+  auto makeScreenButton = [&](int slot, const QString& caption) {
+    return makeButton(caption, ScreenButtonLeft(slot), kJobButtonWidth);
   };
   // The buttons that open the other screens, one slot each.
-  checkButton_ = makeAdditionButton(0, "点検(&C)");
-  statementsButton_ = makeAdditionButton(1, "請求書(&P)");
-  ledgerCardButton_ = makeAdditionButton(2, "元帳(&L)");
-  arrearsButton_ = makeAdditionButton(3, "未収金(&A)");
-  debitButton_ = makeAdditionButton(4, "口座振替(&B)");
+  checkButton_ = makeScreenButton(0, "点検(&C)");
+  statementsButton_ = makeScreenButton(1, "請求書(&P)");
+  ledgerCardButton_ = makeScreenButton(2, "元帳(&L)");
+  arrearsButton_ = makeScreenButton(3, "未収金(&A)");
+  debitButton_ = makeScreenButton(4, "口座振替(&B)");
   connect(checkButton_, &QPushButton::clicked, this, [this] {
     LedgerCheckWindow check(this);
     check.CheckAndShow();

@@ -121,7 +121,7 @@ bool BillingImportWindow::ImportMonth(const QDate& targetMonth) {
 
 // 取込: stores the ticked rows and says how many.
 void BillingImportWindow::importTickedRows() {
-  const int count = ImportSeikyu();
+  const int count = ImportRows();
   if (count > 0)
     ShowMessage(MsgIcon::Information, MsgButtons::Ok,
                 QString::number(count) + "件の請求情報を取り込みました。", this);

@@ -64,7 +64,7 @@ class BillingImportWindow : public QDialog {
   // because the field no longer shows the searched month; -1 after a
   // failure, which it has reported).  The rows are stored under the month
   // that was searched.
-  int ImportSeikyu();
+  int ImportRows();
 
   // An import that runs longer than this shows its progress with a Cancel
   // button.

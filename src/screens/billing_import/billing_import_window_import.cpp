@@ -27,7 +27,7 @@ bool BillingImportWindow::isTicked(int row) const {
   return list_->cellText(list_->colFromId("CHECK"), row) == "1";
 }
 
-int BillingImportWindow::ImportSeikyu() {
+int BillingImportWindow::ImportRows() {
   if (!listShowsFieldMonth()) return 0;
   const int checkCol = list_->colFromId("CHECK");
   bool anyTicked = false;
