@@ -21,7 +21,7 @@
 #include "ledger/arrears/monthly_summary.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
-#include "screens/arrears/frm_mishukin.h"
+#include "screens/arrears/arrears_window.h"
 
 namespace {
 
@@ -199,8 +199,8 @@ int main(int argc, char** argv) {
 
   // The whole screen: both reads, the patients' names and both grids.
   {
-    FrmMishukin screen;
-    screen.Text1(3)->setText(kListMonth.toString("yyyy/MM/dd"));
+    ArrearsWindow screen;
+    screen.monthField()->setText(kListMonth.toString("yyyy/MM/dd"));
     std::vector<double> loads;
     for (int run = 0; run < kRuns; ++run) {
       QElapsedTimer timer;

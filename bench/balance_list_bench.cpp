@@ -23,7 +23,7 @@
 #include "core/money.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
-#include "screens/balance_list/frm_zandaka.h"
+#include "screens/balance_list/balance_list_window.h"
 #include "db/database.h"
 
 namespace {
@@ -67,10 +67,10 @@ COMMIT;
 }
 
 
-double timeLoad(FrmZandaka& window) {
+double timeLoad(BalanceListWindow& window) {
   QElapsedTimer timer;
   timer.start();
-  window.LoadZandakaList();  // ends with the caption
+  window.LoadBalanceList();  // ends with the caption
   return timer.nsecsElapsed() / 1e6;
 }
 
@@ -113,10 +113,10 @@ double LatestBalance(Db& db, std::int32_t patientId) {
 
 // Payments of 3000 typed into the patient's row of the month's list, each
 // timed from the end of the edit to the stored balances.
-std::vector<double> timePayments(FrmZandaka& window, const QDate& month, std::int32_t patientId) {
-  window.Text1(3)->setText(month.toString("yyyy/MM/dd"));
-  window.LoadZandakaList();
-  ListGrid& grid = *window.fpsList();
+std::vector<double> timePayments(BalanceListWindow& window, const QDate& month, std::int32_t patientId) {
+  window.monthField()->setText(month.toString("yyyy/MM/dd"));
+  window.LoadBalanceList();
+  ListGrid& grid = *window.list();
   int row = 1;
   while (GetCellTextByID(grid, "PAT_ID", row).toInt() != patientId) ++row;
   const int nyukinCol = grid.colFromId("NYUKIN");
@@ -242,8 +242,8 @@ int main(int argc, char** argv) {
   PrintFigure("fill_s", fillSeconds, "s");
   scratch.useForProgram();
 
-  FrmZandaka window;  // its opening load is the current month's
-  window.Text1(3)->setText(kListMonth.toString("yyyy/MM/dd"));
+  BalanceListWindow window;  // its opening load is the current month's
+  window.monthField()->setText(kListMonth.toString("yyyy/MM/dd"));
   std::vector<double> loads;
   std::vector<double> selects;
   int selectedRows = 0;
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
   }
   const double load = Median(loads);
   const double select = Median(selects);
-  PrintFigure("list_rows", window.fpsList()->maxRows());
+  PrintFigure("list_rows", window.list()->maxRows());
   PrintFigure("one_select_rows", selectedRows);
   PrintFigure("load_list_ms", load, "ms");
   PrintFigure("one_select_ms", select, "ms");
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
   // makes them when the one query of all rows fails; on a sample of rows.
   {
     constexpr int kSampleRows = 200;
-    ListGrid& grid = *window.fpsList();
+    ListGrid& grid = *window.list();
     std::unique_ptr<Db> db = scratch.open();
     QElapsedTimer timer;
     timer.start();
@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
 
   // Payments in the month before a patient's history: 60 later months for
   // every patient, 120 for one whose history starts five years earlier.
-  window.chkShow0()->click();
+  window.hideZeroRowsBox()->click();
   const std::int32_t paidPatient = 1;
   const double payment60 = Median(timePayments(window, kPaymentMonth, paidPatient));
   const BareCost bare60 = timeBarePayments(scratch, kPaymentMonth, paidPatient);

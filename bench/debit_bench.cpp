@@ -21,7 +21,7 @@
 #include "platform/platform.h"
 #include "scratch_database.h"
 #include "ledger/debit_import/debit_preview.h"
-#include "screens/debit_import/frm_kouza_furikae.h"
+#include "screens/debit_import/debit_import_window.h"
 
 namespace {
 
@@ -172,8 +172,8 @@ int main(int argc, char** argv) {
   if (!out.open(QIODevice::WriteOnly) || out.write(resultFile()) < 0) return 1;
   out.close();
 
-  FrmKouzaFurikae screen;
-  screen.Text1(3)->setText(EraMonthText(kBillingMonth));
+  DebitImportWindow screen;
+  screen.monthField()->setText(EraMonthText(kBillingMonth));
   std::vector<double> previews;
   std::vector<double> fetches;
   int fetchedRows = 0;
@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     screen.OpenResultFile(path);  // reads the file, the ledger, fills the list
-    if (screen.Text1(2)->text() != kDebitDate.toString("yyyy/MM/dd")) {
-      screen.Text1(2)->setText(kDebitDate.toString("yyyy/MM/dd"));
+    if (screen.debitDateField()->text() != kDebitDate.toString("yyyy/MM/dd")) {
+      screen.debitDateField()->setText(kDebitDate.toString("yyyy/MM/dd"));
       screen.RefreshPreview();
     }
     previews.push_back(MsSince(timer));
@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
   }
   const double preview = Median(previews);
   const double fetch = Median(fetches);
-  PrintFigure("debit_preview_rows", screen.fpsList()->maxRows());
+  PrintFigure("debit_preview_rows", screen.list()->maxRows());
   PrintFigure("bare_fetch_rows", fetchedRows);
   PrintFigure("debit_preview_ms", preview, "ms");
   PrintFigure("bare_fetch_ms", fetch, "ms");

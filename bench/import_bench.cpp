@@ -23,7 +23,7 @@
 #include "core/billing_month.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
-#include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/billing_import/billing_import_window.h"
 #include "ledger/billing_import/seikyu_query.h"
 
 namespace {
@@ -74,17 +74,17 @@ double timeBareFetch(const ScratchDatabase& scratch, const QDate& month, int* ro
   QElapsedTimer timer;
   timer.start();
   std::unique_ptr<Db> db = scratch.open();
-  QSqlQuery query = db->query(SeikyuInfoQuery(month));
+  QSqlQuery query = db->query(BilledAmountQuery(month));
   *rows = ReadEveryValue(query);
   return MsSince(timer);
 }
 
-double timeImport(FrmHoroSeikyu& screen, const QDate& month, int* imported) {
-  screen.Text1(3)->setText(EraMonthText(month));
-  screen.SearchSeikyuInfo();
+double timeImport(BillingImportWindow& screen, const QDate& month, int* imported) {
+  screen.monthField()->setText(EraMonthText(month));
+  screen.SearchMonth();
   QElapsedTimer timer;
   timer.start();
-  *imported = screen.ImportSeikyu();  // nothing ticked: every row, after Yes
+  *imported = screen.ImportRows();  // nothing ticked: every row, after Yes
   return MsSince(timer);
 }
 
@@ -158,21 +158,21 @@ int main(int argc, char** argv) {
   PrintFigure("fill_s", fillSeconds, "s");
   scratch.useForProgram();
 
-  FrmHoroSeikyu screen;
-  screen.Text1(3)->setText(EraMonthText(kLastMonth));
+  BillingImportWindow screen;
+  screen.monthField()->setText(EraMonthText(kLastMonth));
   std::vector<double> searches;
   std::vector<double> fetches;
   int fetchedRows = 0;
   for (int run = 0; run < kSearchRuns; ++run) {
     QElapsedTimer timer;
     timer.start();
-    screen.cmdJob(1)->click();
+    screen.searchButton()->click();
     searches.push_back(MsSince(timer));
     fetches.push_back(timeBareFetch(scratch, kLastMonth, &fetchedRows));
   }
   const double search = Median(searches);
   const double fetch = Median(fetches);
-  PrintFigure("search_rows", screen.fpsList()->maxRows());
+  PrintFigure("search_rows", screen.list()->maxRows());
   PrintFigure("bare_fetch_rows", fetchedRows);
   PrintFigure("search_ms", search, "ms");
   PrintFigure("bare_fetch_ms", fetch, "ms");

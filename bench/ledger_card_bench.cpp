@@ -14,7 +14,7 @@
 #include "grid/list_grid.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
-#include "screens/ledger_card/frm_ledger_card.h"
+#include "screens/ledger_card/ledger_card_window.h"
 
 namespace {
 
@@ -69,10 +69,10 @@ COMMIT;
 double timeCard(std::int32_t patientId, int* monthRows) {
   QElapsedTimer timer;
   timer.start();
-  FrmLedgerCard card;
+  LedgerCardWindow card;
   card.LoadCard(patientId);
   const double ms = timer.nsecsElapsed() / 1e6;
-  *monthRows = card.fpsList()->maxRows();
+  *monthRows = card.list()->maxRows();
   return ms;
 }
 

@@ -21,9 +21,9 @@
 #include "ledger_fixture.h"
 #include "program_folder.h"
 #include "grid/list_grid.h"
-#include "screens/accounts/frm_account_info.h"
-#include "screens/balance_list/frm_zandaka.h"
-#include "screens/debit_import/frm_kouza_furikae.h"
+#include "screens/accounts/account_info_dialog.h"
+#include "screens/balance_list/balance_list_window.h"
+#include "screens/debit_import/debit_import_window.h"
 
 class AccountInfoTest : public LedgerTest {
  protected:
@@ -37,20 +37,20 @@ class AccountInfoTest : public LedgerTest {
 };
 
 TEST_F(AccountInfoTest, ShowsNamesBesideCodesAndStoresTheAccount) {
-  FrmAccountInfo screen(1);
+  AccountInfoDialog screen(1);
   EXPECT_EQ(screen.windowTitle(), "口座情報 - 001 山田　太郎");
-  EXPECT_EQ(screen.lblHistory()->text(), "口座は登録されていません。");
+  EXPECT_EQ(screen.historyLabel()->text(), "口座は登録されていません。");
   ASSERT_FALSE(ZenginTableVersion().isEmpty());
-  EXPECT_EQ(screen.lblZenginTable()->text(), "全銀協の一覧（zengin-code " + ZenginTableVersion() + "）");
+  EXPECT_EQ(screen.zenginTableLabel()->text(), "全銀協の一覧（zengin-code " + ZenginTableVersion() + "）");
   EXPECT_TRUE(AccessibilityProblems(&screen).isEmpty())
       << AccessibilityProblems(&screen).join('\n').toStdString();
-  screen.txtBank()->setText("1");
-  screen.txtBranch()->setText("1");
-  EXPECT_EQ(screen.lblBankName()->text(), "みずほ");
-  EXPECT_EQ(screen.lblBranchName()->text(), "東京営業部");
-  screen.cboType()->setCurrentIndex(1);
-  screen.txtNumber()->setText("123");
-  screen.txtHolder()->setText("やまだ　たろう");
+  screen.bankField()->setText("1");
+  screen.branchField()->setText("1");
+  EXPECT_EQ(screen.bankNameLabel()->text(), "みずほ");
+  EXPECT_EQ(screen.branchNameLabel()->text(), "東京営業部");
+  screen.typeBox()->setCurrentIndex(1);
+  screen.numberField()->setText("123");
+  screen.holderField()->setText("やまだ　たろう");
   ASSERT_TRUE(screen.SaveAccountFields()) << platform_.messageTexts().join('\n').toStdString();
   EXPECT_TRUE(platform_.messageTexts().isEmpty());
   const std::optional<PatientAccount> stored = ReadAccount(*db_, 1);
@@ -60,33 +60,33 @@ TEST_F(AccountInfoTest, ShowsNamesBesideCodesAndStoresTheAccount) {
   EXPECT_EQ(stored->accountType, "2");
   EXPECT_EQ(stored->accountNumber, "0000123");
   EXPECT_EQ(stored->holderName, "ﾔﾏﾀﾞ ﾀﾛｳ");
-  EXPECT_EQ(screen.txtHolder()->text(), "ﾔﾏﾀﾞ ﾀﾛｳ");
+  EXPECT_EQ(screen.holderField()->text(), "ﾔﾏﾀﾞ ﾀﾛｳ");
 
-  FrmAccountInfo again(1);
-  EXPECT_EQ(again.txtNumber()->text(), "0000123");
-  EXPECT_TRUE(again.lblHistory()->text().startsWith("変更履歴 1件")) << again.lblHistory()->text().toStdString();
+  AccountInfoDialog again(1);
+  EXPECT_EQ(again.numberField()->text(), "0000123");
+  EXPECT_TRUE(again.historyLabel()->text().startsWith("変更履歴 1件")) << again.historyLabel()->text().toStdString();
 }
 
 TEST_F(AccountInfoTest, YuchoSymbolAndNumberBecomeBank9900) {
-  FrmAccountInfo screen(1);
-  screen.txtYuchoSymbol()->setText("12345");
-  screen.txtYuchoNumber()->setText("12345671");
-  screen.txtHolder()->setText("ﾔﾏﾀﾞ");
+  AccountInfoDialog screen(1);
+  screen.yuchoSymbolField()->setText("12345");
+  screen.yuchoNumberField()->setText("12345671");
+  screen.holderField()->setText("ﾔﾏﾀﾞ");
   ASSERT_TRUE(screen.SaveAccountFields()) << platform_.messageTexts().join('\n').toStdString();
   const PatientAccount stored = ReadAccount(*db_, 1).value();
   EXPECT_EQ(stored.bankCode, "9900");
   EXPECT_EQ(stored.branchCode, "238");
   EXPECT_EQ(stored.accountNumber, "1234567");
-  EXPECT_EQ(screen.lblBankName()->text(), "ゆうちょ");
+  EXPECT_EQ(screen.bankNameLabel()->text(), "ゆうちょ");
 }
 
 TEST_F(AccountInfoTest, AnUnknownCodeAsksOnceAndARefusedFieldSaysWhy) {
-  FrmAccountInfo screen(1);
-  screen.txtBank()->setText("0002");
-  screen.txtBranch()->setText("001");
-  screen.txtNumber()->setText("1234567");
-  screen.txtHolder()->setText("ﾔﾏﾀﾞ");
-  EXPECT_EQ(screen.lblBankName()->text(), "（一覧にないコード）");
+  AccountInfoDialog screen(1);
+  screen.bankField()->setText("0002");
+  screen.branchField()->setText("001");
+  screen.numberField()->setText("1234567");
+  screen.holderField()->setText("ﾔﾏﾀﾞ");
+  EXPECT_EQ(screen.bankNameLabel()->text(), "（一覧にないコード）");
   platform_.answers.push_back(MsgAnswer::No);
   EXPECT_FALSE(screen.SaveAccountFields());
   ASSERT_EQ(platform_.messageTexts().size(), 1);
@@ -95,12 +95,12 @@ TEST_F(AccountInfoTest, AnUnknownCodeAsksOnceAndARefusedFieldSaysWhy) {
   platform_.answers.push_back(MsgAnswer::Yes);
   EXPECT_TRUE(screen.SaveAccountFields());
   // Asked once: saving the same code again does not ask.
-  screen.txtHolder()->setText("ﾔﾏﾀﾞ ﾀﾛｳ");
+  screen.holderField()->setText("ﾔﾏﾀﾞ ﾀﾛｳ");
   EXPECT_TRUE(screen.SaveAccountFields());
   EXPECT_EQ(platform_.messageTexts().size(), 2);
   EXPECT_EQ(ReadAccountHistory(*db_, 1).size(), 2);
 
-  screen.txtHolder()->setText("山田");
+  screen.holderField()->setText("山田");
   EXPECT_FALSE(screen.SaveAccountFields());
   EXPECT_TRUE(platform_.messageTexts().last().startsWith("預金者名: 「山」")) << platform_.messageTexts().last().toStdString();
 }
@@ -112,14 +112,14 @@ TEST_F(AccountInfoTest, WithoutTheBankTableShowsNoNamesAndNamesTheFile) {
   scratch_->useForProgram();
   const QString problem =
       "全銀協の一覧 " + folder.filePath("zengin.tsv") + " を読めませんでした（ファイルがありません）。";
-  FrmAccountInfo screen(1);
-  EXPECT_EQ(screen.lblZenginTable()->text(), problem);
-  screen.txtBank()->setText("0001");
-  screen.txtBranch()->setText("001");
-  screen.txtNumber()->setText("1234567");
-  screen.txtHolder()->setText("ﾔﾏﾀﾞ");
-  EXPECT_EQ(screen.lblBankName()->text(), "");
-  EXPECT_EQ(screen.lblBranchName()->text(), "");
+  AccountInfoDialog screen(1);
+  EXPECT_EQ(screen.zenginTableLabel()->text(), problem);
+  screen.bankField()->setText("0001");
+  screen.branchField()->setText("001");
+  screen.numberField()->setText("1234567");
+  screen.holderField()->setText("ﾔﾏﾀﾞ");
+  EXPECT_EQ(screen.bankNameLabel()->text(), "");
+  EXPECT_EQ(screen.branchNameLabel()->text(), "");
   platform_.answers.push_back(MsgAnswer::Yes);
   EXPECT_TRUE(screen.SaveAccountFields());
   EXPECT_EQ(platform_.messageTexts(), QStringList{problem + "\nこのまま保存しますか？"});
@@ -130,28 +130,28 @@ TEST_F(AccountInfoTest, WithoutTheBankTableShowsNoNamesAndNamesTheFile) {
 // account; 口座振替 opens the selected row's, and says so when no row is.
 TEST_F(AccountInfoTest, OpensFromThePatientRowAndFromTheDebitScreen) {
   addBalance(1, "2007/12/01", "0", "8000", "0", "8000");
-  FrmZandaka balanceList;
-  balanceList.Text1(3)->setText("平成19年12月");
-  balanceList.cmdJob(1)->click();
+  BalanceListWindow balanceList;
+  balanceList.monthField()->setText("平成19年12月");
+  balanceList.searchButton()->click();
   balanceList.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&balanceList));
   QAction* action = nullptr;
-  for (QAction* a : balanceList.fpsList()->actions())
+  for (QAction* a : balanceList.list()->actions())
     if (a->text() == "口座情報(&K)...") action = a;
   ASSERT_NE(action, nullptr);
-  balanceList.fpsList()->setActiveCell(1, 1);
+  balanceList.list()->setActiveCell(1, 1);
   QString title;
   QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<FrmAccountInfo*>(QApplication::activeModalWidget());
+    auto* dialog = qobject_cast<AccountInfoDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
     title = dialog->windowTitle();
-    dialog->cmdCancel()->click();
+    dialog->cancelButton()->click();
   });
   action->trigger();
   EXPECT_EQ(title, "口座情報 - 001 山田　太郎");
 
-  FrmKouzaFurikae debitScreen;
-  EXPECT_EQ(debitScreen.cmdJob(4)->text(), "口座情報(&K)");
-  debitScreen.cmdJob(4)->click();
+  DebitImportWindow debitScreen;
+  EXPECT_EQ(debitScreen.accountButton()->text(), "口座情報(&K)");
+  debitScreen.accountButton()->click();
   EXPECT_EQ(platform_.messageTexts(), QStringList({"口座情報を開く利用者の行を一覧で選んでください。"}));
 }

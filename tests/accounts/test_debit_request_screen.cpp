@@ -18,7 +18,7 @@
 #include "ledger/debit_request/debit_request_log.h"
 #include "ledger/debit_request/debit_settings.h"
 #include "screens/debit_request/debit_request_tab.h"
-#include "screens/debit_request/frm_debit_settings.h"
+#include "screens/debit_request/debit_settings_dialog.h"
 
 class DebitRequestScreenTest : public LedgerTest {
  protected:
@@ -63,35 +63,35 @@ class DebitRequestScreenTest : public LedgerTest {
 };
 
 TEST_F(DebitRequestScreenTest, SettingsDialogStoresWhatTheRequestNeeds) {
-  FrmDebitSettings settings;
+  DebitSettingsDialog settings;
   EXPECT_TRUE(AccessibilityProblems(&settings).isEmpty())
       << AccessibilityProblems(&settings).join('\n').toStdString();
-  EXPECT_EQ(settings.spnDebitDay()->value(), 27);
-  settings.txtConsignorCode()->setText("123");
+  EXPECT_EQ(settings.debitDayBox()->value(), 27);
+  settings.consignorCodeField()->setText("123");
   EXPECT_FALSE(settings.SaveDebitSettingsFields());
   EXPECT_TRUE(platform_.messageTexts().last().startsWith("委託者コード: 10桁")) << platform_.messageTexts().last().toStdString();
-  settings.txtConsignorCode()->setText("0001234567");
-  settings.txtConsignorName()->setText("ホロネ介護");
+  settings.consignorCodeField()->setText("0001234567");
+  settings.consignorNameField()->setText("ホロネ介護");
   EXPECT_FALSE(settings.SaveDebitSettingsFields());
   EXPECT_EQ(platform_.messageTexts().last(), "委託者名: 「介」は銀行が受け付けない文字です（4文字目）。");
-  settings.txtConsignorName()->setText("ホロネかいご");
-  settings.txtBank()->setText("1");
-  settings.txtBranch()->setText("1");
-  EXPECT_EQ(settings.lblBankName()->text(), "みずほ");
-  settings.txtNumber()->setText("7654321");
-  settings.spnDebitDay()->setValue(26);
-  EXPECT_EQ(settings.spnLeadDays()->value(), 5);
-  settings.spnLeadDays()->setValue(7);
-  settings.chkCrLf()->setChecked(false);
-  EXPECT_FALSE(settings.chkBankNames()->isChecked());
-  settings.chkBankNames()->setChecked(true);
+  settings.consignorNameField()->setText("ホロネかいご");
+  settings.bankField()->setText("1");
+  settings.branchField()->setText("1");
+  EXPECT_EQ(settings.bankNameLabel()->text(), "みずほ");
+  settings.numberField()->setText("7654321");
+  settings.debitDayBox()->setValue(26);
+  EXPECT_EQ(settings.leadDaysBox()->value(), 5);
+  settings.leadDaysBox()->setValue(7);
+  settings.crLfBox()->setChecked(false);
+  EXPECT_FALSE(settings.bankNamesBox()->isChecked());
+  settings.bankNamesBox()->setChecked(true);
   ASSERT_TRUE(settings.SaveDebitSettingsFields());
   const DebitSettings stored = ReadDebitSettings(*db_);
   EXPECT_EQ(stored.consignorName, "ﾎﾛﾈｶｲｺﾞ");
   EXPECT_EQ(stored.bankCode, "0001");
   EXPECT_EQ(stored.debitDay, 26);
   EXPECT_EQ(stored.leadDays, 7);
-  EXPECT_EQ(FrmDebitSettings().spnLeadDays()->value(), 7);
+  EXPECT_EQ(DebitSettingsDialog().leadDaysBox()->value(), 7);
   EXPECT_FALSE(stored.crlf);
   EXPECT_TRUE(stored.bankNames);
 }
@@ -102,18 +102,18 @@ TEST_F(DebitRequestScreenTest, TheTabShowsTheMonthAndWritesTheFile) {
   const QDate today = QDate::currentDate();
   const QDate month = QDate(today.year(), today.month(), 1).addMonths(2);
   const QString debitDate = DebitDateOfMonth(month, DebitSettings{}).toString("yyyy/MM/dd");
-  FrmKouzaFurikae screen;
-  screen.Text1(3)->setText(EraMonthText(month));
+  DebitImportWindow screen;
+  screen.monthField()->setText(EraMonthText(month));
   screen.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
   screen.tabs()->setCurrentWidget(screen.requestTab());
   DebitRequestTab& tab = *screen.requestTab();
-  EXPECT_EQ(tab.txtMonth()->text(), EraMonthText(month));
-  EXPECT_EQ(tab.txtDebitDate()->text(), debitDate);
-  EXPECT_EQ(rowTexts(tab.tblRows()),
+  EXPECT_EQ(tab.monthField()->text(), EraMonthText(month));
+  EXPECT_EQ(tab.debitDateField()->text(), debitDate);
+  EXPECT_EQ(rowTexts(tab.rowsTable()),
             QStringList({"001|山田　太郎|8,000円|0001 みずほ|001 東京営業部|普通|1234567|ﾔﾏﾀﾞ ﾀﾛｳ|001|1"}));
-  EXPECT_EQ(rowTexts(tab.tblLeftOut()), QStringList({"002|山田　太郎|3,000円|口座なし"}));
-  EXPECT_EQ(tab.lblTotals()->text(), "依頼 1件 合計 8,000円　／　対象外 1名");
+  EXPECT_EQ(rowTexts(tab.leftOutTable()), QStringList({"002|山田　太郎|3,000円|口座なし"}));
+  EXPECT_EQ(tab.totalsLabel()->text(), "依頼 1件 合計 8,000円　／　対象外 1名");
   EXPECT_EQ(AccessibilityProblems(&screen), QStringList());
 
   // Without the settings: said, nothing written.
@@ -126,7 +126,7 @@ TEST_F(DebitRequestScreenTest, TheTabShowsTheMonthAndWritesTheFile) {
 
   storeSettings();
   platform_.saveAnswers.push_back(path);
-  tab.cmdWrite()->click();
+  tab.writeButton()->click();
   EXPECT_TRUE(platform_.messageTexts().last().startsWith("依頼データを作成しました（1件 8,000円、対象外 1名）。"))
       << platform_.messageTexts().last().toStdString();
   QFile file(path);
@@ -135,7 +135,7 @@ TEST_F(DebitRequestScreenTest, TheTabShowsTheMonthAndWritesTheFile) {
   EXPECT_EQ(rows("SELECT COUNT(*) FROM HOSEIKYU_DEBIT_REQUEST_ROW"), QList<QStringList>({{"1"}}));
 
   // A debit date on a bank holiday is refused with the next business day.
-  tab.txtDebitDate()->setText("2026/11/28");
+  tab.debitDateField()->setText("2026/11/28");
   EXPECT_FALSE(tab.WriteRequestFile());
   EXPECT_TRUE(platform_.messageTexts().last().contains("2026/11/30")) << platform_.messageTexts().last().toStdString();
 }
@@ -147,7 +147,7 @@ TEST_F(DebitRequestScreenTest, APastDateIsRefusedACloseOneWarnedOfAndAMonthReque
   DebitRequestTab tab;
   tab.ShowMonth(month);
   const auto writeOn = [&](const QDate& date, const QString& file) {
-    tab.txtDebitDate()->setText(date.toString("yyyy/MM/dd"));
+    tab.debitDateField()->setText(date.toString("yyyy/MM/dd"));
     platform_.saveAnswers.clear();
     platform_.saveAnswers.push_back(files_.filePath(file));
     return tab.WriteRequestFile();

@@ -25,9 +25,9 @@
 #include "db/settings.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "screens/arrears/frm_mishukin.h"
-#include "screens/balance_list/frm_zandaka.h"
-#include "screens/ledger_card/frm_ledger_card.h"
+#include "screens/arrears/arrears_window.h"
+#include "screens/balance_list/balance_list_window.h"
+#include "screens/ledger_card/ledger_card_window.h"
 #include "pdf_reader.h"
 
 namespace {
@@ -39,16 +39,16 @@ class ArrearsScreenTest : public ArrearsTest {
   void SetUp() override {
     ArrearsTest::SetUp();
     fillArrearsFixture();
-    screen_ = std::make_unique<FrmMishukin>();
+    screen_ = std::make_unique<ArrearsWindow>();
   }
 
   void load(const QDate& month) {
-    screen_->Text1(3)->setText(month.toString("yyyy/MM/dd"));
+    screen_->monthField()->setText(month.toString("yyyy/MM/dd"));
     screen_->LoadArrears();
   }
 
-  ListGrid& list() { return *screen_->fpsList(); }
-  ListGrid& summary() { return *screen_->fpsSummary(); }
+  ListGrid& list() { return *screen_->list(); }
+  ListGrid& summary() { return *screen_->summaryList(); }
 
   QStringList column(ListGrid& grid, const QString& id) {
     QStringList values;
@@ -68,9 +68,9 @@ class ArrearsScreenTest : public ArrearsTest {
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* card = qobject_cast<FrmLedgerCard*>(QApplication::activeModalWidget());
+      auto* card = qobject_cast<LedgerCardWindow*>(QApplication::activeModalWidget());
       if (!card) return;
-      codes << card->Head(FrmLedgerCard::kCode)->text();
+      codes << card->codeField()->text();
       card->reject();
     });
     poll.start();
@@ -79,7 +79,7 @@ class ArrearsScreenTest : public ArrearsTest {
     return codes;
   }
 
-  std::unique_ptr<FrmMishukin> screen_;
+  std::unique_ptr<ArrearsWindow> screen_;
 };
 
 const QStringList kAmounts = {"ZANDAKA", "AGE0", "AGE1", "AGE2", "AGE3"};
@@ -102,7 +102,7 @@ TEST_F(ArrearsScreenTest, ListsTheDebtorsInKanaOrderWithTheirAgesAndATotalsRow) 
   EXPECT_EQ(row(8, kAmounts), QStringList({"87500", "16000", "23000", "7000", "41500"}));
   EXPECT_EQ(row(8, {"PAT_NAME"}), QStringList({"7名"}));
   EXPECT_EQ(screen_->PatientOfRow(8), std::nullopt);
-  EXPECT_TRUE(screen_->lblStatus()->text().contains("未収 7名 87,500円"));
+  EXPECT_TRUE(screen_->statusLabel()->text().contains("未収 7名 87,500円"));
   EXPECT_TRUE(screen_->windowTitle().contains("令和8年11月"));
 }
 
@@ -121,7 +121,7 @@ TEST_F(ArrearsScreenTest, TheAgeFilterKeepsDebtsAtLeastThatOldAndTheTotalsFollow
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minimumAge);
-    screen_->cboAge()->setCurrentIndex(c.minimumAge);
+    screen_->ageBox()->setCurrentIndex(c.minimumAge);
     EXPECT_EQ(column(list(), "PAT_CD"), c.codes);
     EXPECT_EQ(GetCellTextByID(list(), "ZANDAKA", list().maxRows()), c.totalBalance);
   }
@@ -129,16 +129,16 @@ TEST_F(ArrearsScreenTest, TheAgeFilterKeepsDebtsAtLeastThatOldAndTheTotalsFollow
 
 TEST_F(ArrearsScreenTest, CreditsAreListedOnRequestWithoutAges) {
   load(kNovember);
-  screen_->chkCredit()->toggle();  // as the accessibility action does
+  screen_->creditBox()->toggle();  // as the accessibility action does
   ASSERT_EQ(column(list(), "PAT_CD"),
             QStringList({"001", "002", "013", "004", "120", "007", "008", "009", "合計"}));
   EXPECT_EQ(row(4, kAmounts), QStringList({"-3000", "", "", "", ""}));
   EXPECT_EQ(row(4, {"LAST_DATE", "LAST_NYUKIN"}), QStringList({"2026/11/02", "8000"}));
   EXPECT_EQ(GetCellTextByID(list(), "ZANDAKA", 9), "84500");
-  EXPECT_TRUE(screen_->lblStatus()->text().contains("過入金 1名 -3,000円"));
+  EXPECT_TRUE(screen_->statusLabel()->text().contains("過入金 1名 -3,000円"));
 
   // Even with an age asked for: the box asked for the credits.
-  screen_->cboAge()->setCurrentIndex(3);
+  screen_->ageBox()->setCurrentIndex(3);
   EXPECT_EQ(column(list(), "PAT_CD"), QStringList({"002", "013", "004", "008", "009", "合計"}));
 }
 
@@ -157,40 +157,40 @@ TEST_F(ArrearsScreenTest, CodeAndKanaFiltersUseTheListsPatterns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code.toStdString() + " / " + c.kana.toStdString());
-    screen_->Text1(0)->setText(c.code);
-    screen_->Text1(1)->setText(c.kana);
-    QTest::keyClick(screen_->Text1(1), Qt::Key_Return);
+    screen_->patientCodeFilter()->setText(c.code);
+    screen_->kanaFilter()->setText(c.kana);
+    QTest::keyClick(screen_->kanaFilter(), Qt::Key_Return);
     EXPECT_EQ(column(list(), "PAT_CD"), c.codes);
   }
   // 検索 reads again with the filters as typed.
-  screen_->Text1(0)->setText("013");
-  screen_->Text1(1)->clear();
-  screen_->cmdJob(1)->click();
+  screen_->patientCodeFilter()->setText("013");
+  screen_->kanaFilter()->clear();
+  screen_->searchButton()->click();
   EXPECT_EQ(column(list(), "PAT_CD"), QStringList({"013", "合計"}));
 }
 
 TEST_F(ArrearsScreenTest, AMalformedPatternIsReportedAsOnTheBalanceListAndTheRowsStay) {
   load(kNovember);
   const QStringList before = column(list(), "PAT_CD");
-  screen_->Text1(1)->setText("[");
-  QTest::keyClick(screen_->Text1(1), Qt::Key_Return);
+  screen_->kanaFilter()->setText("[");
+  QTest::keyClick(screen_->kanaFilter(), Qt::Key_Return);
   EXPECT_EQ(column(list(), "PAT_CD"), before);
-  EXPECT_TRUE(screen_->lblStatus()->text().startsWith("読み込み中にエラーが発生しました (エラー番号:93:"))
-      << screen_->lblStatus()->text().toStdString();
+  EXPECT_TRUE(screen_->statusLabel()->text().startsWith("読み込み中にエラーが発生しました (エラー番号:93:"))
+      << screen_->statusLabel()->text().toStdString();
   EXPECT_TRUE(platform_.messages.isEmpty());
 }
 
 TEST_F(ArrearsScreenTest, AMonthWithoutLedgerRowsShowsAnEmptyListAndSaysSo) {
   load(QDate(2020, 1, 1));
   EXPECT_EQ(list().maxRows(), 0);
-  EXPECT_EQ(screen_->lblStatus()->text(), "令和2年1月末の未収金・過入金はありません。");
+  EXPECT_EQ(screen_->statusLabel()->text(), "令和2年1月末の未収金・過入金はありません。");
   EXPECT_EQ(summary().maxRows(), 13);  // twelve months of zeros and the totals
 
   // A month with only credits: an empty list until the box asks for them.
   exec("DELETE FROM zandaka WHERE patient_id<>4");
   load(kNovember);
   EXPECT_EQ(list().maxRows(), 0);
-  EXPECT_TRUE(screen_->lblStatus()->text().contains("条件に合う利用者はいません"));
+  EXPECT_TRUE(screen_->statusLabel()->text().contains("条件に合う利用者はいません"));
 }
 
 TEST_F(ArrearsScreenTest, ALostConnectionSaysWhyAndKeepsThePreviousList) {
@@ -253,7 +253,7 @@ TEST_F(ArrearsScreenTest, TheSummaryTableAndChartShowTheMonthsFigures) {
   EXPECT_EQ(summaryRow(13), QStringList({"合計", "57000", "17000", "3000", "77000", "28000", "",
                                          "", ""}));
 
-  QChart* chart = screen_->chtSummary();
+  QChart* chart = screen_->summaryChart();
   QBarSeries* bars = nullptr;
   QLineSeries* line = nullptr;
   for (QAbstractSeries* series : chart->series()) {
@@ -289,10 +289,10 @@ TEST_F(ArrearsScreenTest, ExcelSaveWritesTheTabShown) {
   QTemporaryDir dir;
   load(kNovember);
   platform_.saveAnswers.push_back(dir.filePath("arrears"));
-  screen_->cmdJob(3)->click();
-  screen_->tabMain()->setCurrentIndex(1);
+  screen_->exportButton()->click();
+  screen_->tabs()->setCurrentIndex(1);
   platform_.saveAnswers.push_back(dir.filePath("summary.xls"));
-  screen_->cmdJob(3)->click();
+  screen_->exportButton()->click();
   ASSERT_EQ(platform_.messages.size(), 2);
   EXPECT_EQ(platform_.messages[0].text, dir.filePath("arrears.xls") + " というファイル名で保存しました。");
 
@@ -313,12 +313,12 @@ TEST_F(ArrearsScreenTest, ExcelSaveWritesTheTabShown) {
 }
 
 TEST_F(ArrearsScreenTest, OpensFromTheBalanceListForTheListsMonth) {
-  FrmZandaka balanceList;
-  balanceList.Text1(3)->setText("2026/11/01");
-  balanceList.LoadZandakaList();
-  balanceList.Text1(3)->setText("2026/10/01");  // typed, not searched: the list stays November
+  BalanceListWindow balanceList;
+  balanceList.monthField()->setText("2026/11/01");
+  balanceList.LoadBalanceList();
+  balanceList.monthField()->setText("2026/10/01");  // typed, not searched: the list stays November
 
-  QPushButton* button = balanceList.cmdAddition(3);
+  QPushButton* button = balanceList.arrearsButton();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), "未収金(&A)");
   QDate shownMonth;
@@ -326,11 +326,11 @@ TEST_F(ArrearsScreenTest, OpensFromTheBalanceListForTheListsMonth) {
   QTimer poll;
   poll.setInterval(10);
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* arrears = qobject_cast<FrmMishukin*>(QApplication::activeModalWidget());
+    auto* arrears = qobject_cast<ArrearsWindow*>(QApplication::activeModalWidget());
     if (!arrears) return;
     poll.stop();
     shownMonth = arrears->ListMonth();
-    shownCodes = column(*arrears->fpsList(), "PAT_CD");
+    shownCodes = column(*arrears->list(), "PAT_CD");
     QTest::keyClick(arrears, Qt::Key_Escape);
   });
   poll.start();
@@ -343,7 +343,7 @@ TEST_F(ArrearsScreenTest, PrintsTheListOrTheSummaryWithItsChart) {
   QTemporaryDir dir;
   load(kNovember);
   platform_.previewPdf = dir.filePath("list.pdf");
-  screen_->cmdJob(4)->click();
+  screen_->printButton()->click();
   const QStringList listPages = pdf_reader::PageTexts(dir.filePath("list.pdf"));
   ASSERT_EQ(listPages.size(), 1);
   const QString list = listPages[0];
@@ -355,9 +355,9 @@ TEST_F(ArrearsScreenTest, PrintsTheListOrTheSummaryWithItsChart) {
   EXPECT_TRUE(list.contains("87,500")) << list.toStdString();
   EXPECT_TRUE(list.contains("41,500"));
 
-  screen_->tabMain()->setCurrentIndex(1);
+  screen_->tabs()->setCurrentIndex(1);
   platform_.previewPdf = dir.filePath("summary.pdf");
-  screen_->cmdJob(4)->click();
+  screen_->printButton()->click();
   const QString summaryText = pdf_reader::PageTexts(dir.filePath("summary.pdf")).join("\f");
   EXPECT_TRUE(summaryText.contains("月次集計"));
   EXPECT_TRUE(summaryText.contains("令和7年12月"));
@@ -372,16 +372,16 @@ TEST_F(ArrearsScreenTest, PrintsTheListOrTheSummaryWithItsChart) {
 TEST_F(ArrearsScreenTest, PrintWritesAnErasFirstYearGannenAndTheScreenKeepsItsForm) {
   QTemporaryDir dir;
   load(QDate(2019, 5, 1));
-  EXPECT_EQ(screen_->lblStatus()->text(), "令和1年5月末の未収金・過入金はありません。");
+  EXPECT_EQ(screen_->statusLabel()->text(), "令和1年5月末の未収金・過入金はありません。");
   platform_.previewPdf = dir.filePath("list.pdf");
-  screen_->cmdJob(4)->click();
+  screen_->printButton()->click();
   const QString list = pdf_reader::PageTexts(platform_.previewPdf).join("\f");
   EXPECT_TRUE(list.contains("令和元年5月末の未収金・過入金はありません。")) << list.toStdString();
 
-  screen_->tabMain()->setCurrentIndex(1);
+  screen_->tabs()->setCurrentIndex(1);
   EXPECT_EQ(GetCellTextByID(summary(), "MONTH", 12), "令和1年5月");
   platform_.previewPdf = dir.filePath("summary.pdf");
-  screen_->cmdJob(4)->click();
+  screen_->printButton()->click();
   const QString summaryText = pdf_reader::PageTexts(platform_.previewPdf).join("\f");
   for (const char* text : {"平成30年6月〜令和元年5月", "平成31年4月", "令和元年5月", "元年5月"})
     EXPECT_TRUE(summaryText.contains(text)) << text << "\n" << summaryText.toStdString();

@@ -19,7 +19,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger_fixture.h"
-#include "screens/balance_list/frm_zandaka.h"
+#include "screens/balance_list/balance_list_window.h"
 #include "db/database.h"
 
 // The caption up to the month: "ホロネア 請求入金額管理ツール (v1.0.0) 請求残高一覧(平成19年12月)".
@@ -39,18 +39,18 @@ class BalanceListTest : public LedgerTest {
   }
 
   // The window as start-up opens it, then searched for `month`.
-  FrmZandaka& openList(const QString& month = "平成19年12月") {
-    window_ = std::make_unique<FrmZandaka>();
+  BalanceListWindow& openList(const QString& month = "平成19年12月") {
+    window_ = std::make_unique<BalanceListWindow>();
     search(month);
     return *window_;
   }
 
   void search(const QString& month) {
-    window_->Text1(3)->setText(month);
-    window_->cmdJob(1)->click();
+    window_->monthField()->setText(month);
+    window_->searchButton()->click();
   }
 
-  ListGrid& grid() { return *window_->fpsList(); }
+  ListGrid& grid() { return *window_->list(); }
   QString cell(const QString& columnId, int row) { return GetCellTextByID(grid(), columnId, row); }
   QStringList amounts(int row) {
     return {cell("ZENZAN", row), cell("SEIKYU", row), cell("NYUKIN", row), cell("KURIKOSHI", row)};
@@ -70,5 +70,5 @@ class BalanceListTest : public LedgerTest {
     return values;
   }
 
-  std::unique_ptr<FrmZandaka> window_;
+  std::unique_ptr<BalanceListWindow> window_;
 };

@@ -25,8 +25,8 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "platform/platform.h"
-#include "screens/balance_list/frm_zandaka.h"
-#include "screens/billing_detail/frm_seikyu_meisai.h"
+#include "screens/balance_list/balance_list_window.h"
+#include "screens/billing_detail/billing_detail_editor.h"
 
 namespace {
 
@@ -70,26 +70,26 @@ QLineEdit* typeIntoCell(ListGrid& grid, const QString& columnId, int row, const 
   return editor;
 }
 
-FrmZandaka& balanceList() {
+BalanceListWindow& balanceList() {
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* list = qobject_cast<FrmZandaka*>(widget)) return *list;
+    if (auto* list = qobject_cast<BalanceListWindow*>(widget)) return *list;
   fail("no balance list");
   std::abort();
 }
 
 void typePayment(int patientId, const QString& text) {
-  ListGrid& grid = *balanceList().fpsList();
+  ListGrid& grid = *balanceList().list();
   typeIntoCell(grid, "NYUKIN", rowOfPatient(grid, patientId), text);
   announceTyped();
 }
 
 // The editor runs modally: the change is made from inside its event loop.
 void changeDetail(int patientId, const QString& text) {
-  ListGrid& list = *balanceList().fpsList();
+  ListGrid& list = *balanceList().list();
   QTimer::singleShot(0, [text] {
-    auto* editor = qobject_cast<FrmSeikyuMeisai*>(QApplication::activeModalWidget());
+    auto* editor = qobject_cast<BillingDetailEditor*>(QApplication::activeModalWidget());
     if (!editor) fail("the billing detail editor did not open");
-    QLineEdit* cell = typeIntoCell(*editor->fpsList(), "KINGAKU", 1, text);
+    QLineEdit* cell = typeIntoCell(*editor->list(), "KINGAKU", 1, text);
     QTest::keyClick(cell, Qt::Key_Return);
     announceTyped();
   });

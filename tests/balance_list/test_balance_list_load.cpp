@@ -100,12 +100,12 @@ TEST_F(BalanceListTest, FiltersMatchAnywhereWithWildcards) {
       {"１２", "", {}},
   };
   openList();
-  window_->chkShow0()->setChecked(false);
+  window_->hideZeroRowsBox()->setChecked(false);
   for (const FilterCase& c : cases) {
     SCOPED_TRACE(("code " + c.code + ", kana " + c.kana).toStdString());
-    window_->Text1(0)->setText(c.code);
-    window_->Text1(1)->setText(c.kana);
-    window_->cmdJob(1)->click();
+    window_->patientCodeFilter()->setText(c.code);
+    window_->kanaFilter()->setText(c.kana);
+    window_->searchButton()->click();
     EXPECT_EQ(column("PAT_CD"), c.codes);
     const QString counts = c.codes.isEmpty()
                                ? " - 残高データがありません"
@@ -118,12 +118,16 @@ TEST_F(BalanceListTest, FiltersMatchAnywhereWithWildcards) {
 // the list is left half-completed behind it.
 TEST_F(BalanceListTest, AnUnclosedBracketStopsTheLoadWithTheErrorCaptionAndAnEmptyList) {
   addPatient({.id = 1});
-  for (int field : {0, 1}) {
-    SCOPED_TRACE(field);
+  using Filter = QLineEdit* (BalanceListWindow::*)() const;
+  const std::pair<const char*, Filter> filters[] = {
+      {"利用者コード", &BalanceListWindow::patientCodeFilter},
+      {"ふりがな", &BalanceListWindow::kanaFilter}};
+  for (const auto& [name, filter] : filters) {
+    SCOPED_TRACE(name);
     openList();
     ASSERT_EQ(grid().maxRows(), 1);
-    window_->Text1(field)->setText("[");
-    window_->cmdJob(1)->click();
+    (window_.get()->*filter)()->setText("[");
+    window_->searchButton()->click();
     const QString caption = window_->windowTitle();
     EXPECT_EQ(caption, CaptionBase("平成19年12月") +
                            " - 読み込み中にエラーが発生しました (エラー番号:93:"
@@ -154,7 +158,7 @@ TEST_F(BalanceListTest, PatientColumnsAreFilledFromTheQuery) {
   };
   for (const PatientCase& c : cases) addPatient(c.patient);
   openList();
-  window_->chkShow0()->click();  // show the zero rows
+  window_->hideZeroRowsBox()->click();  // show the zero rows
   ASSERT_EQ(grid().maxRows(), cases.size());
   for (int row = 1; row <= cases.size(); ++row) {
     const PatientCase& c = cases[row - 1];
@@ -229,11 +233,11 @@ TEST(BalanceListRowErrors, FailedLookupsAreReportedOnceAndTheLoadGoesOn) {
       "COMMIT;\n");
   scratch.useForProgram();
   ScriptedPlatform platform;
-  FrmZandaka window;  // loads the current month: patients 7 and 9 fail there too
+  BalanceListWindow window;  // loads the current month: patients 7 and 9 fail there too
   platform.messages.clear();
-  window.Text1(3)->setText("平成19年12月");
-  window.Text1(0)->setText("0");  // removes X5, so patient 7 is in row 1
-  window.cmdJob(1)->click();
+  window.monthField()->setText("平成19年12月");
+  window.patientCodeFilter()->setText("0");  // removes X5, so patient 7 is in row 1
+  window.searchButton()->click();
 
   ASSERT_EQ(platform.messages.size(), 1);
   const ShownMessage& message = platform.messages[0];
@@ -245,7 +249,7 @@ TEST(BalanceListRowErrors, FailedLookupsAreReportedOnceAndTheLoadGoesOn) {
   EXPECT_EQ(message.icon, MsgIcon::None);
   EXPECT_EQ(message.buttons, MsgButtons::Ok);
   EXPECT_EQ(message.caption, app::kTitle);
-  ListGrid& grid = *window.fpsList();
+  ListGrid& grid = *window.list();
   ASSERT_EQ(grid.maxRows(), 3);
   EXPECT_EQ(GetCellTextByID(grid, "PAT_ID", 1), "7");
   EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 1), "");

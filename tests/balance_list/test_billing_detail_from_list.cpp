@@ -15,7 +15,7 @@
 
 #include "balance_list_fixture.h"
 #include "db/settings.h"
-#include "screens/billing_detail/frm_seikyu_meisai.h"
+#include "screens/billing_detail/billing_detail_editor.h"
 
 class DetailFromListTest : public BalanceListTest {
  protected:
@@ -24,7 +24,7 @@ class DetailFromListTest : public BalanceListTest {
     exec("DELETE FROM PROVIDER");
   }
 
-  FrmZandaka& openShownList() {
+  BalanceListWindow& openShownList() {
     openList();
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -51,17 +51,17 @@ class DetailFromListTest : public BalanceListTest {
   // editor is then closed past its close check if still open.  Returns the
   // ids of the rows the editor listed, or nothing when no editor opened.
   std::optional<QStringList> pick(const std::function<void()>& gesture,
-                                  const std::function<void(FrmSeikyuMeisai&)>& whileOpen = {}) {
+                                  const std::function<void(BillingDetailEditor&)>& whileOpen = {}) {
     std::optional<QStringList> listed;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      auto* editor = qobject_cast<FrmSeikyuMeisai*>(QApplication::activeModalWidget());
+      auto* editor = qobject_cast<BillingDetailEditor*>(QApplication::activeModalWidget());
       if (!editor) return;
       poll.stop();
       listed.emplace();
-      for (int row = 1; row <= editor->fpsList()->maxRows(); ++row)
-        listed->append(GetCellTextByID(*editor->fpsList(), "ID", row));
+      for (int row = 1; row <= editor->list()->maxRows(); ++row)
+        listed->append(GetCellTextByID(*editor->list(), "ID", row));
       if (whileOpen) whileOpen(*editor);
       if (editor->isVisible()) editor->done(QDialog::Rejected);
     });
@@ -74,8 +74,8 @@ class DetailFromListTest : public BalanceListTest {
     return listed;
   }
 
-  static void typeAmount(FrmSeikyuMeisai& editor, int row, const QString& amount) {
-    ListGrid& grid = *editor.fpsList();
+  static void typeAmount(BillingDetailEditor& editor, int row, const QString& amount) {
+    ListGrid& grid = *editor.list();
     const QModelIndex index = grid.model()->index(row - 1, grid.colFromId("KINGAKU") - 1);
     grid.setActiveCell(index.column() + 1, row);
     QInputMethodEvent event;
@@ -107,7 +107,7 @@ TEST_F(DetailFromListTest, BilledAmountOpensTheEditorForThePatientAndTheListsMon
   addBalance(1, "2007/12/01", "0", "700", "0", "700");
   addBalance(2, "2007/12/01", "0", "5000", "0", "5000");
   openShownList();
-  window_->Text1(3)->setText("平成20年1月");
+  window_->monthField()->setText("平成20年1月");
   const int row = rowOfPatient(2);
   ASSERT_GT(row, 0);
 
@@ -169,12 +169,12 @@ TEST_F(DetailFromListTest, ASaveRecomputesTheRowAndTheLaterMonths) {
     openShownList();
     platform_.answers = {MsgAnswer::No};
 
-    const auto listed = pick([&] { doubleClick("SEIKYU", 1); }, [&](FrmSeikyuMeisai& editor) {
+    const auto listed = pick([&] { doubleClick("SEIKYU", 1); }, [&](BillingDetailEditor& editor) {
       typeAmount(editor, 1, "2500");
-      editor.cmdJob(2)->click();
+      editor.addButton()->click();
       typeAmount(editor, 3, "700");
       if (ending.save)
-        editor.cmdJob(0)->click();
+        editor.saveButton()->click();
       else
         editor.close();
       EXPECT_FALSE(editor.isVisible());
@@ -205,9 +205,9 @@ TEST_F(DetailFromListTest, AFailedRecomputeFailsTheWholeSave) {
   openShownList();
   platform_.answers = {MsgAnswer::No};  // 保存しますか？ after the failed 登録
 
-  pick([&] { doubleClick("SEIKYU", 1); }, [&](FrmSeikyuMeisai& editor) {
+  pick([&] { doubleClick("SEIKYU", 1); }, [&](BillingDetailEditor& editor) {
     typeAmount(editor, 1, "4500");
-    editor.cmdJob(0)->click();
+    editor.saveButton()->click();
   });
 
   EXPECT_EQ(rows("SELECT kingaku FROM seikyu WHERE seikyu_id=1"), QList<QStringList>({{"5000"}}));
@@ -239,10 +239,10 @@ TEST_F(DetailFromListTest, ARecomputeBlockedByAnotherWorkstationGivesUpWithTheRe
   platform_.answers = {MsgAnswer::No};  // 保存しますか？ after the failed 登録
 
   QElapsedTimer timer;
-  pick([&] { doubleClick("SEIKYU", 1); }, [&](FrmSeikyuMeisai& editor) {
+  pick([&] { doubleClick("SEIKYU", 1); }, [&](BillingDetailEditor& editor) {
     typeAmount(editor, 1, "4500");
     timer.start();
-    editor.cmdJob(0)->click();
+    editor.saveButton()->click();
   });
 
   EXPECT_GE(timer.elapsed(), 1000);
@@ -278,9 +278,9 @@ TEST_F(DetailFromListTest, ASaveStartsFromThePreviousBalanceAsStoredWhenItIsWrit
     transaction.commit();
   }
 
-  pick([&] { doubleClick("SEIKYU", 1); }, [&](FrmSeikyuMeisai& editor) {
+  pick([&] { doubleClick("SEIKYU", 1); }, [&](BillingDetailEditor& editor) {
     typeAmount(editor, 1, "5200");
-    editor.cmdJob(0)->click();
+    editor.saveButton()->click();
   });
 
   EXPECT_EQ(balances(1), QList<QStringList>({{"2007/11/01", "0", "1000", "0", "1500"},

@@ -25,9 +25,9 @@ const QString kToday = QDate::currentDate().toString("yyyy/MM/dd");
 
 class PaymentEntryTest : public BalanceListTest {
  protected:
-  FrmZandaka& openShownList() {
+  BalanceListWindow& openShownList() {
     openList();
-    window_->chkShow0()->click();  // zero rows too
+    window_->hideZeroRowsBox()->click();  // zero rows too
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     return *window_;
@@ -224,7 +224,7 @@ TEST_F(PaymentEntryTest, ThePaymentBelongsToTheMonthOfTheListNotOfTheField) {
   addBalance(1, "2007/12/01", "0", "5000", "0", "5000");
   addSeikyu(1, 1, "2007/12/01", "5000");
   openShownList();
-  window_->Text1(3)->setText("平成20年1月");
+  window_->monthField()->setText("平成20年1月");
 
   typePayment(1, "4000");
 
@@ -261,8 +261,8 @@ TEST_F(PaymentEntryTest, ARowPaidDownToZeroStaysVisibleUntilTheBoxIsClicked) {
   EXPECT_FALSE(hidden(1));
   EXPECT_EQ(window_->windowTitle(), caption);
 
-  window_->chkShow0()->click();
-  window_->chkShow0()->click();
+  window_->hideZeroRowsBox()->click();
+  window_->hideZeroRowsBox()->click();
   EXPECT_TRUE(hidden(1));
 }
 
@@ -327,7 +327,7 @@ TEST_F(PaymentEntryTest, RowsHiddenByTheBoxTakeNoPayment) {
   addBalance(3, "2007/12/01", "0", "300", "0", "300");
   openShownList();
   grid().setActiveCell(grid().colFromId("NYUKIN"), rowOfPatient(2));
-  window_->chkShow0()->click();
+  window_->hideZeroRowsBox()->click();
   ASSERT_TRUE(hidden(rowOfPatient(2)));
   grid().setFocus(Qt::TabFocusReason);
 
@@ -376,7 +376,7 @@ TEST_F(PaymentEntryTest, ASearchWhileEditingStoresThePaymentBeforeReloading) {
   ASSERT_NE(grid().indexWidget(index), nullptr);
   QTest::keyClicks(grid().indexWidget(index), "00");
 
-  window_->cmdJob(1)->click();
+  window_->searchButton()->click();
 
   EXPECT_EQ(payments(1), QList<QStringList>({{"0", "1", "2007/12/01", kToday, "NULL", "600", ""}}));
   EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "1000", "0", "600", "400"}}));
@@ -389,7 +389,7 @@ TEST_F(PaymentEntryTest, ASearchWhileEditingStoresThePaymentBeforeReloading) {
 // program in a process of its own.)
 TEST_F(PaymentEntryTest, ClosingTheWindowWhileTypingStoresThePayment) {
   const QList<std::pair<const char*, std::function<void()>>> endings = {
-      {"close button", [this] { window_->cmdClose()->click(); }},
+      {"close button", [this] { window_->closeButton()->click(); }},
       {"close box", [this] { window_->close(); }},
   };
   for (int i = 0; i < endings.size(); ++i) {
@@ -425,7 +425,7 @@ TEST_F(PaymentEntryTest, ClosingTheWindowWhileTypingStoresThePayment) {
 // refusal's tip, nothing is stored, and Escape then lets the window close.
 TEST_F(PaymentEntryTest, ClosingWithARefusedAmountKeepsTheWindowOpenOnIt) {
   const QList<std::pair<const char*, std::function<void()>>> endings = {
-      {"close button", [this] { window_->cmdClose()->click(); }},
+      {"close button", [this] { window_->closeButton()->click(); }},
       {"close box", [this] { window_->close(); }},
   };
   for (const auto& [what, close] : endings) {

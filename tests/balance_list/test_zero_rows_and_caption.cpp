@@ -11,14 +11,14 @@ TEST_F(BalanceListTest, AnEmptyListSaysThereIsNoBalanceData) {
   openList();
   const QString empty = CaptionBase("平成19年12月") + " - 残高データがありません";
   EXPECT_EQ(window_->windowTitle(), empty);
-  window_->chkShow0()->click();
-  EXPECT_FALSE(window_->chkShow0()->isChecked());
+  window_->hideZeroRowsBox()->click();
+  EXPECT_FALSE(window_->hideZeroRowsBox()->isChecked());
   EXPECT_EQ(window_->windowTitle(), empty);
 
   // Patients that the filter removes leave the list just as empty.
   addPatient({.id = 1, .code = "111"});
-  window_->Text1(0)->setText("222");
-  window_->cmdJob(1)->click();
+  window_->patientCodeFilter()->setText("222");
+  window_->searchButton()->click();
   EXPECT_EQ(window_->windowTitle(), empty);
 }
 
@@ -53,13 +53,13 @@ TEST_F(BalanceListTest, TickedBoxHidesExactlyTheRowsWhoseFourAmountsAreZero) {
   expectHidden(true);
   EXPECT_EQ(window_->windowTitle(), base + " - 5件中 3件表示");
 
-  window_->chkShow0()->click();
+  window_->hideZeroRowsBox()->click();
   expectHidden(false);
   EXPECT_EQ(window_->windowTitle(), base + " - 5件中 5件表示");
 
   // The click names the month of the rows, not the one typed since.
-  window_->Text1(3)->setText("平成20年1月");
-  window_->chkShow0()->click();
+  window_->monthField()->setText("平成20年1月");
+  window_->hideZeroRowsBox()->click();
   expectHidden(true);
   EXPECT_EQ(window_->windowTitle(), base + " - 5件中 3件表示");
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -83,7 +83,7 @@ TEST_F(BalanceListTest, ALoadAppliesTheBoxToTheNewRows) {
   search("平成19年12月");
   EXPECT_FALSE(hidden(1));
   EXPECT_EQ(amounts(1), QStringList({"400", "", "", "400"}));
-  window_->chkShow0()->click();
+  window_->hideZeroRowsBox()->click();
   search("平成19年10月");
   EXPECT_FALSE(hidden(1));
   EXPECT_EQ(window_->windowTitle(), CaptionBase("平成19年10月") + " - 1件中 1件表示");
@@ -96,7 +96,7 @@ TEST_F(BalanceListTest, EveryWayOfTogglingTheBoxAppliesTheFilter) {
   addPatient({.id = 2, .firstKana = "い"});
   addBalance(2, "2007/12/01", "0", "700", "0", "700");
   openList();
-  QCheckBox* box = window_->chkShow0();
+  QCheckBox* box = window_->hideZeroRowsBox();
   const QList<std::pair<const char*, std::function<void()>>> ways = {
       {"accessibility toggle action",
        [box] {

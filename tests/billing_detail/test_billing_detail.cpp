@@ -17,7 +17,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger_fixture.h"
-#include "screens/billing_detail/frm_seikyu_meisai.h"
+#include "screens/billing_detail/billing_detail_editor.h"
 
 namespace {
 
@@ -26,8 +26,6 @@ const QDate kDecember2007(2007, 12, 1);
 const QString kSaveQuestion = "変更が保存されていません。\r\n保存しますか？";
 const QString kSaveFailed = "保存に失敗しました。";
 const QString kCloseAnyway = "変更が保存されませんでした。\r\nこのまま閉じてよろしいですか？";
-
-enum Button { kSave = 0, kRemove = 1, kAdd = 2 };
 
 }  // namespace
 
@@ -72,13 +70,13 @@ class BillingDetailTest : public LedgerTest {
                 " kingaku, remarks FROM seikyu ORDER BY seikyu_id");
   }
 
-  // Loads the editor as the balance list does and shows it with EditMeisai;
+  // Loads the editor as the balance list does and shows it with EditDetails;
   // `whileOpen` runs once it is the modal window.  Whatever the script leaves
-  // open is closed past the close check.  Returns EditMeisai's result.
+  // open is closed past the close check.  Returns EditDetails's result.
   bool edit(const std::function<void()>& whileOpen, int patientId = 1,
             const QDate& month = kDecember2007) {
-    form_ = std::make_unique<FrmSeikyuMeisai>();
-    form_->LoadSeikyuMeisai(patientId, "", month);
+    form_ = std::make_unique<BillingDetailEditor>();
+    form_->LoadDetails(patientId, "", month);
     shownModally_ = false;
     leftOpen_ = false;
     QTimer::singleShot(0, form_.get(), [&] {
@@ -89,10 +87,10 @@ class BillingDetailTest : public LedgerTest {
         form_->done(QDialog::Rejected);
       }
     });
-    return form_->EditMeisai();
+    return form_->EditDetails();
   }
 
-  ListGrid& grid() { return *form_->fpsList(); }
+  ListGrid& grid() { return *form_->list(); }
   QString cell(const QString& columnId, int row) { return GetCellTextByID(grid(), columnId, row); }
   QStringList column(const QString& columnId) {
     QStringList values;
@@ -108,7 +106,6 @@ class BillingDetailTest : public LedgerTest {
     grid().setRow(row);
     return grid().rowHidden();
   }
-  void press(Button button) { form_->cmdJob(button)->click(); }
   void closeBox() { form_->close(); }
   void cursorTo(const QString& columnId, int row) { grid().setActiveCell(grid().colFromId(columnId), row); }
 
@@ -146,7 +143,7 @@ class BillingDetailTest : public LedgerTest {
     EXPECT_TRUE(message.text.contains(reasonPart)) << message.text.toStdString();
   }
 
-  std::unique_ptr<FrmSeikyuMeisai> form_;
+  std::unique_ptr<BillingDetailEditor> form_;
   bool shownModally_ = false;
   bool leftOpen_ = false;
 };
@@ -186,17 +183,17 @@ TEST_F(BillingDetailTest, ListsThePatientsRowsOfTheMonthInOrderWithProviderNames
 TEST_F(BillingDetailTest, NewRowsOfAnEmptyMonthAreStoredAsAddedByHand) {
   const bool saved = edit([&] {
     EXPECT_EQ(grid().maxRows(), 0);
-    press(kAdd);
+    form_->addButton()->click();
     EXPECT_EQ(grid().maxRows(), 1);
     EXPECT_EQ(cell("PROVIDER_ID", 1), "");
     EXPECT_EQ(cell("PROVIDER_NAME", 1), "");
     EXPECT_EQ(cell("CLAIMDATE", 1), "平成19年12月");
     EXPECT_EQ(states(), QList<int>({2}));
-    press(kAdd);
+    form_->addButton()->click();
     type("KINGAKU", 2, "1,500");
     type("REMARKS", 2, "Mr. O'Brien's 追加分");
     EXPECT_EQ(states(), QList<int>({2, 2}));
-    press(kSave);
+    form_->saveButton()->click();
   });
 
   EXPECT_TRUE(saved);
@@ -217,7 +214,7 @@ TEST_F(BillingDetailTest, NewCopiesTheProviderUnderTheCursorAndPutsTheCursorOnTh
 
   const bool saved = edit([&] {
     cursorTo("REMARKS", 2);
-    press(kAdd);
+    form_->addButton()->click();
     EXPECT_EQ(cell("PROVIDER_ID", 3), "P2");
     EXPECT_EQ(cell("PROVIDER_NAME", 3), "さくら通所");
     EXPECT_EQ(grid().activeRow(), 3);
@@ -230,7 +227,7 @@ TEST_F(BillingDetailTest, NewCopiesTheProviderUnderTheCursorAndPutsTheCursorOnTh
     QTest::keyClicks(editor, "00");
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid().isEditing(); }));
-    press(kSave);
+    form_->saveButton()->click();
   });
 
   EXPECT_TRUE(saved);
@@ -239,7 +236,7 @@ TEST_F(BillingDetailTest, NewCopiesTheProviderUnderTheCursorAndPutsTheCursorOnTh
   EXPECT_EQ(stored(), expected);
 }
 
-// Nothing changed: the save still succeeds and EditMeisai reports it, but
+// Nothing changed: the save still succeeds and EditDetails reports it, but
 // nothing is written (a trigger would refuse any write).
 TEST_F(BillingDetailTest, SaveWithoutAChangeWritesNothingAndReturnsTrue) {
   addRow({.id = 3});
@@ -249,7 +246,7 @@ TEST_F(BillingDetailTest, SaveWithoutAChangeWritesNothingAndReturnsTrue) {
        " BEGIN EXCEPTION NO_WRITES; END");
   auto dropTrigger = qScopeGuard([this] { exec("DROP TRIGGER REFUSE"); });
 
-  EXPECT_TRUE(edit([&] { press(kSave); }));
+  EXPECT_TRUE(edit([&] { form_->saveButton()->click(); }));
   EXPECT_FALSE(leftOpen_);
   EXPECT_TRUE(platform_.messages.isEmpty());
 }
@@ -268,7 +265,7 @@ TEST_F(BillingDetailTest, EditedRowsGetTheirAmountAndItemWritten) {
     type("REMARKS", 2, "割引分");
     type("KINGAKU", 3, "-1,234");
     EXPECT_EQ(states(), QList<int>({1, 1, 1, 0}));
-    press(kSave);
+    form_->saveButton()->click();
   });
 
   EXPECT_TRUE(saved);
@@ -287,7 +284,7 @@ TEST_F(BillingDetailTest, RemoveHidesAStoredRowThatLeavesSeikyuOnlyWhenSaved) {
     QStringList idsAfter;
   };
   const QList<Ending> endings = {
-      {"登録", [this] { press(kSave); }, {"4"}},
+      {"登録", [this] { form_->saveButton()->click(); }, {"4"}},
       {"close box, not saved",
        [this] {
          platform_.answers = {MsgAnswer::No};
@@ -302,7 +299,7 @@ TEST_F(BillingDetailTest, RemoveHidesAStoredRowThatLeavesSeikyuOnlyWhenSaved) {
     addRow({.id = 4});
     edit([&] {
       cursorTo("KINGAKU", 1);
-      press(kRemove);
+      form_->removeButton()->click();
       EXPECT_TRUE(hidden(1));
       EXPECT_EQ(states(), QList<int>({3, 0}));
       EXPECT_EQ(grid().activeRow(), 2) << "the cursor leaves the hidden row";
@@ -328,20 +325,20 @@ TEST_F(BillingDetailTest, ClosingAsksOnlyAfterAChange) {
   };
   const QList<Case> cases = {
       {"nothing", true, [] {}, false},
-      {"削除 on an empty list", false, [this] { press(kRemove); }, false},
+      {"削除 on an empty list", false, [this] { form_->removeButton()->click(); }, false},
       {"the same amount typed again", true, [this] { type("KINGAKU", 1, "5000"); }, false},
       {"新規 then 削除 of that row", true,
        [this] {
-         press(kAdd);
-         press(kRemove);
+         form_->addButton()->click();
+         form_->removeButton()->click();
          EXPECT_EQ(grid().maxRows(), 1);
          EXPECT_EQ(states(), QList<int>({0}));
        },
        true},
       {"新規 then 削除 on an empty list", false,
        [this] {
-         press(kAdd);
-         press(kRemove);
+         form_->addButton()->click();
+         form_->removeButton()->click();
          EXPECT_EQ(grid().maxRows(), 0);
        },
        true},
@@ -402,13 +399,13 @@ TEST_F(BillingDetailTest, ButtonsKeepACellStillBeingEdited) {
   addRow({.id = 4});
   const bool saved = edit([&] {
     type("REMARKS", 1, "訂正", false);
-    press(kAdd);
+    form_->addButton()->click();
     EXPECT_EQ(cell("REMARKS", 1), "訂正");
     type("KINGAKU", 2, "300", false);
-    press(kRemove);
+    form_->removeButton()->click();
     EXPECT_EQ(states(), QList<int>({1, 3, 2}));
     type("KINGAKU", 3, "4800", false);
-    press(kSave);
+    form_->saveButton()->click();
   });
 
   EXPECT_TRUE(saved);
@@ -434,8 +431,8 @@ TEST_F(BillingDetailTest, AFailedSaveKeepsEveryRowAndAsksBeforeClosing) {
   const bool saved = edit([&] {
     type("KINGAKU", 1, "4500");
     cursorTo("KINGAKU", 2);
-    press(kRemove);
-    press(kAdd);
+    form_->removeButton()->click();
+    form_->addButton()->click();
     type("KINGAKU", 3, "900");
     const QStringList amounts = column("KINGAKU");
     closeBox();
@@ -444,7 +441,7 @@ TEST_F(BillingDetailTest, AFailedSaveKeepsEveryRowAndAsksBeforeClosing) {
     EXPECT_EQ(states(), QList<int>({1, 3, 2}));
     EXPECT_TRUE(hidden(2));
     EXPECT_EQ(stored(), before);
-    press(kSave);
+    form_->saveButton()->click();
   });
 
   EXPECT_FALSE(saved);
@@ -502,14 +499,14 @@ TEST_F(BillingDetailTest, ASaveBlockedByAnotherWorkstationGivesUpAndLaterGoesThr
 
     const bool saved = edit([&] {
       type("KINGAKU", 1, "4500");
-      press(kAdd);
+      form_->addButton()->click();
       type("KINGAKU", 3, "900");
       const QStringList amounts = column("KINGAKU");
       // 登録 fails, and the close that follows is cancelled.
       platform_.answers = {MsgAnswer::Cancel};
       QElapsedTimer timer;
       timer.start();
-      press(kSave);
+      form_->saveButton()->click();
       EXPECT_GE(timer.elapsed(), 1000);
       EXPECT_LT(timer.elapsed(), 5000) << "longer than the limit and a generous margin";
       EXPECT_TRUE(form_->isVisible());
@@ -524,7 +521,7 @@ TEST_F(BillingDetailTest, ASaveBlockedByAnotherWorkstationGivesUpAndLaterGoesThr
       EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
       held->commit();
-      press(kSave);
+      form_->saveButton()->click();
     });
 
     EXPECT_TRUE(saved);
@@ -579,7 +576,7 @@ TEST_F(BillingDetailTest, ARefusedAmountInAnOpenEditorStopsTheSave) {
 
   const bool saved = edit([&] {
     type("KINGAKU", 1, "12.5", false);
-    press(kSave);
+    form_->saveButton()->click();
     EXPECT_TRUE(form_->isVisible());
     closeBox();
     EXPECT_TRUE(form_->isVisible());
@@ -608,10 +605,10 @@ TEST_F(BillingDetailTest, AnEditedRowThatAnotherWorkstationRemovedFailsTheWholeS
 
   const bool saved = edit([&] {
     type("KINGAKU", 2, "4800");
-    press(kAdd);
+    form_->addButton()->click();
     type("KINGAKU", 3, "900");
     scratch_->open()->exec("DELETE FROM seikyu WHERE seikyu_id=4");
-    press(kSave);
+    form_->saveButton()->click();
     EXPECT_TRUE(form_->isVisible());
     EXPECT_EQ(column("KINGAKU"), QStringList({"5000", "4800", "900"}));
   });
@@ -637,12 +634,12 @@ TEST_F(BillingDetailTest, OnlyANewRowsProviderTakesTyping) {
 
   const bool saved = edit([&] {
     EXPECT_FALSE(editable(1));
-    press(kAdd);
+    form_->addButton()->click();
     EXPECT_FALSE(editable(1));
     EXPECT_TRUE(editable(2));
     type("PROVIDER_ID", 2, "P9");
     type("KINGAKU", 2, "700");
-    press(kSave);
+    form_->saveButton()->click();
   });
 
   EXPECT_TRUE(saved);
@@ -679,9 +676,9 @@ TEST_F(BillingDetailTest, ATextLongerThanItsColumnIsRefusedNamingTheFieldAndItsL
 
     const bool saved = edit([&] {
       const int row = c.newRow ? 2 : 1;
-      if (c.newRow) press(kAdd);
+      if (c.newRow) form_->addButton()->click();
       type(c.columnId, row, c.text);
-      press(kSave);
+      form_->saveButton()->click();
     });
 
     if (c.reason.isEmpty()) {
@@ -706,7 +703,7 @@ TEST_F(BillingDetailTest, ACharacterTheDatabaseCannotStoreIsNamedInTheMessage) {
 
   const bool saved = edit([&] {
     type("REMARKS", 1, "丸数字①と髙橋さん①");
-    press(kSave);
+    form_->saveButton()->click();
   });
 
   EXPECT_FALSE(saved);
@@ -726,7 +723,7 @@ TEST_F(BillingDetailTest, AmountsNoDoubleHoldsAreKeptExactlyWhenTheItemIsSaved) 
     EXPECT_EQ(column("KINGAKU"), QStringList({"987654321098.7654", "-922337203685477.5808"}));
     type("REMARKS", 1, "訂正");
     type("REMARKS", 2, "訂正");
-    press(kSave);
+    form_->saveButton()->click();
   });
 
   EXPECT_TRUE(saved);

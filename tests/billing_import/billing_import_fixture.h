@@ -16,7 +16,7 @@
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "ledger_fixture.h"
-#include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/billing_import/billing_import_window.h"
 
 // Detail items of a claim form: the four that make the care amount, and one
 // that does not.
@@ -125,29 +125,29 @@ class BillingImportTest : public LedgerTest {
 
   // The screen as the balance list opens it, searched for the month, not
   // shown.
-  FrmHoroSeikyu& openScreen(const QString& eraMonth = "平成19年12月") {
-    window_ = std::make_unique<FrmHoroSeikyu>();
+  BillingImportWindow& openScreen(const QString& eraMonth = "平成19年12月") {
+    window_ = std::make_unique<BillingImportWindow>();
     search(eraMonth);
     return *window_;
   }
 
   void search(const QString& eraMonth) {
-    window_->Text1(3)->setText(eraMonth);
-    window_->cmdJob(1)->click();
+    window_->monthField()->setText(eraMonth);
+    window_->searchButton()->click();
   }
 
-  // Shows the screen through ImportSeikyuInfo, runs `actions` while it is
-  // open, closes it and returns what ImportSeikyuInfo returned.
-  bool showScreen(const QDate& month, const std::function<void(FrmHoroSeikyu&)>& actions) {
-    if (!window_) window_ = std::make_unique<FrmHoroSeikyu>();
+  // Shows the screen through ImportMonth, runs `actions` while it is
+  // open, closes it and returns what ImportMonth returned.
+  bool showScreen(const QDate& month, const std::function<void(BillingImportWindow&)>& actions) {
+    if (!window_) window_ = std::make_unique<BillingImportWindow>();
     QTimer::singleShot(0, window_.get(), [this, actions] {
       actions(*window_);
-      window_->cmdClose()->click();
+      window_->closeButton()->click();
     });
-    return window_->ImportSeikyuInfo(month);
+    return window_->ImportMonth(month);
   }
 
-  ListGrid& grid() { return *window_->fpsList(); }
+  ListGrid& grid() { return *window_->list(); }
   QString cell(const QString& columnId, int row) { return GetCellTextByID(grid(), columnId, row); }
   QStringList column(const QString& columnId) {
     QStringList values;
@@ -166,7 +166,7 @@ class BillingImportTest : public LedgerTest {
   // The import button, with the question answered `answer`.
   void pressImport(MsgAnswer answer = MsgAnswer::Yes) {
     platform_.answers.push_back(answer);
-    window_->cmdJob(0)->click();
+    window_->importButton()->click();
   }
 
   QList<QStringList> seikyuRows() {
@@ -178,7 +178,7 @@ class BillingImportTest : public LedgerTest {
                 " ORDER BY patient_id, claim_date");
   }
 
-  std::unique_ptr<FrmHoroSeikyu> window_;
+  std::unique_ptr<BillingImportWindow> window_;
   int nextClaimId_ = 1;
   bool refusing_ = false;
 };

@@ -138,9 +138,9 @@ TEST_F(BilledAmountSearchTest, SexTextAndFilters) {
       {"0", "ら", {}},
   };
   for (const auto& f : filters) {
-    window_->Text1(0)->setText(f.code);
-    window_->Text1(1)->setText(f.kana);
-    window_->cmdJob(1)->click();
+    window_->patientCodeFilter()->setText(f.code);
+    window_->kanaFilter()->setText(f.kana);
+    window_->searchButton()->click();
     EXPECT_EQ(column("PAT_CD"), f.kept) << f.code.toStdString() << " " << f.kana.toStdString();
   }
   EXPECT_TRUE(platform_.messages.isEmpty());
@@ -176,13 +176,13 @@ TEST_F(BilledAmountSearchTest, AMalformedFilterLeavesAnEmptyListAndAJapaneseMess
   addPatient({.id = 1, .code = QString("A1")});
   addBilling(1, "P1", "2007/12/01", "2007/11/01", "100");
   const struct {
-    int field;
+    QLineEdit* (BillingImportWindow::*field)() const;
     const char* filter;
     const char* reason;
   } cases[] = {
-      {0, "[", "検索文字列の「[」に対応する「]」がありません。"},
-      {1, "や[まだ", "検索文字列の「[」に対応する「]」がありません。"},
-      {0, "[9-0]", "検索文字列の範囲「9-0」は大きい文字から始まっています。"
+      {&BillingImportWindow::patientCodeFilter, "[", "検索文字列の「[」に対応する「]」がありません。"},
+      {&BillingImportWindow::kanaFilter, "や[まだ", "検索文字列の「[」に対応する「]」がありません。"},
+      {&BillingImportWindow::patientCodeFilter, "[9-0]", "検索文字列の範囲「9-0」は大きい文字から始まっています。"
                    "「0-9」のように小さい文字から書いてください。"},
   };
   for (const auto& c : cases) {
@@ -190,15 +190,15 @@ TEST_F(BilledAmountSearchTest, AMalformedFilterLeavesAnEmptyListAndAJapaneseMess
     platform_.messages.clear();
     openScreen();
     ASSERT_EQ(grid().maxRows(), 1);
-    window_->Text1(c.field)->setText(QString::fromUtf8(c.filter));
-    window_->cmdJob(1)->click();
+    (window_.get()->*c.field)()->setText(QString::fromUtf8(c.filter));
+    window_->searchButton()->click();
     EXPECT_EQ(grid().maxRows(), 0);
     ASSERT_EQ(platform_.messages.size(), 1);
     EXPECT_EQ(platform_.messages[0].text,
               "請求額を読み込めませんでした。\r\n" + QString::fromUtf8(c.reason));
     EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Error);
 
-    window_->cmdJob(0)->click();
+    window_->importButton()->click();
     ASSERT_EQ(platform_.messages.size(), 2);
     EXPECT_EQ(platform_.messages[1].text,
               "請求年月が一覧の月と違います。\r\n一覧は検索されていません。"

@@ -185,14 +185,14 @@ TEST_F(BillingImportRowsTest, StoredUnderTheSearchedMonthAndRefusedWhenTheFieldS
       "請求年月が一覧の月と違います。\r\n一覧は平成19年12月の請求額です。"
       "取り込む月で検索し直してください。";
   const QList<std::pair<const char*, std::function<void()>>> moves = {
-      {"up arrow", [&] { window_->UpDown1()->upButton()->click(); }},
-      {"down arrow", [&] { window_->UpDown1()->downButton()->click(); }},
-      {"a text that is not a date", [&] { window_->Text1(3)->setText("あいう"); }},
-      {"another month typed", [&] { window_->Text1(3)->setText("2008/01"); }},
+      {"up arrow", [&] { window_->monthArrows()->upButton()->click(); }},
+      {"down arrow", [&] { window_->monthArrows()->downButton()->click(); }},
+      {"a text that is not a date", [&] { window_->monthField()->setText("あいう"); }},
+      {"another month typed", [&] { window_->monthField()->setText("2008/01"); }},
   };
   for (const auto& [what, move] : moves) {
     SCOPED_TRACE(what);
-    window_->Text1(3)->setText("平成19年12月");
+    window_->monthField()->setText("平成19年12月");
     move();
     platform_.messages.clear();
     pressImport();
@@ -204,7 +204,7 @@ TEST_F(BillingImportRowsTest, StoredUnderTheSearchedMonthAndRefusedWhenTheFieldS
     platform_.answers.clear();
   }
 
-  window_->Text1(3)->setText("H19/12/05");
+  window_->monthField()->setText("H19/12/05");
   pressImport();
   EXPECT_EQ(seikyuRows(), QList<QStringList>({seikyu(0, 1, "2007/12/01", "2007/11/01", 1, "P'1",
                                                      "1000", "平成19年11月提供分")}));

@@ -1,5 +1,5 @@
 // The import screen as a window: its controls and layout, what it shows when
-// opened for a month, what ImportSeikyuInfo returns, the cell event and the
+// opened for a month, what ImportMonth returns, the cell event and the
 // month field's Enter key.
 
 #include <QApplication>
@@ -25,7 +25,7 @@ class ImportScreenTest : public BillingImportTest {
 };
 
 TEST_F(ImportScreenTest, ControlsSitAtTheirPlacesWithTheirNames) {
-  window_ = std::make_unique<FrmHoroSeikyu>();
+  window_ = std::make_unique<BillingImportWindow>();
   EXPECT_EQ(window_->windowTitle(), "請求額確認・取込");
   EXPECT_TRUE(window_->isModal());
   struct Place {
@@ -34,44 +34,45 @@ TEST_F(ImportScreenTest, ControlsSitAtTheirPlacesWithTheirNames) {
     int left, top, width, height;  // layout units
   };
   const QList<Place> places = {
-      {window_->cmdClose(), "戻る(&R)", 60, 60, 1215, 615},
-      {window_->cmdJob(3), "Excel保存(&X)", 6300, 60, 1335, 615},
-      {window_->cmdJob(1), "検索(&F)", 10140, 60, 1335, 615},
-      {window_->cmdJob(0), "取込(&I)", 11340, 60, 1335, 615},
-      {window_->Label1(3), "請求年月", 120, 780, 1215, 255},
-      {window_->Text1(3), "", 1320, 720, 1515, 315},
-      {window_->UpDown1(), "", 2580, 720, 240, 315},
-      {window_->Label1(0), "利用者コード", 120, 1200, 1215, 255},
-      {window_->Text1(0), "", 1320, 1140, 2115, 315},
-      {window_->Label1(1), "ふりがな", 120, 1560, 1155, 255},
-      {window_->Text1(1), "", 1320, 1500, 2115, 315},
-      {window_->fpsList(), "", 60, 2280, 12615, 6135},
+      {window_->closeButton(), "戻る(&R)", 60, 60, 1215, 615},
+      {window_->exportButton(), "Excel保存(&X)", 6300, 60, 1335, 615},
+      {window_->searchButton(), "検索(&F)", 10140, 60, 1335, 615},
+      {window_->importButton(), "取込(&I)", 11340, 60, 1335, 615},
+      {window_->monthLabel(), "請求年月", 120, 780, 1215, 255},
+      {window_->monthField(), "", 1320, 720, 1515, 315},
+      {window_->monthArrows(), "", 2580, 720, 240, 315},
+      {window_->patientCodeLabel(), "利用者コード", 120, 1200, 1215, 255},
+      {window_->patientCodeFilter(), "", 1320, 1140, 2115, 315},
+      {window_->kanaLabel(), "ふりがな", 120, 1560, 1155, 255},
+      {window_->kanaFilter(), "", 1320, 1500, 2115, 315},
+      {window_->list(), "", 60, 2280, 12615, 6135},
   };
   for (const Place& p : places) {
     SCOPED_TRACE(p.caption.toStdString());
     const QRect g = p.widget->geometry();
     // The buttons on the right and the grid follow the window's width.
-    if (!qobject_cast<QPushButton*>(p.widget) || p.widget == window_->cmdClose())
+    if (!qobject_cast<QPushButton*>(p.widget) || p.widget == window_->closeButton())
       EXPECT_EQ(g.x(), px(p.left));
     EXPECT_EQ(g.y(), py(p.top));
-    if (p.widget != window_->fpsList()) {
+    if (p.widget != window_->list()) {
       EXPECT_EQ(g.size(), QSize(px(p.width), py(p.height)));
     }
     if (auto* button = qobject_cast<QAbstractButton*>(p.widget)) EXPECT_EQ(button->text(), p.caption);
     if (auto* label = qobject_cast<QLabel*>(p.widget)) EXPECT_EQ(label->text(), p.caption);
   }
-  for (int index : {0, 1, 3})
-    EXPECT_EQ(window_->Label1(index)->buddy(), window_->Text1(index));
-  EXPECT_FALSE(window_->fpsList()->accessibleName().isEmpty());
-  EXPECT_FALSE(window_->UpDown1()->upButton()->accessibleName().isEmpty());
-  EXPECT_FALSE(window_->UpDown1()->downButton()->accessibleName().isEmpty());
-  EXPECT_EQ(window_->cmdJob(2)->text(), "詳細(&E)");
+  EXPECT_EQ(window_->monthLabel()->buddy(), window_->monthField());
+  EXPECT_EQ(window_->patientCodeLabel()->buddy(), window_->patientCodeFilter());
+  EXPECT_EQ(window_->kanaLabel()->buddy(), window_->kanaFilter());
+  EXPECT_FALSE(window_->list()->accessibleName().isEmpty());
+  EXPECT_FALSE(window_->monthArrows()->upButton()->accessibleName().isEmpty());
+  EXPECT_FALSE(window_->monthArrows()->downButton()->accessibleName().isEmpty());
+  EXPECT_EQ(window_->detailButton()->text(), "詳細(&E)");
 
   window_->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  for (QWidget* hidden : {static_cast<QWidget*>(window_->cmdJob(2)),
-                          static_cast<QWidget*>(window_->Label1(2)),
-                          static_cast<QWidget*>(window_->Text1(2))})
+  for (QWidget* hidden : {static_cast<QWidget*>(window_->detailButton()),
+                          static_cast<QWidget*>(window_->birthDateLabel()),
+                          static_cast<QWidget*>(window_->birthDateField())})
     EXPECT_FALSE(hidden->isVisible());
   EXPECT_EQ(window_->size(), QSize(px(12705), py(8475)));
   const QPoint screenCentre = window_->screen()->availableGeometry().center();
@@ -79,25 +80,25 @@ TEST_F(ImportScreenTest, ControlsSitAtTheirPlacesWithTheirNames) {
 
   // Tab goes from the top left to the list.
   QList<QWidget*> order;
-  QWidget* widget = window_->cmdClose();
+  QWidget* widget = window_->closeButton();
   for (int i = 0; i < 8; ++i, widget = widget->nextInFocusChain()) {
     while (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible())
       widget = widget->nextInFocusChain();
     order << widget;
   }
-  EXPECT_EQ(order, QList<QWidget*>({window_->cmdClose(), window_->cmdJob(3), window_->cmdJob(1),
-                                    window_->cmdJob(0), window_->Text1(3), window_->Text1(0),
-                                    window_->Text1(1), window_->fpsList()}));
+  EXPECT_EQ(order, QList<QWidget*>({window_->closeButton(), window_->exportButton(), window_->searchButton(),
+                                    window_->importButton(), window_->monthField(), window_->patientCodeFilter(),
+                                    window_->kanaFilter(), window_->list()}));
 
   // The Excel button asks for a file (here cancelled) and says nothing.
-  window_->cmdJob(3)->click();
+  window_->exportButton()->click();
   EXPECT_EQ(platform_.saveFilters.size(), 1);
   EXPECT_TRUE(platform_.messages.isEmpty());
 
   // Only the tick can be changed in the list.
-  const QAbstractItemModel* model = window_->fpsList()->model();
+  const QAbstractItemModel* model = window_->list()->model();
   ASSERT_EQ(model->columnCount(), 18);
-  window_->fpsList()->setMaxRows(1);
+  window_->list()->setMaxRows(1);
   for (int col = 0; col < model->columnCount(); ++col) {
     const Qt::ItemFlags flags = model->flags(model->index(0, col));
     EXPECT_FALSE(flags & Qt::ItemIsEditable) << col;
@@ -106,30 +107,30 @@ TEST_F(ImportScreenTest, ControlsSitAtTheirPlacesWithTheirNames) {
 }
 
 TEST_F(ImportScreenTest, ResizingKeepsTheGridsMarginsAndTheButtonsAtTheRight) {
-  window_ = std::make_unique<FrmHoroSeikyu>();
+  window_ = std::make_unique<BillingImportWindow>();
   window_->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   for (const QSize size : {QSize(900, 600), QSize(1500, 900)}) {
     SCOPED_TRACE(size.width());
     resizeTo(size.width(), size.height());
-    const QRect excel = window_->cmdJob(3)->geometry();
-    const QRect search = window_->cmdJob(1)->geometry();
-    const QRect import = window_->cmdJob(0)->geometry();
+    const QRect excel = window_->exportButton()->geometry();
+    const QRect search = window_->searchButton()->geometry();
+    const QRect import = window_->importButton()->geometry();
     EXPECT_EQ(import.x() + import.width(), size.width() - px(60));
     EXPECT_EQ(search.x() + search.width() + px(60), import.x());
     EXPECT_EQ(excel.x() + excel.width() + px(60), search.x());
-    EXPECT_EQ(window_->cmdClose()->x(), px(60));
-    const QRect list = window_->fpsList()->geometry();
+    EXPECT_EQ(window_->closeButton()->x(), px(60));
+    const QRect list = window_->list()->geometry();
     EXPECT_EQ(QPoint(list.x(), list.y()), QPoint(px(60), py(2280)));
     EXPECT_EQ(size.width() - list.right() - 1, px(60));
     EXPECT_EQ(size.height() - list.bottom() - 1, py(60));
   }
   // Lower than the controls above the grid: the grid keeps its height, the
   // buttons still follow the width, and nothing is said.
-  const int heightBefore = window_->fpsList()->height();
+  const int heightBefore = window_->list()->height();
   resizeTo(700, 100);
-  EXPECT_EQ(window_->fpsList()->size(), QSize(700 - 2 * px(60), heightBefore));
-  EXPECT_EQ(window_->cmdJob(0)->geometry().right() + 1, 700 - px(60));
+  EXPECT_EQ(window_->list()->size(), QSize(700 - 2 * px(60), heightBefore));
+  EXPECT_EQ(window_->importButton()->geometry().right() + 1, 700 - px(60));
   EXPECT_TRUE(platform_.messages.isEmpty());
 }
 
@@ -140,20 +141,20 @@ TEST_F(ImportScreenTest, OpensForTheMonthGivenAndReportsWhetherAnImportStoredRow
   // Closed at once.
   QString shownMonth;
   int shownRows = -1;
-  EXPECT_FALSE(showScreen(QDate(2007, 12, 1), [&](FrmHoroSeikyu& screen) {
-    shownMonth = screen.Text1(3)->text();
-    shownRows = screen.fpsList()->maxRows();
+  EXPECT_FALSE(showScreen(QDate(2007, 12, 1), [&](BillingImportWindow& screen) {
+    shownMonth = screen.monthField()->text();
+    shownRows = screen.list()->maxRows();
     EXPECT_TRUE(screen.isVisible());
   }));
   EXPECT_EQ(shownMonth, "平成19年12月");
   EXPECT_EQ(shownRows, 1);
 
   // Declined.
-  EXPECT_FALSE(showScreen(QDate(2007, 12, 1), [&](FrmHoroSeikyu&) { pressImport(MsgAnswer::No); }));
+  EXPECT_FALSE(showScreen(QDate(2007, 12, 1), [&](BillingImportWindow&) { pressImport(MsgAnswer::No); }));
   EXPECT_TRUE(seikyuRows().isEmpty());
 
   // Two imports, the second failing: something was stored.
-  EXPECT_TRUE(showScreen(QDate(2007, 12, 1), [&](FrmHoroSeikyu&) {
+  EXPECT_TRUE(showScreen(QDate(2007, 12, 1), [&](BillingImportWindow&) {
     pressImport();
     refuseSeikyuInserts("1 = 1");
     pressImport();
@@ -166,7 +167,7 @@ TEST_F(ImportScreenTest, OpensForTheMonthGivenAndReportsWhetherAnImportStoredRow
                          "更新中にエラーが発生しました。"}));
 
   // The flag starts again false with every showing.
-  EXPECT_FALSE(showScreen(QDate(2007, 12, 1), [](FrmHoroSeikyu&) {}));
+  EXPECT_FALSE(showScreen(QDate(2007, 12, 1), [](BillingImportWindow&) {}));
 }
 
 TEST_F(ImportScreenTest, PickingABilledAmountCellNamesTheRowAndAmount) {
@@ -191,10 +192,10 @@ TEST_F(ImportScreenTest, PickingABilledAmountCellNamesTheRowAndAmount) {
 }
 
 TEST_F(ImportScreenTest, EnterInTheMonthFieldWritesTheEraMonthOrWarns) {
-  window_ = std::make_unique<FrmHoroSeikyu>();
+  window_ = std::make_unique<BillingImportWindow>();
   window_->show();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  QLineEdit* field = window_->Text1(3);
+  QLineEdit* field = window_->monthField();
   field->setText("2007/12/05");
   QTest::keyClick(field, Qt::Key_Return);
   EXPECT_EQ(field->text(), "平成19年12月");
@@ -217,7 +218,7 @@ TEST_F(ImportScreenTest, AtItsOpeningSizeTheListShowsWholeServiceMonthsAndProvid
   addProvider("1234567890", "通所リハビリテーション陽だまり");
   addBilling(1, "1234567890", "2007/12/01", "2007/10/01", "12000", "1500");
   addBilling(1, "1234567890", "2007/12/01", "2007/11/01", "987654321");
-  window_ = std::make_unique<FrmHoroSeikyu>();
+  window_ = std::make_unique<BillingImportWindow>();
   const QSize openingSize = window_->size();
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "billing_import_fixture.h"
-#include "screens/balance_list/frm_zandaka.h"
+#include "screens/balance_list/balance_list_window.h"
 
 class ImportFromBalanceListTest : public BillingImportTest {};
 
@@ -19,32 +19,32 @@ TEST_F(ImportFromBalanceListTest, ImportedAmountsShowInTheReloadedBalanceList) {
   addBilling(2, "P1", "2007/12/01", "2007/11/01", "3000");
   addBalance(1, "2007/11/01", "0", "700", "0", "700");
 
-  FrmZandaka balanceList;
-  balanceList.chkShow0()->click();  // zero rows too
-  balanceList.Text1(3)->setText("平成19年12月");
-  balanceList.cmdJob(1)->click();
+  BalanceListWindow balanceList;
+  balanceList.hideZeroRowsBox()->click();  // zero rows too
+  balanceList.monthField()->setText("平成19年12月");
+  balanceList.searchButton()->click();
   balanceList.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&balanceList));
-  ListGrid& balances = *balanceList.fpsList();
+  ListGrid& balances = *balanceList.list();
   EXPECT_EQ(GetCellTextByID(balances, "SEIKYU", 1), "");
 
   bool sawScreen = false;
   QTimer::singleShot(0, [&] {
-    auto* screen = qobject_cast<FrmHoroSeikyu*>(QApplication::activeModalWidget());
+    auto* screen = qobject_cast<BillingImportWindow*>(QApplication::activeModalWidget());
     if (!screen) return;
-    const auto closeScreen = qScopeGuard([screen] { screen->cmdClose()->click(); });
+    const auto closeScreen = qScopeGuard([screen] { screen->closeButton()->click(); });
     sawScreen = true;
-    ListGrid& list = *screen->fpsList();
-    EXPECT_EQ(screen->Text1(3)->text(), "平成19年12月");
+    ListGrid& list = *screen->list();
+    EXPECT_EQ(screen->monthField()->text(), "平成19年12月");
     ASSERT_EQ(list.maxRows(), 2);
     // Tick patient 1's row with a click on its box.
     const QModelIndex box = list.model()->index(0, list.colFromId("CHECK") - 1);
     list.scrollTo(box);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(box).center());
     EXPECT_EQ(GetCellTextByID(list, "CHECK", 1), "1");
-    screen->cmdJob(0)->click();
+    screen->importButton()->click();
   });
-  balanceList.cmdJob(4)->click();
+  balanceList.importButton()->click();
 
   ASSERT_TRUE(sawScreen);
   EXPECT_EQ(platform_.messageTexts(),

@@ -26,8 +26,8 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger_fixture.h"
-#include "screens/balance_list/frm_zandaka.h"
-#include "screens/debit_import/frm_kouza_furikae.h"
+#include "screens/balance_list/balance_list_window.h"
+#include "screens/debit_import/debit_import_window.h"
 
 using namespace debit_file;
 using namespace std::chrono_literals;
@@ -74,9 +74,9 @@ class DebitImportTest : public LedgerTest {
     LedgerTest::TearDown();
   }
 
-  FrmKouzaFurikae& openScreen(const QString& month = "平成19年12月") {
-    screen_ = std::make_unique<FrmKouzaFurikae>();
-    screen_->Text1(3)->setText(month);
+  DebitImportWindow& openScreen(const QString& month = "平成19年12月") {
+    screen_ = std::make_unique<DebitImportWindow>();
+    screen_->monthField()->setText(month);
     screen_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
     return *screen_;
@@ -92,18 +92,18 @@ class DebitImportTest : public LedgerTest {
 
   // ファイル選択 with the file written and picked, then the debit date of
   // the tests typed over the one the screen took.
-  void pickFile(FrmKouzaFurikae& screen, const QByteArray& bytes, const QString& name = "kekka.txt") {
+  void pickFile(DebitImportWindow& screen, const QByteArray& bytes, const QString& name = "kekka.txt") {
     platform_.openAnswers.push_back(writeFile(bytes, name));
-    screen.cmdJob(1)->click();
+    screen.openFileButton()->click();
     setDebitDate(screen, kDebitDate);
   }
 
-  void setDebitDate(FrmKouzaFurikae& screen, const QString& date) {
-    screen.Text1(2)->setText(date);
-    emit screen.Text1(2)->editingFinished();
+  void setDebitDate(DebitImportWindow& screen, const QString& date) {
+    screen.debitDateField()->setText(date);
+    emit screen.debitDateField()->editingFinished();
   }
 
-  ListGrid& grid() { return *screen_->fpsList(); }
+  ListGrid& grid() { return *screen_->list(); }
   QString cell(const QString& id, int row) { return GetCellTextByID(grid(), id, row); }
   QStringList column(const QString& id) {
     QStringList values;
@@ -127,15 +127,15 @@ class DebitImportTest : public LedgerTest {
   }
 
   QTemporaryDir files_;
-  std::unique_ptr<FrmKouzaFurikae> screen_;
+  std::unique_ptr<DebitImportWindow> screen_;
 };
 
 TEST_F(DebitImportTest, PreviewShowsEachRecordWithItsPatientLedgerAndAction) {
-  FrmKouzaFurikae& screen = openScreen();
+  DebitImportWindow& screen = openScreen();
   pickFile(screen, File(kMonth));
 
-  EXPECT_EQ(screen.Text1(1)->text(), "ｶ)ﾎﾛﾈｱｶｲｺﾞｻｰﾋﾞｽ");
-  EXPECT_EQ(screen.Text1(2)->text(), kDebitDate);
+  EXPECT_EQ(screen.consignorField()->text(), "ｶ)ﾎﾛﾈｱｶｲｺﾞｻｰﾋﾞｽ");
+  EXPECT_EQ(screen.debitDateField()->text(), kDebitDate);
   ASSERT_EQ(grid().maxRows(), 5);
   EXPECT_EQ(column("RECORD_NO"), QStringList({"2", "3", "4", "5", "6"}));
   EXPECT_EQ(column("ACTION"), QStringList({"取込", "入金済", "振替不能", "該当なし", "取込"}));
@@ -148,22 +148,22 @@ TEST_F(DebitImportTest, PreviewShowsEachRecordWithItsPatientLedgerAndAction) {
   EXPECT_EQ(column("REMARKS").at(2), "資金不足");
   EXPECT_EQ(column("ZANDAKA"), QStringList({"8700", "0", "", "", ""}));
   EXPECT_EQ(column("NYUKIN"), QStringList({"", "3000", "", "", ""}));
-  EXPECT_EQ(screen.lblTotals()->text(),
+  EXPECT_EQ(screen.totalsLabel()->text(),
             "取込 2件 10,700円　入金済 1件 3,000円　取込済 0件 0円　振替不能 1件 5,000円　"
             "該当なし 1件 1,200円　／　取込する行 2件 10,700円");
 
   // The debit date of a file without a year, with no request logged for
   // it, is the one nearest the month on the screen.
   platform_.openAnswers.push_back(writeFile(File(kMonth)));
-  screen.cmdJob(1)->click();
-  EXPECT_EQ(screen.Text1(2)->text(), "2007/12/27");
+  screen.openFileButton()->click();
+  EXPECT_EQ(screen.debitDateField()->text(), "2007/12/27");
 }
 
 TEST_F(DebitImportTest, ImportStoresTheTickedRowsAsTheMonthsPaymentsAndCarriesThemForward) {
-  FrmKouzaFurikae& screen = openScreen();
+  DebitImportWindow& screen = openScreen();
   pickFile(screen, File(kMonth, true));
 
-  screen.cmdJob(0)->click();
+  screen.importButton()->click();
   EXPECT_EQ(platform_.messageTexts(),
             QStringList({"2件（合計 10,700円）を平成19年12月分の入金として取り込みますか？",
                          "2件の入金を取り込みました（合計 10,700円）。"}));
@@ -189,15 +189,15 @@ TEST_F(DebitImportTest, ImportStoresTheTickedRowsAsTheMonthsPaymentsAndCarriesTh
 // can be ticked, and nothing more is stored.
 TEST_F(DebitImportTest, TheSameFileTwiceStoresNothingTheSecondTime) {
   {
-    FrmKouzaFurikae& first = openScreen();
+    DebitImportWindow& first = openScreen();
     pickFile(first, File(kMonth, true));
-    first.cmdJob(0)->click();
+    first.importButton()->click();
   }
   const QList<QStringList> nyukinAfterFirst = nyukinRows();
   const QList<QStringList> zandakaAfterFirst = zandakaRows();
   platform_.messages.clear();
 
-  FrmKouzaFurikae& again = openScreen();
+  DebitImportWindow& again = openScreen();
   pickFile(again, File(kMonth, false), "kekka-again.dat");
   EXPECT_EQ(column("ACTION"), QStringList({"取込済", "入金済", "振替不能", "該当なし", "取込済"}));
   EXPECT_EQ(column("CHECK"), QStringList({"0", "0", "0", "0", "0"}));
@@ -205,7 +205,7 @@ TEST_F(DebitImportTest, TheSameFileTwiceStoresNothingTheSecondTime) {
   clickTick(3);
   clickTick(4);
   EXPECT_EQ(column("CHECK"), QStringList({"0", "0", "0", "0", "0"}));
-  again.cmdJob(0)->click();
+  again.importButton()->click();
   EXPECT_EQ(platform_.messageTexts(),
             QStringList({"取込済の行は取り込めません。", "振替不能の行は取り込めません。",
                          "該当なしの行は取り込めません。", "取り込む行がありません。"}));
@@ -223,7 +223,7 @@ TEST_F(DebitImportTest, APaymentAlreadyStoredIsReplacedOrAddedToAsTheUserAnswers
   addNyukin(2, 5, "2007/12/01", "400");
   QList<Entry> entries = kMonth;
   entries << Entry{Customer("5"), 4000};
-  FrmKouzaFurikae& screen = openScreen();
+  DebitImportWindow& screen = openScreen();
   pickFile(screen, File(entries));
   ASSERT_EQ(cell("ACTION", 6), "入金済");
 
@@ -243,7 +243,7 @@ TEST_F(DebitImportTest, APaymentAlreadyStoredIsReplacedOrAddedToAsTheUserAnswers
   clickTick(1);
   clickTick(5);  // only the two 入金済 rows stay ticked
   platform_.messages.clear();
-  screen.cmdJob(0)->click();
+  screen.importButton()->click();
   EXPECT_EQ(platform_.messageTexts().last(), "2件の入金を取り込みました（合計 7,000円）。");
   EXPECT_EQ(rows("SELECT patient_id, kingaku, nyukin_date, remarks FROM nyukin"
                  " WHERE patient_id IN (2, 5) ORDER BY patient_id"),
@@ -264,7 +264,7 @@ TEST_F(DebitImportTest, APaymentAlreadyStoredIsReplacedOrAddedToAsTheUserAnswers
 }
 
 TEST_F(DebitImportTest, ARefusedFileNamesItsLineAndFieldAndLeavesNothingBehind) {
-  FrmKouzaFurikae& screen = openScreen();
+  DebitImportWindow& screen = openScreen();
   pickFile(screen, File(kMonth));
   ASSERT_EQ(grid().maxRows(), 5);
   platform_.messages.clear();
@@ -272,7 +272,7 @@ TEST_F(DebitImportTest, ARefusedFileNamesItsLineAndFieldAndLeavesNothingBehind) 
   QList<QByteArray> records = Records(kMonth);
   records[6] = Put(records[6], 8, Digits(99999, 12));  // the trailer's total
   platform_.openAnswers.push_back(writeFile(Join(records), "bad.txt"));
-  screen.cmdJob(1)->click();
+  screen.openFileButton()->click();
   ASSERT_EQ(platform_.messages.size(), 1);
   EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Error);
   EXPECT_TRUE(platform_.messages[0].text.startsWith(
@@ -280,9 +280,9 @@ TEST_F(DebitImportTest, ARefusedFileNamesItsLineAndFieldAndLeavesNothingBehind) 
       "7行目（トレーラー・レコード）の合計金額（8～19桁目）: 99,999円とありますが、"))
       << platform_.messages[0].text.toStdString();
   EXPECT_EQ(grid().maxRows(), 0);
-  EXPECT_EQ(screen.Text1(0)->text(), "");
+  EXPECT_EQ(screen.resultFileField()->text(), "");
 
-  screen.cmdJob(0)->click();
+  screen.importButton()->click();
   EXPECT_EQ(platform_.messageTexts().last(), "取り込む行がありません。");
   EXPECT_EQ(rows("SELECT COUNT(*) FROM nyukin"), QList<QStringList>({{"1"}}));
 }
@@ -293,7 +293,7 @@ TEST_F(DebitImportTest, TwoPatientsForOneNumberNameNobodyUnlessTheIniSaysHowToTe
   addPatient({.id = 12, .code = QString("0012")});
   addPatient({.id = 13, .code = QString("12")});
   const QList<Entry> entries = {{Customer("12"), 1500}};
-  FrmKouzaFurikae& screen = openScreen();
+  DebitImportWindow& screen = openScreen();
   pickFile(screen, File(entries));
   EXPECT_EQ(column("ACTION"), QStringList({"該当なし"}));
   EXPECT_EQ(column("REMARKS"), QStringList({"重複（2名）"}));
@@ -322,14 +322,14 @@ TEST_F(DebitImportTest, APatientNamedByTwoDebitsIsNotImported) {
 TEST_F(DebitImportTest, ImportGivesUpAfterTheLockWaitLimitAndStoresNothing) {
   lockWaitLimitSetting() = 1s;
   const auto restoreLimit = qScopeGuard([] { lockWaitLimitSetting() = 5s; });
-  FrmKouzaFurikae& screen = openScreen();
+  DebitImportWindow& screen = openScreen();
   pickFile(screen, File(kMonth));
   const QList<QStringList> nyukinBefore = nyukinRows();
 
   std::unique_ptr<Db> otherDesk = scratch_->open();
   Transaction holding(*otherDesk);
   otherDesk->exec("UPDATE zandaka SET seikyu = seikyu WHERE patient_id = 4 OR patient_id = 1");
-  screen.cmdJob(0)->click();
+  screen.importButton()->click();
   holding.commit();
 
   ASSERT_EQ(platform_.messages.size(), 2);
@@ -344,12 +344,12 @@ TEST_F(DebitImportTest, ImportGivesUpAfterTheLockWaitLimitAndStoresNothing) {
 // A payment stored on another workstation after the preview was read: the
 // preview is out of date, so nothing is stored and the list is read again.
 TEST_F(DebitImportTest, APaymentStoredElsewhereAfterThePreviewStopsTheImport) {
-  FrmKouzaFurikae& screen = openScreen();
+  DebitImportWindow& screen = openScreen();
   pickFile(screen, File(kMonth));
   addNyukin(7, 1, "2007/12/01", "500");
   const QList<QStringList> nyukinBefore = nyukinRows();
 
-  screen.cmdJob(0)->click();
+  screen.importButton()->click();
   ASSERT_EQ(platform_.messages.size(), 2);
   EXPECT_TRUE(platform_.messages[1].text.startsWith(
       "一覧を表示した後に、他の端末で入金が変わった利用者があります。何も取り込んでいません。"));
@@ -359,15 +359,15 @@ TEST_F(DebitImportTest, APaymentStoredElsewhereAfterThePreviewStopsTheImport) {
 }
 
 TEST_F(DebitImportTest, ChangingTheMonthReadsTheLedgerOfThatMonth) {
-  FrmKouzaFurikae& screen = openScreen();
+  DebitImportWindow& screen = openScreen();
   pickFile(screen, File(kMonth));
   ASSERT_EQ(cell("ZANDAKA", 1), "8700");
-  screen.Text1(3)->setText("平成20年1月");
-  emit screen.Text1(3)->editingFinished();
+  screen.monthField()->setText("平成20年1月");
+  emit screen.monthField()->editingFinished();
   EXPECT_EQ(cell("ZANDAKA", 1), "13700");
   EXPECT_EQ(cell("ACTION", 2), "取込");  // patient 2 paid December, not January
 
-  screen.cmdJob(0)->click();
+  screen.importButton()->click();
   EXPECT_EQ(platform_.messageTexts().first(),
             "3件（合計 13,700円）を平成20年1月分の入金として取り込みますか？");
   EXPECT_EQ(rows("SELECT claim_date FROM nyukin WHERE patient_id = 1"),
@@ -377,11 +377,11 @@ TEST_F(DebitImportTest, ChangingTheMonthReadsTheLedgerOfThatMonth) {
 // The preview as the office keeps it to follow up the debits that failed:
 // every row with its action and result, amounts as numbers.
 TEST_F(DebitImportTest, ThePreviewIsSavedAsAnExcelFile) {
-  FrmKouzaFurikae& screen = openScreen();
+  DebitImportWindow& screen = openScreen();
   pickFile(screen, File(kMonth));
   const QString path = files_.filePath("furikae.xls");
   platform_.saveAnswers.push_back(path);
-  screen.cmdJob(3)->click();
+  screen.exportButton()->click();
   EXPECT_EQ(platform_.messageTexts().last(), path + " というファイル名で保存しました。");
 
   QProcess reader;
@@ -408,11 +408,11 @@ TEST_F(DebitImportTest, ThePreviewIsSavedAsAnExcelFile) {
 TEST_F(DebitImportTest, TheFileDialogStartsInTheFolderOfTheLastFile) {
   QDir(files_.path()).mkdir("bank");
   {
-    FrmKouzaFurikae& screen = openScreen();
+    DebitImportWindow& screen = openScreen();
     pickFile(screen, File(kMonth), "bank/kekka.txt");
   }
-  FrmKouzaFurikae& next = openScreen();
-  next.cmdJob(1)->click();
+  DebitImportWindow& next = openScreen();
+  next.openFileButton()->click();
   ASSERT_EQ(platform_.openInitialPaths.size(), 2);
   EXPECT_EQ(platform_.openInitialPaths[1], files_.filePath("bank"));
 }
@@ -420,29 +420,29 @@ TEST_F(DebitImportTest, TheFileDialogStartsInTheFolderOfTheLastFile) {
 // From the balance list's 口座振替 button to the screen with the list's
 // month, an import, and back to the list showing the payments.
 TEST_F(DebitImportTest, TheBalanceListOpensTheScreenAndReloadsAfterAnImport) {
-  FrmZandaka balanceList;
-  balanceList.Text1(3)->setText("平成19年12月");
-  balanceList.cmdJob(1)->click();
+  BalanceListWindow balanceList;
+  balanceList.monthField()->setText("平成19年12月");
+  balanceList.searchButton()->click();
   balanceList.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&balanceList));
-  QPushButton* button = balanceList.cmdAddition(4);
+  QPushButton* button = balanceList.debitButton();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->text(), "口座振替(&B)");
 
   bool sawScreen = false;
   QTimer::singleShot(0, [&] {
-    auto* screen = qobject_cast<FrmKouzaFurikae*>(QApplication::activeModalWidget());
+    auto* screen = qobject_cast<DebitImportWindow*>(QApplication::activeModalWidget());
     if (!screen) return;
-    const auto closeScreen = qScopeGuard([screen] { screen->cmdClose()->click(); });
+    const auto closeScreen = qScopeGuard([screen] { screen->closeButton()->click(); });
     sawScreen = true;
-    EXPECT_EQ(screen->Text1(3)->text(), "平成19年12月");
+    EXPECT_EQ(screen->monthField()->text(), "平成19年12月");
     pickFile(*screen, File(kMonth));
-    screen->cmdJob(0)->click();
+    screen->importButton()->click();
   });
   button->click();
 
   ASSERT_TRUE(sawScreen);
-  ListGrid& list = *balanceList.fpsList();
+  ListGrid& list = *balanceList.list();
   int row = 0;
   for (int r = 1; r <= list.maxRows(); ++r)
     if (GetCellTextByID(list, "PAT_ID", r) == "1") row = r;

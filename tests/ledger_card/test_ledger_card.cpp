@@ -21,8 +21,8 @@
 #include "grid/list_grid.h"
 #include "ledger_fixture.h"
 #include "pdf_reader.h"
-#include "screens/balance_list/frm_zandaka.h"
-#include "screens/ledger_card/frm_ledger_card.h"
+#include "screens/balance_list/balance_list_window.h"
+#include "screens/ledger_card/ledger_card_window.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ QString TitleOfCardOpenedBy(const std::function<void()>& open) {
   QTimer closer;
   closer.setInterval(10);
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    if (auto* card = qobject_cast<FrmLedgerCard*>(QApplication::activeModalWidget())) {
+    if (auto* card = qobject_cast<LedgerCardWindow*>(QApplication::activeModalWidget())) {
       title = card->windowTitle();
       card->reject();
     }
@@ -133,21 +133,21 @@ class LedgerCardTest : public LedgerTest {
     addBalance(7, "2008/02/01", "0", "3000", "5000", "-2000");
   }
 
-  FrmLedgerCard& openCard(int patientId) {
-    card_ = std::make_unique<FrmLedgerCard>();
+  LedgerCardWindow& openCard(int patientId) {
+    card_ = std::make_unique<LedgerCardWindow>();
     EXPECT_TRUE(card_->LoadCard(patientId));
     return *card_;
   }
 
-  ListGrid& list() { return *card_->fpsList(); }
+  ListGrid& list() { return *card_->list(); }
   void selectRow(int row) { list().setActiveCell(list().colFromId("CLAIM_MONTH"), row); }
   void setPeriod(const QString& from, const QString& to) {
-    card_->Text1(FrmLedgerCard::kFrom)->setText(from);
-    card_->Text1(FrmLedgerCard::kTo)->setText(to);
-    card_->cmdJob(FrmLedgerCard::kShow)->click();
+    card_->fromField()->setText(from);
+    card_->toField()->setText(to);
+    card_->showButton()->click();
   }
 
-  std::unique_ptr<FrmLedgerCard> card_;
+  std::unique_ptr<LedgerCardWindow> card_;
 };
 
 TEST_F(LedgerCardTest, ShowsEveryMonthWithItsAmountsOldestFirstAndTheTotals) {
@@ -155,11 +155,11 @@ TEST_F(LedgerCardTest, ShowsEveryMonthWithItsAmountsOldestFirstAndTheTotals) {
   openCard(7);
 
   EXPECT_EQ(card_->windowTitle(), "利用者別元帳 0007 田中　花子");
-  const QStringList head = {card_->Head(FrmLedgerCard::kCode)->text(),
-                            card_->Head(FrmLedgerCard::kName)->text(),
-                            card_->Head(FrmLedgerCard::kKana)->text(),
-                            card_->Head(FrmLedgerCard::kSex)->text(),
-                            card_->Head(FrmLedgerCard::kBirthday)->text()};
+  const QStringList head = {card_->codeField()->text(),
+                            card_->nameField()->text(),
+                            card_->kanaField()->text(),
+                            card_->sexField()->text(),
+                            card_->birthdayField()->text()};
   EXPECT_EQ(head, QStringList({"0007", "田中　花子", "たなかはなこ", "女", "1950/01/01"}));
 
   ASSERT_EQ(list().maxRows(), 5);
@@ -176,12 +176,12 @@ TEST_F(LedgerCardTest, ShowsEveryMonthWithItsAmountsOldestFirstAndTheTotals) {
   EXPECT_EQ(Row(list(), 5, kAmounts),
             QStringList({"合計", "", "16000", "5000", "21000", "23000", "", "-2000"}));
   EXPECT_EQ(Column(list(), "CHECK"), QStringList({"", "", "", "", ""}));
-  EXPECT_TRUE(card_->lblStatus()->text().contains("4か月"));
+  EXPECT_TRUE(card_->statusLabel()->text().contains("4か月"));
 
   // The newest month is the selected one, its rows below.
   EXPECT_EQ(list().activeRow(), 4);
-  EXPECT_EQ(card_->fpsDetail()->maxRows(), 1);
-  EXPECT_EQ(Row(*card_->fpsNyukin(), 1, {"NYUKIN_DATE", "KINGAKU"}),
+  EXPECT_EQ(card_->detailList()->maxRows(), 1);
+  EXPECT_EQ(Row(*card_->paymentList(), 1, {"NYUKIN_DATE", "KINGAKU"}),
             QStringList({"2008/02/05", "5000"}));
 }
 
@@ -191,7 +191,7 @@ TEST_F(LedgerCardTest, TheSelectedMonthShowsItsRowsWithOffsetsAsStored) {
   const QStringList detail = {"TARGET_MONTH", "PROVIDER_NAME", "CLAIM_TYPE", "KINGAKU", "REMARKS"};
 
   selectRow(2);
-  ListGrid& billedRows = *card_->fpsDetail();
+  ListGrid& billedRows = *card_->detailList();
   ASSERT_EQ(billedRows.maxRows(), 3);
   EXPECT_EQ(Row(billedRows, 1, detail),
             QStringList({"平成19年9月", "ひだまり訪問介護", "介護", "-8000",
@@ -200,11 +200,11 @@ TEST_F(LedgerCardTest, TheSelectedMonthShowsItsRowsWithOffsetsAsStored) {
             QStringList({"平成19年9月", "ひだまり訪問介護", "介護", "9000", "平成19年9月提供分"}));
   EXPECT_EQ(Row(billedRows, 3, detail),
             QStringList({"平成19年11月", "ひだまり訪問介護", "介護", "7000", "平成19年11月提供分"}));
-  EXPECT_EQ(card_->fpsNyukin()->maxRows(), 0);
+  EXPECT_EQ(card_->paymentList()->maxRows(), 0);
 
   selectRow(3);  // paid only
   EXPECT_EQ(billedRows.maxRows(), 0);
-  EXPECT_EQ(Row(*card_->fpsNyukin(), 1, {"NYUKIN_DATE", "KINGAKU"}),
+  EXPECT_EQ(Row(*card_->paymentList(), 1, {"NYUKIN_DATE", "KINGAKU"}),
             QStringList({"2008/01/20", "18000"}));
 
   selectRow(1);
@@ -214,7 +214,7 @@ TEST_F(LedgerCardTest, TheSelectedMonthShowsItsRowsWithOffsetsAsStored) {
 
   selectRow(5);  // the totals
   EXPECT_EQ(billedRows.maxRows(), 0);
-  EXPECT_EQ(card_->fpsNyukin()->maxRows(), 0);
+  EXPECT_EQ(card_->paymentList()->maxRows(), 0);
 }
 
 TEST_F(LedgerCardTest, APeriodNarrowsTheMonthsAndTheirTotals) {
@@ -239,8 +239,8 @@ TEST_F(LedgerCardTest, APeriodNarrowsTheMonthsAndTheirTotals) {
     setPeriod(c.from, c.to);
     EXPECT_EQ(Column(list(), "CLAIM_MONTH"), c.months);
     if (c.months.isEmpty()) {
-      EXPECT_EQ(card_->lblStatus()->text(), "この期間の記録はありません。");
-      EXPECT_EQ(card_->fpsDetail()->maxRows(), 0);
+      EXPECT_EQ(card_->statusLabel()->text(), "この期間の記録はありません。");
+      EXPECT_EQ(card_->detailList()->maxRows(), 0);
       continue;
     }
     const int last = list().maxRows();
@@ -250,7 +250,7 @@ TEST_F(LedgerCardTest, APeriodNarrowsTheMonthsAndTheirTotals) {
   EXPECT_TRUE(platform_.messages.isEmpty());
   // The ends read back as era text.
   setPeriod("2007/12/5", "");
-  EXPECT_EQ(card_->Text1(FrmLedgerCard::kFrom)->text(), "平成19年12月");
+  EXPECT_EQ(card_->fromField()->text(), "平成19年12月");
 }
 
 TEST_F(LedgerCardTest, APeriodThatIsNoPeriodIsRefusedAndTheListStays) {
@@ -282,7 +282,7 @@ TEST_F(LedgerCardTest, APatientWithoutRowsShowsAnEmptyListAndSaysSo) {
   addPatient({.id = 3, .code = QString("0003")});
   openCard(3);
   EXPECT_EQ(list().maxRows(), 0);
-  EXPECT_EQ(card_->lblStatus()->text(), "この利用者の元帳の記録はありません。");
+  EXPECT_EQ(card_->statusLabel()->text(), "この利用者の元帳の記録はありません。");
   EXPECT_EQ(card_->windowTitle(), "利用者別元帳 0003 山田　太郎");
   EXPECT_TRUE(platform_.messages.isEmpty());
 }
@@ -305,7 +305,7 @@ TEST_F(LedgerCardTest, NullAmountsShowEmptyAndARowOffTheFirstShowsItsDay) {
             QStringList({"請求額が請求明細の合計と違う（記録 空欄、正しくは 0円）",
                          "月の1日でない日付の行（2007/11/15）", ""}));
   selectRow(1);
-  EXPECT_EQ(Column(*card_->fpsDetail(), "KINGAKU"), QStringList({""}));
+  EXPECT_EQ(Column(*card_->detailList(), "KINGAKU"), QStringList({""}));
 }
 
 // Each rule of the ledger check on a month of its own: the month is marked
@@ -344,7 +344,7 @@ TEST_F(LedgerCardTest, EachBrokenRuleMarksItsMonthWithTheRuleAndTheDifference) {
   // The month without a balance row shows what its rows bill.
   EXPECT_EQ(Row(list(), 5, kAmounts),
             QStringList({"平成20年2月", "", "", "700", "700", "", "", ""}));
-  EXPECT_TRUE(card_->lblStatus()->text().contains("記録の食い違いが6か月にあります。"));
+  EXPECT_TRUE(card_->statusLabel()->text().contains("記録の食い違いが6か月にあります。"));
 }
 
 // Several rules broken in one month: one note each, in the rules' order.
@@ -366,9 +366,9 @@ TEST_F(LedgerCardTest, AConnectionThatFailsLeavesNothingHalfShown) {
   const QString path = dbSettings().Path;
   dbSettings().Path += ".missing";
   {
-    FrmLedgerCard card;
+    LedgerCardWindow card;
     EXPECT_FALSE(card.LoadCard(7));
-    EXPECT_EQ(card.fpsList()->maxRows(), 0);
+    EXPECT_EQ(card.list()->maxRows(), 0);
     EXPECT_EQ(card.windowTitle(), "利用者別元帳");
   }
   ASSERT_EQ(platform_.messages.size(), 1);
@@ -392,7 +392,7 @@ TEST_F(LedgerCardTest, ExcelSavesTheMonthsShownWithTheirTotals) {
   QTemporaryDir dir;
   const QString path = dir.filePath("元帳.xls");
   platform_.saveAnswers.push_back(path);
-  card_->cmdJob(FrmLedgerCard::kExcel)->click();
+  card_->exportButton()->click();
   EXPECT_EQ(platform_.messageTexts(), QStringList({path + " というファイル名で保存しました。"}));
 
   const QList<QStringList> cells = ReadXlsCells(path);
@@ -411,14 +411,14 @@ TEST_F(LedgerCardTest, ExcelSavesTheMonthsShownWithTheirTotals) {
 TEST_F(LedgerCardTest, TheBalanceListOpensTheCardOfTheCurrentRowsPatient) {
   addHistory();
   addPatient({.id = 8, .code = QString("0008"), .familyName = "鈴木", .familyKana = "すずき"});
-  FrmZandaka window;
-  window.chkShow0()->setChecked(false);
-  window.Text1(3)->setText("平成20年2月");
-  window.cmdJob(1)->click();
+  BalanceListWindow window;
+  window.hideZeroRowsBox()->setChecked(false);
+  window.monthField()->setText("平成20年2月");
+  window.searchButton()->click();
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  ListGrid& balances = *window.fpsList();
+  ListGrid& balances = *window.list();
   auto rowOf = [&](int patientId) {
     for (int row = 1; row <= balances.maxRows(); ++row)
       if (GetCellTextByID(balances, "PAT_ID", row) == QString::number(patientId)) return row;
@@ -428,11 +428,11 @@ TEST_F(LedgerCardTest, TheBalanceListOpensTheCardOfTheCurrentRowsPatient) {
   for (QAction* action : balances.actions())
     if (action->text() == "元帳(&L)") menuEntry = action;
   ASSERT_NE(menuEntry, nullptr);
-  ASSERT_NE(window.cmdAddition(2), nullptr);
-  EXPECT_EQ(window.cmdAddition(2)->text(), "元帳(&L)");
+  ASSERT_NE(window.ledgerCardButton(), nullptr);
+  EXPECT_EQ(window.ledgerCardButton()->text(), "元帳(&L)");
 
   const QList<std::pair<const char*, std::function<void()>>> ways = {
-      {"button", [&] { window.cmdAddition(2)->click(); }},
+      {"button", [&] { window.ledgerCardButton()->click(); }},
       {"context menu", [&] { menuEntry->trigger(); }},
       {"Ctrl+L", [&] { QTest::keyClick(&balances, Qt::Key_L, Qt::ControlModifier); }},
   };
@@ -460,7 +460,7 @@ TEST_F(LedgerCardTest, PrintShowsTheHeadTheMonthsAndTheTotals) {
   setPeriod("平成19年12月", "");
   QTemporaryDir dir;
   platform_.previewPdf = dir.filePath("card.pdf");
-  card_->cmdJob(FrmLedgerCard::kPrint)->click();
+  card_->printButton()->click();
   EXPECT_EQ(platform_.previewsShown, 1);
   EXPECT_TRUE(platform_.messages.isEmpty()) << platform_.messageTexts().join("\n").toStdString();
 
@@ -477,7 +477,7 @@ TEST_F(LedgerCardTest, PrintShowsTheHeadTheMonthsAndTheTotals) {
 
   platform_.previewsShown = 0;
   setPeriod("平成19年11月", "平成19年11月");
-  card_->cmdJob(FrmLedgerCard::kPrint)->click();
+  card_->printButton()->click();
   EXPECT_EQ(platform_.previewsShown, 0);
   EXPECT_EQ(platform_.messageTexts(), QStringList({"印刷する記録がありません。"}));
 }
@@ -494,11 +494,11 @@ TEST_F(LedgerCardTest, PrintWritesAnErasFirstYearGannenAndTheScreenKeepsItsForm)
   addBalance(8, "2019/06/15", "3000", "0", "0", "3000");  // off the month's first day
   openCard(8);
   setPeriod("R1.5", "");
-  EXPECT_EQ(card_->Text1(FrmLedgerCard::kFrom)->text(), "令和1年5月");
+  EXPECT_EQ(card_->fromField()->text(), "令和1年5月");
   EXPECT_EQ(GetCellTextByID(list(), "CLAIM_MONTH", 1), "令和1年5月");
   QTemporaryDir dir;
   platform_.previewPdf = dir.filePath("card.pdf");
-  card_->cmdJob(FrmLedgerCard::kPrint)->click();
+  card_->printButton()->click();
   const QString page = pdf_reader::PageTexts(platform_.previewPdf).join("\f");
   for (const char* text : {"期間 令和元年5月", "令和元年5月", "令和元年6月15日", "合計"})
     EXPECT_TRUE(page.contains(text)) << text << "\n" << page.toStdString();
@@ -518,13 +518,13 @@ TEST_F(LedgerCardTest, TheCardIsUsedFromTheKeyboardAndEscCloses) {
   EXPECT_EQ(QApplication::focusWidget(), &list());
 
   QTest::keyClick(&list(), Qt::Key_Tab, Qt::ControlModifier);
-  EXPECT_EQ(QApplication::focusWidget(), card_->fpsDetail());
+  EXPECT_EQ(QApplication::focusWidget(), card_->detailList());
   QTest::keyClick(card_.get(), Qt::Key_F, Qt::AltModifier);
-  EXPECT_EQ(QApplication::focusWidget(), card_->Text1(FrmLedgerCard::kFrom));
+  EXPECT_EQ(QApplication::focusWidget(), card_->fromField());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), card_->Text1(FrmLedgerCard::kTo));
+  EXPECT_EQ(QApplication::focusWidget(), card_->toField());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), card_->cmdJob(FrmLedgerCard::kShow));
+  EXPECT_EQ(QApplication::focusWidget(), card_->showButton());
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), &list());
 

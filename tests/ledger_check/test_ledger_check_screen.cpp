@@ -16,8 +16,8 @@
 #include "broken_ledger.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "screens/balance_list/frm_zandaka.h"
-#include "screens/ledger_check/frm_chobo_tenken.h"
+#include "screens/balance_list/balance_list_window.h"
+#include "screens/ledger_check/ledger_check_window.h"
 
 class LedgerCheckScreen : public BrokenLedgerTest {
  protected:
@@ -29,10 +29,10 @@ class LedgerCheckScreen : public BrokenLedgerTest {
     ASSERT_TRUE(backupDir_.isValid());
   }
 
-  QStringList listedRow(FrmChoboTenken& screen, int row) {
+  QStringList listedRow(LedgerCheckWindow& screen, int row) {
     QStringList cells;
     for (const char* id : {"PAT_CODE", "PAT_NAME", "MONTH", "RULE", "STORED", "EXPECTED"})
-      cells << GetCellTextByID(*screen.fpsList(), id, row);
+      cells << GetCellTextByID(*screen.list(), id, row);
     return cells;
   }
 
@@ -40,18 +40,18 @@ class LedgerCheckScreen : public BrokenLedgerTest {
 };
 
 TEST_F(LedgerCheckScreen, OpensFromTheBalanceListWithTheBreaksListed) {
-  FrmZandaka balanceList;
+  BalanceListWindow balanceList;
   balanceList.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&balanceList));
-  QPushButton* open = balanceList.cmdAddition(0);
+  QPushButton* open = balanceList.checkButton();
   ASSERT_NE(open, nullptr);
   EXPECT_EQ(open->text(), "点検(&C)");
 
   // The screen checks the ledger as it opens, then waits for the user.
   bool sawScreen = false;
   std::function<void()> whenChecked = [&] {
-    auto* screen = qobject_cast<FrmChoboTenken*>(QApplication::activeModalWidget());
-    if (!screen || screen->Label1(1)->text().isEmpty()) {
+    auto* screen = qobject_cast<LedgerCheckWindow*>(QApplication::activeModalWidget());
+    if (!screen || screen->breakCountsLabel()->text().isEmpty()) {
       QTimer::singleShot(20, whenChecked);
       return;
     }
@@ -59,12 +59,12 @@ TEST_F(LedgerCheckScreen, OpensFromTheBalanceListWithTheBreaksListed) {
     sawScreen = true;
     EXPECT_EQ(screen->windowTitle(), "帳簿の点検");
     const auto expected = brokenLedgerBreaks();
-    ASSERT_EQ(screen->fpsList()->maxRows(), static_cast<int>(expected.size()));
+    ASSERT_EQ(screen->list()->maxRows(), static_cast<int>(expected.size()));
     EXPECT_EQ(listedRow(*screen, 1),
               (QStringList{"B-2", "佐藤　花子", "平成19年10月", "1", "1000", "1200"}));
-    EXPECT_EQ(GetCellTextByID(*screen->fpsList(), "MONTH", 6), "2007/10/15");
-    EXPECT_EQ(GetCellTextByID(*screen->fpsList(), "STORED", 5), "");  // a missing row
-    const QString counts = screen->Label1(1)->text();
+    EXPECT_EQ(GetCellTextByID(*screen->list(), "MONTH", 6), "2007/10/15");
+    EXPECT_EQ(GetCellTextByID(*screen->list(), "STORED", 5), "");  // a missing row
+    const QString counts = screen->breakCountsLabel()->text();
     EXPECT_TRUE(counts.startsWith("食い違い 14 件")) << counts.toStdString();
     EXPECT_TRUE(counts.contains(QString("規則3 %1: 3 件").arg(LedgerRuleText(LedgerRule::PreviousBalance))))
         << counts.toStdString();
@@ -75,17 +75,17 @@ TEST_F(LedgerCheckScreen, OpensFromTheBalanceListWithTheBreaksListed) {
 }
 
 TEST_F(LedgerCheckScreen, RepairAfterTheQuestionLeavesOnlyRowsOffTheFirstDay) {
-  FrmChoboTenken screen;
+  LedgerCheckWindow screen;
   screen.setProgressDelay(0);
   screen.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
   ASSERT_TRUE(screen.CheckLedger());
-  EXPECT_EQ(QDir::fromNativeSeparators(screen.Text1(0)->text()), ProgramFolder());
-  screen.Text1(0)->setText(backupDir_.path());
+  EXPECT_EQ(QDir::fromNativeSeparators(screen.backupFolderField()->text()), ProgramFolder());
+  screen.backupFolderField()->setText(backupDir_.path());
 
   // No: nothing is written, no file.
   platform_.answers = {MsgAnswer::No};
-  screen.cmdJob(1)->click();
+  screen.repairButton()->click();
   ASSERT_EQ(platform_.messages.size(), 1);
   EXPECT_EQ(platform_.messages[0].icon, MsgIcon::Question);
   EXPECT_TRUE(platform_.messages[0].text.startsWith(
@@ -98,23 +98,23 @@ TEST_F(LedgerCheckScreen, RepairAfterTheQuestionLeavesOnlyRowsOffTheFirstDay) {
   // Yes: repaired, the backup named, the list shows what remains.
   platform_.messages.clear();
   platform_.answers = {MsgAnswer::Yes};
-  screen.cmdJob(1)->click();
+  screen.repairButton()->click();
   ASSERT_EQ(platform_.messages.size(), 2);
   const QStringList files = QDir(backupDir_.path()).entryList(QDir::Files);
   ASSERT_EQ(files.size(), 1);
   EXPECT_TRUE(platform_.messages[1].text.startsWith("7人の利用者の 11 行を修復しました。"));
   EXPECT_TRUE(platform_.messages[1].text.contains(files[0]));
   EXPECT_TRUE(platform_.messages[1].text.contains("残った食い違い 2 件"));
-  EXPECT_EQ(screen.fpsList()->maxRows(), 2);
-  EXPECT_EQ(GetCellTextByID(*screen.fpsList(), "RULE", 1), "6");
+  EXPECT_EQ(screen.list()->maxRows(), 2);
+  EXPECT_EQ(GetCellTextByID(*screen.list(), "RULE", 1), "6");
   EXPECT_EQ(FindLedgerBreaks(*db_).size(), 2u);
 }
 
 TEST_F(LedgerCheckScreen, ABackupFolderThatCannotBeWrittenMeansNoRepair) {
-  FrmChoboTenken screen;
+  LedgerCheckWindow screen;
   screen.setProgressDelay(0);
-  screen.Text1(0)->setText(QDir(backupDir_.path()).filePath("no/such/folder"));
-  screen.cmdJob(1)->click();
+  screen.backupFolderField()->setText(QDir(backupDir_.path()).filePath("no/such/folder"));
+  screen.repairButton()->click();
   ASSERT_EQ(platform_.messages.size(), 2);
   EXPECT_EQ(platform_.messages[1].icon, MsgIcon::Error);
   EXPECT_TRUE(platform_.messages[1].text.startsWith(

@@ -10,25 +10,25 @@
 
 #include "accessibility_check.h"
 #include "ledger_fixture.h"
-#include "screens/arrears/frm_mishukin.h"
-#include "screens/balance_list/frm_zandaka.h"
-#include "screens/billing_detail/frm_seikyu_meisai.h"
-#include "screens/billing_import/frm_horo_seikyu.h"
+#include "screens/arrears/arrears_window.h"
+#include "screens/balance_list/balance_list_window.h"
+#include "screens/billing_detail/billing_detail_editor.h"
+#include "screens/billing_import/billing_import_window.h"
 #include "screens/common/work_progress_dialog.h"
-#include "screens/ledger_check/frm_chobo_tenken.h"
-#include "screens/statements/frm_office_info.h"
-#include "screens/statements/frm_medical_deduction.h"
-#include "screens/statements/frm_statements.h"
-#include "screens/ledger_card/frm_ledger_card.h"
-#include "screens/debit_import/frm_kouza_furikae.h"
+#include "screens/ledger_check/ledger_check_window.h"
+#include "screens/statements/office_info_dialog.h"
+#include "screens/statements/medical_deduction_dialog.h"
+#include "screens/statements/statements_dialog.h"
+#include "screens/ledger_card/ledger_card_window.h"
+#include "screens/debit_import/debit_import_window.h"
 
 class AccessibilityTest : public LedgerTest {};
 
 TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
   const QList<std::pair<const char*, std::function<QWidget*()>>> windows = {
-      {"balance list", [] { return new FrmZandaka(); }},
-      {"billing detail editor", [] { return new FrmSeikyuMeisai(); }},
-      {"billing import", [] { return new FrmHoroSeikyu(); }},
+      {"balance list", [] { return new BalanceListWindow(); }},
+      {"billing detail editor", [] { return new BillingDetailEditor(); }},
+      {"billing import", [] { return new BillingImportWindow(); }},
       {"progress of long work",
        [] {
          static Progress progress;
@@ -36,22 +36,22 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
          progress.setDone(1);
          return new WorkProgressDialog(nullptr, "取込中", progress);
        }},
-      {"ledger check", [] { return new FrmChoboTenken(); }},
+      {"ledger check", [] { return new LedgerCheckWindow(); }},
       {"statements",
        [] {
-         return new FrmStatements(QDate(2026, 11, 1), {.current = 1, .currentName = "山田　太郎", .shown = {1}},
+         return new StatementsDialog(QDate(2026, 11, 1), {.current = 1, .currentName = "山田　太郎", .shown = {1}},
                                   false);
        }},
-      {"office particulars", [] { return new FrmOfficeInfo(); }},
-      {"医療費控除の設定", [] { return new FrmMedicalDeduction(); }},
+      {"office particulars", [] { return new OfficeInfoDialog(); }},
+      {"医療費控除の設定", [] { return new MedicalDeductionDialog(); }},
       {"ledger card",
        [] {
-         auto* card = new FrmLedgerCard();
+         auto* card = new LedgerCardWindow();
          card->LoadCard(1);
          return card;
        }},
-      {"arrears list and monthly summary", [] { return new FrmMishukin(); }},
-      {"debit import", [] { return new FrmKouzaFurikae(); }},
+      {"arrears list and monthly summary", [] { return new ArrearsWindow(); }},
+      {"debit import", [] { return new DebitImportWindow(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

@@ -9,7 +9,7 @@
 
 #include "program_folder.h"
 #include "scratch_database.h"
-#include "screens/balance_list/frm_zandaka.h"
+#include "screens/balance_list/balance_list_window.h"
 #include "scripted_platform.h"
 #include "db/database.h"
 #include "app/desktop/provisioning.h"
@@ -63,7 +63,7 @@ class OpenedWindows {
   static QList<QWidget*> balanceLists() {
     QList<QWidget*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible() && qobject_cast<FrmZandaka*>(w)) found << w;
+      if (w->isVisible() && qobject_cast<BalanceListWindow*>(w)) found << w;
     return found;
   }
 };

@@ -14,7 +14,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "pdf_reader.h"
-#include "screens/balance_list/frm_zandaka.h"
+#include "screens/balance_list/balance_list_window.h"
 #include "statements_fixture.h"
 
 namespace {
@@ -34,10 +34,10 @@ class PaymentDateTest : public StatementsTest {
   }
 
   void openList(const QDate& month) {
-    window_ = std::make_unique<FrmZandaka>();
-    window_->chkShow0()->click();  // zero rows too
-    window_->Text1(3)->setText(EraMonthText(month));
-    window_->cmdJob(1)->click();
+    window_ = std::make_unique<BalanceListWindow>();
+    window_->hideZeroRowsBox()->click();  // zero rows too
+    window_->monthField()->setText(EraMonthText(month));
+    window_->searchButton()->click();
     window_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   }
@@ -51,12 +51,12 @@ class PaymentDateTest : public StatementsTest {
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QCoreApplication::sendEvent(field, &commit);
-    window_->Text1(0)->setFocus();
+    window_->patientCodeFilter()->setFocus();
   }
 
   // Types the amount into the patient's 入金額 and commits it.
   void typePayment(const QString& amount) {
-    ListGrid& grid = *window_->fpsList();
+    ListGrid& grid = *window_->list();
     const QModelIndex index = grid.model()->index(0, grid.colFromId("NYUKIN") - 1);
     grid.setFocus();
     grid.setActiveCell(index.column() + 1, 1);
@@ -98,7 +98,7 @@ class PaymentDateTest : public StatementsTest {
     return PaidOnSqueezed(pdf_reader::PageTexts(target).join('\f'));
   }
 
-  std::unique_ptr<FrmZandaka> window_;
+  std::unique_ptr<BalanceListWindow> window_;
   QTemporaryDir dir_;
 };
 
@@ -175,7 +175,7 @@ TEST_F(PaymentDateTest, ADayThatCannotBeTheDateIsRefusedAndNoPaymentIsStored) {
     platform_.messages.clear();
     typePayment("1500");
     EXPECT_EQ(storedPayments(), QStringList());
-    EXPECT_EQ(GetCellTextByID(*window_->fpsList(), "NYUKIN", 1), "");
+    EXPECT_EQ(GetCellTextByID(*window_->list(), "NYUKIN", 1), "");
     ASSERT_EQ(platform_.messages.size(), 1);
     EXPECT_TRUE(platform_.messages[0].text.contains("入金額 1500 (利用者コード")) << platform_.messages[0].text.toStdString();
   }

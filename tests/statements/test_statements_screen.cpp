@@ -21,11 +21,11 @@
 #include "grid/list_grid.h"
 #include "pdf_reader.h"
 #include "program_folder.h"
-#include "screens/balance_list/frm_zandaka.h"
+#include "screens/balance_list/balance_list_window.h"
 #include "screens/common/work_progress_dialog.h"
-#include "screens/statements/frm_medical_deduction.h"
-#include "screens/statements/frm_office_info.h"
-#include "screens/statements/frm_statements.h"
+#include "screens/statements/medical_deduction_dialog.h"
+#include "screens/statements/office_info_dialog.h"
+#include "screens/statements/statements_dialog.h"
 #include "statements_fixture.h"
 
 class StatementsScreenTest : public StatementsTest {
@@ -38,9 +38,9 @@ class StatementsScreenTest : public StatementsTest {
 
   // The screen as the balance list opens it for all five patients, the
   // current row being 上田's.
-  std::unique_ptr<FrmStatements> openScreen(bool currentOnly = false) {
+  std::unique_ptr<StatementsDialog> openScreen(bool currentOnly = false) {
     ListedPatients patients{.current = 3, .currentName = "上田　次郎", .shown = {1, 2, 3, 4, 5}};
-    auto screen = std::make_unique<FrmStatements>(QDate(2026, 11, 1), patients, currentOnly);
+    auto screen = std::make_unique<StatementsDialog>(QDate(2026, 11, 1), patients, currentOnly);
     screen->show();
     return screen;
   }
@@ -73,14 +73,14 @@ class StatementsScreenTest : public StatementsTest {
 };
 
 TEST_F(StatementsScreenTest, OpensFromTheListForTheCurrentRowOrEveryShownRow) {
-  FrmZandaka list;
-  list.Text1(3)->setText("令和8年11月");
-  list.cmdJob(1)->click();
-  ListGrid& grid = *list.fpsList();
+  BalanceListWindow list;
+  list.monthField()->setText("令和8年11月");
+  list.searchButton()->click();
+  ListGrid& grid = *list.list();
   ASSERT_EQ(grid.maxRows(), 5);
   // Narrowed to the codes that contain a 3: only 上田 (003) is shown.
-  list.Text1(0)->setText("3");
-  list.cmdJob(1)->click();
+  list.patientCodeFilter()->setText("3");
+  list.searchButton()->click();
   ASSERT_EQ(grid.maxRows(), 1);
   grid.setActiveCell(2, 1);
 
@@ -88,22 +88,22 @@ TEST_F(StatementsScreenTest, OpensFromTheListForTheCurrentRowOrEveryShownRow) {
   for (QAction* a : grid.actions())
     if (a->text().contains("請求書")) action = a;
   ASSERT_NE(action, nullptr);
-  EXPECT_TRUE(whileModal<FrmStatements>([&] { action->trigger(); }, [](FrmStatements& screen) {
-    EXPECT_TRUE(screen.optCurrent()->isChecked());
-    EXPECT_TRUE(screen.optCurrent()->text().contains("上田　次郎"));
-    EXPECT_TRUE(screen.optShown()->text().contains("1 名"));
+  EXPECT_TRUE(whileModal<StatementsDialog>([&] { action->trigger(); }, [](StatementsDialog& screen) {
+    EXPECT_TRUE(screen.currentOption()->isChecked());
+    EXPECT_TRUE(screen.currentOption()->text().contains("上田　次郎"));
+    EXPECT_TRUE(screen.shownOption()->text().contains("1 名"));
   }));
 
-  list.Text1(0)->clear();
-  list.cmdJob(1)->click();
+  list.patientCodeFilter()->clear();
+  list.searchButton()->click();
   grid.setActiveCell(2, 2);
-  ASSERT_NE(list.cmdAddition(1), nullptr);
-  EXPECT_EQ(list.cmdAddition(1)->text(), "請求書(&P)");
-  EXPECT_TRUE(whileModal<FrmStatements>([&] { list.cmdAddition(1)->click(); },
-                                        [](FrmStatements& screen) {
-                                          EXPECT_TRUE(screen.optShown()->isChecked());
-                                          EXPECT_TRUE(screen.optShown()->text().contains("5 名"));
-                                          EXPECT_TRUE(screen.optCurrent()->text().contains("井上"));
+  ASSERT_NE(list.statementsButton(), nullptr);
+  EXPECT_EQ(list.statementsButton()->text(), "請求書(&P)");
+  EXPECT_TRUE(whileModal<StatementsDialog>([&] { list.statementsButton()->click(); },
+                                        [](StatementsDialog& screen) {
+                                          EXPECT_TRUE(screen.shownOption()->isChecked());
+                                          EXPECT_TRUE(screen.shownOption()->text().contains("5 名"));
+                                          EXPECT_TRUE(screen.currentOption()->text().contains("井上"));
                                         }));
 }
 
@@ -111,12 +111,12 @@ TEST_F(StatementsScreenTest, SavesThePdfAndSaysHowManyPagesAndWhoWasSkipped) {
   auto screen = openScreen();
   const QString target = out_.filePath("november");
   platform_.saveAnswers = {target};  // the dialog adds .pdf
-  screen->txtIssueDate()->setText("R8/12/24");
-  screen->cmdPdf()->click();
+  screen->issueDateField()->setText("R8/12/24");
+  screen->pdfButton()->click();
 
   ASSERT_EQ(platform_.saveInitialPaths.size(), 1);
   EXPECT_TRUE(platform_.saveInitialPaths[0].endsWith("請求書兼領収書_令和8年11月.pdf"));
-  EXPECT_EQ(screen->txtIssueDate()->text(), "令和8年12月24日");
+  EXPECT_EQ(screen->issueDateField()->text(), "令和8年12月24日");
   const QStringList pages = pdf_reader::PageTexts(target + ".pdf");
   ASSERT_EQ(pages.size(), 4);
   EXPECT_TRUE(pages[0].contains("令和8年12月24日"));
@@ -125,14 +125,14 @@ TEST_F(StatementsScreenTest, SavesThePdfAndSaysHowManyPagesAndWhoWasSkipped) {
   EXPECT_TRUE(said.contains("4 名分 4 ページを保存しました")) << said.toStdString();
   EXPECT_TRUE(said.contains("請求も入金もない 1 名は発行していません")) << said.toStdString();
   EXPECT_TRUE(said.contains("GONE")) << said.toStdString();
-  EXPECT_TRUE(screen->lblResult()->text().contains("4 ページ"));
+  EXPECT_TRUE(screen->resultLabel()->text().contains("4 ページ"));
 
   // Only the current row's patient, receipts only.
   platform_.messages.clear();
   platform_.saveAnswers = {out_.filePath("ueda.pdf")};
-  screen->optCurrent()->setChecked(true);
-  screen->optKind(StatementKind::Receipt)->setChecked(true);
-  screen->cmdPdf()->click();
+  screen->currentOption()->setChecked(true);
+  screen->kindOption(StatementKind::Receipt)->setChecked(true);
+  screen->pdfButton()->click();
   const QStringList receipt = pdf_reader::PageTexts(out_.filePath("ueda.pdf"));
   ASSERT_EQ(receipt.size(), 1);
   EXPECT_TRUE(receipt[0].contains("上田"));
@@ -143,8 +143,8 @@ TEST_F(StatementsScreenTest, SavesThePdfAndSaysHowManyPagesAndWhoWasSkipped) {
 TEST_F(StatementsScreenTest, PrintsThroughThePreview) {
   auto screen = openScreen();
   platform_.previewPdf = out_.filePath("preview.pdf");
-  screen->optKind(StatementKind::Invoice)->setChecked(true);
-  screen->cmdPrint()->click();
+  screen->kindOption(StatementKind::Invoice)->setChecked(true);
+  screen->printButton()->click();
   EXPECT_EQ(platform_.previewsShown, 1);
   const QStringList pages = pdf_reader::PageTexts(platform_.previewPdf);
   ASSERT_EQ(pages.size(), 4);
@@ -162,7 +162,7 @@ TEST_F(StatementsScreenTest, WhatCannotBeIssuedIsSaidAndNoFileIsMade) {
     const char* message;
   };
   const QList<Case> cases = {
-      {"an issue date that is no date", [&] { screen->txtIssueDate()->setText("あした"); },
+      {"an issue date that is no date", [&] { screen->issueDateField()->setText("あした"); },
        "発行日が日付として読めません"},
       {"a malformed registration number",
        [&] {
@@ -183,12 +183,12 @@ TEST_F(StatementsScreenTest, WhatCannotBeIssuedIsSaidAndNoFileIsMade) {
     platform_.messages.clear();
     c.prepare();
     platform_.saveAnswers = {out_.filePath("x.pdf")};
-    screen->cmdPdf()->click();
+    screen->pdfButton()->click();
     ASSERT_EQ(platform_.messages.size(), 1);
     EXPECT_TRUE(platform_.messages[0].text.contains(c.message))
         << platform_.messages[0].text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out_.filePath("x.pdf")));
-    screen->txtIssueDate()->setText("令和8年12月5日");
+    screen->issueDateField()->setText("令和8年12月5日");
     SaveOfficeInfo(*scratch_->open(), office());
   }
   EXPECT_TRUE(platform_.saveInitialPaths.isEmpty());  // refused before the dialog
@@ -212,7 +212,7 @@ COMMIT;
 )");
   ListedPatients patients;
   for (int id = 100; id < 900; ++id) patients.shown << id;
-  FrmStatements screen(QDate(2026, 11, 1), patients, false);
+  StatementsDialog screen(QDate(2026, 11, 1), patients, false);
   screen.show();
   const QString target = out_.filePath("month.pdf");
   {
@@ -222,31 +222,31 @@ COMMIT;
   }
   platform_.saveAnswers = {target};
   const bool cancelled = whileModal<WorkProgressDialog>(
-      [&] { screen.cmdPdf()->click(); },
+      [&] { screen.pdfButton()->click(); },
       [](WorkProgressDialog& progress) { progress.cancelButton()->click(); }, false);
   EXPECT_TRUE(cancelled);
   QFile file(target);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), "earlier");
   EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"month.pdf"});
-  EXPECT_TRUE(screen.lblResult()->text().contains("中止しました"));
+  EXPECT_TRUE(screen.resultLabel()->text().contains("中止しました"));
   EXPECT_TRUE(platform_.messages.isEmpty());
 }
 
 TEST_F(StatementsScreenTest, OfficeInfoKeepsTheFieldsAndRefusesAMalformedNumber) {
-  FrmOfficeInfo dialog;
-  EXPECT_EQ(dialog.txtName()->text(), "ほのか介護サービス");
-  EXPECT_EQ(dialog.txtAddress()->toPlainText(), "東京都千代田区一番町1-2-3\nほのかビル2階");
+  OfficeInfoDialog dialog;
+  EXPECT_EQ(dialog.nameField()->text(), "ほのか介護サービス");
+  EXPECT_EQ(dialog.addressField()->toPlainText(), "東京都千代田区一番町1-2-3\nほのかビル2階");
 
-  dialog.txtRegistrationNumber()->setText("Ｔ１２３４");
+  dialog.registrationNumberField()->setText("Ｔ１２３４");
   EXPECT_FALSE(dialog.SaveOfficeInfoFields());
   ASSERT_EQ(platform_.messages.size(), 1);
   EXPECT_TRUE(platform_.messages[0].text.contains("登録番号"));
   EXPECT_EQ(LoadOfficeInfo(*scratch_->open()).registrationNumber, "T1234567890123");
 
-  dialog.txtName()->setText("あおぞら介護");
-  dialog.txtRegistrationNumber()->setText("Ｔ９８７６５４３２１０９８７");
-  dialog.txtFootNote()->setPlainText("");
+  dialog.nameField()->setText("あおぞら介護");
+  dialog.registrationNumberField()->setText("Ｔ９８７６５４３２１０９８７");
+  dialog.footNoteField()->setPlainText("");
   EXPECT_TRUE(dialog.SaveOfficeInfoFields());
   const OfficeInfo stored = LoadOfficeInfo(*scratch_->open());
   EXPECT_EQ(stored.name, "あおぞら介護");
@@ -259,27 +259,27 @@ TEST_F(StatementsScreenTest, OfficeInfoKeepsTheFieldsAndRefusesAMalformedNumber)
 // plan stored for every desk; a month it cannot read is refused by name.
 TEST_F(StatementsScreenTest, DeductionSettingsAreOpenedFromTheScreenAndStored) {
   auto screen = openScreen();
-  EXPECT_TRUE(whileModal<FrmMedicalDeduction>(
-      [&] { screen->cmdDeduction()->click(); },
-      [&](FrmMedicalDeduction& settings) {
+  EXPECT_TRUE(whileModal<MedicalDeductionDialog>(
+      [&] { screen->deductionButton()->click(); },
+      [&](MedicalDeductionDialog& settings) {
         EXPECT_TRUE(AccessibilityProblems(&settings).isEmpty())
             << AccessibilityProblems(&settings).join("\n").toStdString();
-        QTableWidget& providers = *settings.grdProviders();
+        QTableWidget& providers = *settings.providersTable();
         ASSERT_EQ(providers.rowCount(), 2);
-        EXPECT_EQ(providers.item(0, FrmMedicalDeduction::kProviderId)->text(), "P1");
+        EXPECT_EQ(providers.item(0, MedicalDeductionDialog::kProviderId)->text(), "P1");
         settings.setProviderClass(0, ServiceClass::Welfare);
         settings.setProviderClass(1, ServiceClass::Facility);
         // The facility's 自費 counts by default.
-        EXPECT_EQ(providers.item(1, FrmMedicalDeduction::kProviderSelfPay)->checkState(),
+        EXPECT_EQ(providers.item(1, MedicalDeductionDialog::kProviderSelfPay)->checkState(),
                   Qt::Checked);
-        QTableWidget& patients = *settings.grdPatients();
+        QTableWidget& patients = *settings.patientsTable();
         ASSERT_EQ(patients.rowCount(), 5);
-        patients.item(0, FrmMedicalDeduction::kPlanOffice)->setText("ほのか居宅");
-        patients.item(0, FrmMedicalDeduction::kMedicalFrom)->setText("五月");
+        patients.item(0, MedicalDeductionDialog::kPlanOffice)->setText("ほのか居宅");
+        patients.item(0, MedicalDeductionDialog::kMedicalFrom)->setText("五月");
         EXPECT_FALSE(settings.SaveDeductionSettings());
         ASSERT_EQ(platform_.messages.size(), 1);
         EXPECT_TRUE(platform_.messages[0].text.contains("001")) << platform_.messages[0].text.toStdString();
-        patients.item(0, FrmMedicalDeduction::kMedicalFrom)->setText("R8/5");
+        patients.item(0, MedicalDeductionDialog::kMedicalFrom)->setText("R8/5");
         EXPECT_TRUE(settings.SaveDeductionSettings());
       }));
   const QList<ProviderDeductionSetting> providers = ReadProviderDeductionSettings(*db_);
@@ -293,12 +293,12 @@ TEST_F(StatementsScreenTest, DeductionSettingsAreOpenedFromTheScreenAndStored) {
 
 TEST_F(StatementsScreenTest, TheYearlyReceiptIsAKindWithAYear) {
   auto screen = openScreen();
-  EXPECT_FALSE(screen->txtYear()->isEnabled());
-  screen->optYearly()->setChecked(true);
-  EXPECT_TRUE(screen->txtYear()->isEnabled());
-  EXPECT_EQ(screen->txtYear()->text(), "2026");
+  EXPECT_FALSE(screen->yearField()->isEnabled());
+  screen->yearlyOption()->setChecked(true);
+  EXPECT_TRUE(screen->yearField()->isEnabled());
+  EXPECT_EQ(screen->yearField()->text(), "2026");
   platform_.saveAnswers = {out_.filePath("year.pdf")};
-  screen->cmdPdf()->click();
+  screen->pdfButton()->click();
   ASSERT_EQ(platform_.saveInitialPaths.size(), 1);
   EXPECT_TRUE(platform_.saveInitialPaths[0].endsWith("年間領収書_2026年.pdf"));
   const QStringList pages = pdf_reader::PageTexts(out_.filePath("year.pdf"));
@@ -307,11 +307,11 @@ TEST_F(StatementsScreenTest, TheYearlyReceiptIsAKindWithAYear) {
   ASSERT_FALSE(platform_.messages.isEmpty());
   // No provider has its class: the run says so, then what it wrote.
   EXPECT_TRUE(platform_.messages[0].text.contains("未設定")) << platform_.messages[0].text.toStdString();
-  EXPECT_TRUE(screen->lblResult()->text().contains("3 名分")) << screen->lblResult()->text().toStdString();
+  EXPECT_TRUE(screen->resultLabel()->text().contains("3 名分")) << screen->resultLabel()->text().toStdString();
 
   platform_.messages.clear();
-  screen->txtYear()->setText("2025");
-  screen->cmdPdf()->click();
+  screen->yearField()->setText("2025");
+  screen->pdfButton()->click();
   ASSERT_EQ(platform_.messages.size(), 1);
   EXPECT_TRUE(platform_.messages[0].text.contains("2025年中にご入金のある利用者はいません"));
 }

@@ -81,7 +81,7 @@ bool OnlyOffDayRows(const std::vector<LedgerBreak>& breaks) {
 
 void PrintPlan(const LedgerRepairPlan& plan, const PatientCodes& codes) {
   for (const LedgerRepairRow& row : plan.rows) {
-    auto values = [](const std::optional<ZandakaValues>& v) {
+    auto values = [](const std::optional<BalanceRowValues>& v) {
       if (!v) return QString("(行なし)");
       return QStringList{AmountText(v->zenzan), AmountText(v->seikyu), AmountText(v->nyukin),
                          AmountText(v->kurikoshi)}

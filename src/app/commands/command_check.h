@@ -1,7 +1,7 @@
 #pragma once
 // hoseikyu --check and hoseikyu --repair --backup DIR [--yes]: the ledger's
-// consistency check and repair without a window (see ledger/ledger_check.h
-// and ledger/ledger_repair.h).
+// consistency check and repair without a window (see ledger/check/ledger_check.h
+// and ledger/check/ledger_repair.h).
 
 // Exit status: 0 no break (or, for --repair, none left but rows off a
 // month's first day), 1 breaks found (or left), 2 an error (message on

@@ -1,7 +1,7 @@
 #include "app/desktop/startup.h"
 
 #include "platform/platform.h"
-#include "screens/balance_list/frm_zandaka.h"
+#include "screens/balance_list/balance_list_window.h"
 #include "app/desktop/provisioning.h"
 #include "db/settings.h"
 
@@ -13,7 +13,7 @@ bool Main() {
                     "設定を確認後、再度お試しください。");
     return false;
   }
-  auto* window = new FrmZandaka();
+  auto* window = new BalanceListWindow();
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->showMaximized();
   return true;

@@ -29,14 +29,14 @@ QString deleteBlock(int rows) {
   for (int i = 0; i < rows; ++i) {
     parameters << QString("PATIENT_ID_%1 INTEGER = ?, SERVICE_MONTH_%1 DATE = ?").arg(i);
     for (const std::int32_t claimType : kImportedClaimTypes)
-      calls += QString("  EXECUTE PROCEDURE DeleteImportedSeikyu (%1, PATIENT_ID_%2,"
+      calls += QString("  EXECUTE PROCEDURE DeleteImportedBill (%1, PATIENT_ID_%2,"
                        " BILLING_MONTH, SERVICE_MONTH_%2);\n")
                    .arg(claimType)
                    .arg(i);
   }
   return "EXECUTE BLOCK (" + parameters.join(",\n    ") + ")\n" + QStringLiteral(R"(AS
 DECLARE SET_RESULT INTEGER;
-DECLARE PROCEDURE DeleteImportedSeikyu (CLAIM_TYPE INTEGER, PATIENT_ID INTEGER,
+DECLARE PROCEDURE DeleteImportedBill (CLAIM_TYPE INTEGER, PATIENT_ID INTEGER,
     BILLING_MONTH DATE, SERVICE_MONTH DATE)
 AS
 BEGIN
@@ -145,7 +145,7 @@ QString ImportRemarks(const QDate& serviceMonth, int claimType, bool isOffset) {
   return remarks;
 }
 
-SeikyuImportWriter::SeikyuImportWriter(Db& db, const QDate& billingMonth)
+BillingImportWriter::BillingImportWriter(Db& db, const QDate& billingMonth)
     : db_(db),
       billingMonth_(billingMonth),
       deleteBlock_(db.connection()),
@@ -160,12 +160,12 @@ SeikyuImportWriter::SeikyuImportWriter(Db& db, const QDate& billingMonth)
   CheckQuery(later);
 }
 
-void SeikyuImportWriter::DeleteImportedSeikyu(const ImportRowValues& row) {
+void BillingImportWriter::DeleteImportedBill(const ImportRowValues& row) {
   pendingDeletions_.append({row.patientId, row.serviceMonth});
   if (pendingDeletions_.size() == kDeleteBatch) FinishDeletions();
 }
 
-void SeikyuImportWriter::FinishDeletions() {
+void BillingImportWriter::FinishDeletions() {
   if (pendingDeletions_.isEmpty()) return;
   QSqlQuery lastBatch(db_.connection());
   QSqlQuery& block = pendingDeletions_.size() == kDeleteBatch ? deleteBlock_ : lastBatch;
@@ -180,7 +180,7 @@ void SeikyuImportWriter::FinishDeletions() {
   pendingDeletions_.clear();
 }
 
-void SeikyuImportWriter::ImportRow(const ImportRowValues& row) {
+void BillingImportWriter::ImportRow(const ImportRowValues& row) {
   FinishDeletions();
   int i = 0;
   importBlock_.bindValue(i++, row.patientId);
@@ -199,7 +199,7 @@ void SeikyuImportWriter::ImportRow(const ImportRowValues& row) {
   if (patientsWithLaterMonths_.contains(row.patientId)) patientsToCarryForward_.insert(row.patientId);
 }
 
-void SeikyuImportWriter::CarryForward() {
+void BillingImportWriter::CarryForward() {
   // The billing month's rows stay as ImportRow wrote them; the months after
   // it start from them.
   PropagateBalancesForPatients(db_, {patientsToCarryForward_.begin(), patientsToCarryForward_.end()},
@@ -211,9 +211,9 @@ int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRow
                         Progress& progress) {
   RunWrite(db, [&](Db& db) {
     progress.setDone(0);
-    SeikyuImportWriter writer(db, billingMonth);
+    BillingImportWriter writer(db, billingMonth);
     for (const ImportRowValues& row : rows) {
-      writer.DeleteImportedSeikyu(row);
+      writer.DeleteImportedBill(row);
       progress.throwIfCancelled();
     }
     writer.FinishDeletions();

@@ -35,16 +35,16 @@ struct ImportRowValues {
 // for a row that cancels what earlier billing months stored.
 QString ImportRemarks(const QDate& serviceMonth, int claimType, bool isOffset);
 
-class SeikyuImportWriter {
+class BillingImportWriter {
  public:
   // Prepares the statements for the billing month; throws DbError.
-  SeikyuImportWriter(Db& db, const QDate& billingMonth);
+  BillingImportWriter(Db& db, const QDate& billingMonth);
 
   // First pass: removes what earlier imports of the billing month stored for
   // the row's patient and service month, of every provider, both claim types.
   // Rows are collected and deleted in batches; FinishDeletions (or the first
   // ImportRow) deletes the rest.
-  void DeleteImportedSeikyu(const ImportRowValues& row);
+  void DeleteImportedBill(const ImportRowValues& row);
   void FinishDeletions();
 
   // Second pass: for each claim type an offset row cancelling the earlier

@@ -50,7 +50,7 @@ QString NoDetailsMessage(const QDate& billingMonth) {
 // detail rows change what it adds: joining the detail rows and the self-pay
 // row side by side would count the self-pay once per detail row.  A claim is
 // listed when it has a care amount item or a self-pay row.
-QString SeikyuInfoQuery(const QDate& billingMonth) {
+QString BilledAmountQuery(const QDate& billingMonth) {
   return QString("SELECT P.PATIENT_ID AS PAT_ID") +
          ",P.PATIENT_FAMILY_NAME AS PAT_FAMILY_NAME, P.PATIENT_FIRST_NAME AS PAT_FIRST_NAME" +
          ",P.PATIENT_BIRTHDAY AS PAT_BIRTHDAY" +
@@ -86,7 +86,7 @@ QString SeikyuInfoQuery(const QDate& billingMonth) {
 std::optional<QList<BilledAmountRow>> ReadBilledAmounts(Db& db, const QDate& billingMonth) {
   if (!DetailTableExists(db, billingMonth)) return std::nullopt;
   QList<BilledAmountRow> rows;
-  QSqlQuery query = db.query(SeikyuInfoQuery(billingMonth));
+  QSqlQuery query = db.query(BilledAmountQuery(billingMonth));
   while (query.next()) {
     BilledAmountRow row;
     row.patientId = query.value(0).toInt();

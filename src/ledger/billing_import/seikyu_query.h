@@ -47,7 +47,7 @@ QString NoDetailsMessage(const QDate& billingMonth);
 
 // The statement of the list of the billing month (the first day of a
 // month), in the order the list shows: by the patients' kana.
-QString SeikyuInfoQuery(const QDate& billingMonth);
+QString BilledAmountQuery(const QDate& billingMonth);
 
 // The list of the billing month, read on `db`; nothing when the billing
 // product has no detail table for the month's fiscal year.  Throws DbError.

@@ -123,7 +123,7 @@ void writePlannedRows(Db& db, const LedgerRepairPlan& plan, Progress* progress) 
   }
 }
 
-ZandakaValues valuesAt(const QSqlQuery& q, int first) {
+BalanceRowValues valuesAt(const QSqlQuery& q, int first) {
   return {MoneyFromField(q.value(first)), MoneyFromField(q.value(first + 1)),
           MoneyFromField(q.value(first + 2)), MoneyFromField(q.value(first + 3))};
 }
@@ -132,7 +132,7 @@ QString csvAmount(const std::optional<Money>& amount) {
   return amount ? amount->toPlainText() : QString();
 }
 
-QStringList csvAmounts(const std::optional<ZandakaValues>& values) {
+QStringList csvAmounts(const std::optional<BalanceRowValues>& values) {
   if (!values) return {QString(), QString(), QString(), QString()};
   return {csvAmount(values->zenzan), csvAmount(values->seikyu), csvAmount(values->nyukin),
           csvAmount(values->kurikoshi)};

@@ -30,9 +30,9 @@
 
 class Db;
 
-struct ZandakaValues {
+struct BalanceRowValues {
   std::optional<Money> zenzan, seikyu, nyukin, kurikoshi;
-  friend bool operator==(const ZandakaValues&, const ZandakaValues&) = default;
+  friend bool operator==(const BalanceRowValues&, const BalanceRowValues&) = default;
 };
 
 // One row the repair writes: its values before (nothing at all for a row it
@@ -40,8 +40,8 @@ struct ZandakaValues {
 struct LedgerRepairRow {
   std::int32_t patientId = 0;
   QDate claimDate;
-  std::optional<ZandakaValues> before;
-  ZandakaValues after;
+  std::optional<BalanceRowValues> before;
+  BalanceRowValues after;
   friend bool operator==(const LedgerRepairRow&, const LedgerRepairRow&) = default;
 };
 

@@ -17,10 +17,10 @@
 #include "ledger/debit_request/debit_settings.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
-#include "screens/accounts/frm_account_info.h"
+#include "screens/accounts/account_info_dialog.h"
 #include "screens/common/background_work.h"
 #include "screens/common/patient_text.h"
-#include "screens/debit_request/frm_debit_settings.h"
+#include "screens/debit_request/debit_settings_dialog.h"
 
 namespace {
 
@@ -48,83 +48,83 @@ void setRequestCell(QTableWidget* table, int row, int column, const QString& tex
 
 DebitRequestTab::DebitRequestTab(QWidget* parent) : QWidget(parent) {
   auto* monthLabel = new QLabel(QStringLiteral("請求年月(&M)"), this);
-  txtMonth_ = new QLineEdit(this);
-  txtMonth_->setMaximumWidth(120);
-  monthLabel->setBuddy(txtMonth_);
+  monthField_ = new QLineEdit(this);
+  monthField_->setMaximumWidth(120);
+  monthLabel->setBuddy(monthField_);
   auto* dateLabel = new QLabel(QStringLiteral("引落日(&D)"), this);
-  txtDebitDate_ = new QLineEdit(this);
-  txtDebitDate_->setMaximumWidth(110);
-  dateLabel->setBuddy(txtDebitDate_);
-  cmdShow_ = new QPushButton(QStringLiteral("表示(&V)"), this);
-  cmdSettings_ = new QPushButton(QStringLiteral("設定(&E)..."), this);
-  cmdWrite_ = new QPushButton(QStringLiteral("作成(&W)"), this);
-  for (QPushButton* b : {cmdShow_, cmdSettings_, cmdWrite_}) b->setAutoDefault(false);
+  debitDateField_ = new QLineEdit(this);
+  debitDateField_->setMaximumWidth(110);
+  dateLabel->setBuddy(debitDateField_);
+  showButton_ = new QPushButton(QStringLiteral("表示(&V)"), this);
+  settingsButton_ = new QPushButton(QStringLiteral("設定(&E)..."), this);
+  writeButton_ = new QPushButton(QStringLiteral("作成(&W)"), this);
+  for (QPushButton* b : {showButton_, settingsButton_, writeButton_}) b->setAutoDefault(false);
   auto* top = new QHBoxLayout;
   top->addWidget(monthLabel);
-  top->addWidget(txtMonth_);
+  top->addWidget(monthField_);
   top->addWidget(dateLabel);
-  top->addWidget(txtDebitDate_);
-  top->addWidget(cmdShow_);
+  top->addWidget(debitDateField_);
+  top->addWidget(showButton_);
   top->addStretch();
-  top->addWidget(cmdSettings_);
-  top->addWidget(cmdWrite_);
+  top->addWidget(settingsButton_);
+  top->addWidget(writeButton_);
 
-  lblTotals_ = new QLabel(this);
-  tblRows_ = requestTable({"利用者コード", "利用者名", "引落金額", "金融機関", "支店", "種目", "口座番号",
+  totalsLabel_ = new QLabel(this);
+  rowsTable_ = requestTable({"利用者コード", "利用者名", "引落金額", "金融機関", "支店", "種目", "口座番号",
                            "預金者名", "顧客番号", "新規"},
                           QStringLiteral("依頼する利用者"), this);
   auto* leftOutLabel = new QLabel(QStringLiteral("対象外の利用者(&L)"), this);
-  tblLeftOut_ = requestTable({"利用者コード", "利用者名", "金額", "理由"},
+  leftOutTable_ = requestTable({"利用者コード", "利用者名", "金額", "理由"},
                              QStringLiteral("対象外の利用者"), this);
-  leftOutLabel->setBuddy(tblLeftOut_);
+  leftOutLabel->setBuddy(leftOutTable_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addWidget(lblTotals_);
-  layout->addWidget(tblRows_, 3);
+  layout->addWidget(totalsLabel_);
+  layout->addWidget(rowsTable_, 3);
   layout->addWidget(leftOutLabel);
-  layout->addWidget(tblLeftOut_, 1);
+  layout->addWidget(leftOutTable_, 1);
 
-  QWidget* order[] = {txtMonth_, txtDebitDate_, cmdShow_, cmdSettings_, cmdWrite_, tblRows_,
-                      tblLeftOut_};
+  QWidget* order[] = {monthField_, debitDateField_, showButton_, settingsButton_, writeButton_, rowsTable_,
+                      leftOutTable_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
-  connect(cmdShow_, &QPushButton::clicked, this, [this] {
-    cmdShow_->setFocus(Qt::ShortcutFocusReason);
+  connect(showButton_, &QPushButton::clicked, this, [this] {
+    showButton_->setFocus(Qt::ShortcutFocusReason);
     RefreshRequest();
   });
-  connect(cmdSettings_, &QPushButton::clicked, this, [this] {
-    FrmDebitSettings settings(this);
+  connect(settingsButton_, &QPushButton::clicked, this, [this] {
+    DebitSettingsDialog settings(this);
     if (settings.exec() == QDialog::Accepted) {
       if (const std::optional<QDate> month = fieldMonth()) ShowMonth(*month);
     }
   });
-  connect(cmdWrite_, &QPushButton::clicked, this, [this] {
-    cmdWrite_->setFocus(Qt::ShortcutFocusReason);
+  connect(writeButton_, &QPushButton::clicked, this, [this] {
+    writeButton_->setFocus(Qt::ShortcutFocusReason);
     WriteRequestFile();
   });
   // Enter on a debited row opens the patient's 口座情報.
-  connect(tblRows_, &QTableWidget::cellActivated, this, [this](int row, int) {
+  connect(rowsTable_, &QTableWidget::cellActivated, this, [this](int row, int) {
     bool isId = false;
-    const std::int32_t id = tblRows_->item(row, 0)->data(Qt::UserRole).toInt(&isId);
+    const std::int32_t id = rowsTable_->item(row, 0)->data(Qt::UserRole).toInt(&isId);
     if (isId && ShowAccountInfo(this, id)) RefreshRequest();
   });
 }
 
 std::optional<QDate> DebitRequestTab::fieldMonth() const {
-  const std::optional<QDate> date = ParseDateText(txtMonth_->text());
+  const std::optional<QDate> date = ParseDateText(monthField_->text());
   if (!date) return std::nullopt;
   return QDate(date->year(), date->month(), 1);
 }
 
 std::optional<QDate> DebitRequestTab::fieldDebitDate() const {
-  return ParseDateText(txtDebitDate_->text());
+  return ParseDateText(debitDateField_->text());
 }
 
 void DebitRequestTab::ShowMonth(const QDate& month) {
-  txtMonth_->setText(EraMonthText(month));
+  monthField_->setText(EraMonthText(month));
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
-    txtDebitDate_->setText(DebitDateOfMonth(month, ReadDebitSettings(*db)).toString("yyyy/MM/dd"));
+    debitDateField_->setText(DebitDateOfMonth(month, ReadDebitSettings(*db)).toString("yyyy/MM/dd"));
   } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 QStringLiteral("口座振替の設定を読み込めませんでした。\n") + FailureReason(error), this);
@@ -141,8 +141,8 @@ void DebitRequestTab::RefreshRequest() {
                 !month ? "請求年月を正しく入力してください" : "引落日を正しく入力してください", this);
     return;
   }
-  txtMonth_->setText(EraMonthText(*month));
-  txtDebitDate_->setText(date->toString("yyyy/MM/dd"));
+  monthField_->setText(EraMonthText(*month));
+  debitDateField_->setText(date->toString("yyyy/MM/dd"));
   BusyCursor busy;
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
@@ -154,35 +154,35 @@ void DebitRequestTab::RefreshRequest() {
 }
 
 void DebitRequestTab::showRequest(const DebitRequest& request) {
-  tblRows_->setRowCount(static_cast<int>(request.rows.size()));
+  rowsTable_->setRowCount(static_cast<int>(request.rows.size()));
   for (int i = 0; i < request.rows.size(); ++i) {
     const DebitRequestRow& r = request.rows[i];
-    setRequestCell(tblRows_, i, 0, r.patientCode);
-    tblRows_->item(i, 0)->setData(Qt::UserRole, r.patientId);
-    setRequestCell(tblRows_, i, 1, PatientFullName(r.familyName, r.firstName));
-    setRequestCell(tblRows_, i, 2, YenText(r.amount), true);
-    setRequestCell(tblRows_, i, 3,
+    setRequestCell(rowsTable_, i, 0, r.patientCode);
+    rowsTable_->item(i, 0)->setData(Qt::UserRole, r.patientId);
+    setRequestCell(rowsTable_, i, 1, PatientFullName(r.familyName, r.firstName));
+    setRequestCell(rowsTable_, i, 2, YenText(r.amount), true);
+    setRequestCell(rowsTable_, i, 3,
                    r.account.bankCode + " " + ZenginBankName(r.account.bankCode).value_or(QString()));
-    setRequestCell(tblRows_, i, 4,
+    setRequestCell(rowsTable_, i, 4,
                    r.account.branchCode + " " +
                        ZenginBranchName(r.account.bankCode, r.account.branchCode).value_or(QString()));
-    setRequestCell(tblRows_, i, 5, AccountTypeText(r.account.accountType));
-    setRequestCell(tblRows_, i, 6, r.account.accountNumber);
-    setRequestCell(tblRows_, i, 7, r.account.holderName);
-    setRequestCell(tblRows_, i, 8, r.customerNumber);
-    setRequestCell(tblRows_, i, 9, QString(r.newCode));
+    setRequestCell(rowsTable_, i, 5, AccountTypeText(r.account.accountType));
+    setRequestCell(rowsTable_, i, 6, r.account.accountNumber);
+    setRequestCell(rowsTable_, i, 7, r.account.holderName);
+    setRequestCell(rowsTable_, i, 8, r.customerNumber);
+    setRequestCell(rowsTable_, i, 9, QString(r.newCode));
   }
-  tblLeftOut_->setRowCount(static_cast<int>(request.leftOut.size()));
+  leftOutTable_->setRowCount(static_cast<int>(request.leftOut.size()));
   for (int i = 0; i < request.leftOut.size(); ++i) {
     const DebitLeftOut& out = request.leftOut[i];
-    setRequestCell(tblLeftOut_, i, 0, out.patientCode);
-    setRequestCell(tblLeftOut_, i, 1, PatientFullName(out.familyName, out.firstName));
-    setRequestCell(tblLeftOut_, i, 2, out.amount ? YenText(*out.amount) : QString(), true);
-    setRequestCell(tblLeftOut_, i, 3, out.reasonText);
+    setRequestCell(leftOutTable_, i, 0, out.patientCode);
+    setRequestCell(leftOutTable_, i, 1, PatientFullName(out.familyName, out.firstName));
+    setRequestCell(leftOutTable_, i, 2, out.amount ? YenText(*out.amount) : QString(), true);
+    setRequestCell(leftOutTable_, i, 3, out.reasonText);
   }
-  tblRows_->resizeColumnsToContents();
-  tblLeftOut_->resizeColumnsToContents();
-  lblTotals_->setText(QStringLiteral("依頼 %1件 合計 %2　／　対象外 %3名")
+  rowsTable_->resizeColumnsToContents();
+  leftOutTable_->resizeColumnsToContents();
+  totalsLabel_->setText(QStringLiteral("依頼 %1件 合計 %2　／　対象外 %3名")
                           .arg(request.rows.size())
                           .arg(YenText(request.total))
                           .arg(request.leftOut.size()));

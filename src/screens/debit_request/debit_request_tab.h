@@ -22,14 +22,14 @@ class DebitRequestTab : public QWidget {
  public:
   explicit DebitRequestTab(QWidget* parent = nullptr);
 
-  QLineEdit* txtMonth() const { return txtMonth_; }
-  QLineEdit* txtDebitDate() const { return txtDebitDate_; }
-  QPushButton* cmdShow() const { return cmdShow_; }
-  QPushButton* cmdSettings() const { return cmdSettings_; }
-  QPushButton* cmdWrite() const { return cmdWrite_; }
-  QLabel* lblTotals() const { return lblTotals_; }
-  QTableWidget* tblRows() const { return tblRows_; }
-  QTableWidget* tblLeftOut() const { return tblLeftOut_; }
+  QLineEdit* monthField() const { return monthField_; }
+  QLineEdit* debitDateField() const { return debitDateField_; }
+  QPushButton* showButton() const { return showButton_; }
+  QPushButton* settingsButton() const { return settingsButton_; }
+  QPushButton* writeButton() const { return writeButton_; }
+  QLabel* totalsLabel() const { return totalsLabel_; }
+  QTableWidget* rowsTable() const { return rowsTable_; }
+  QTableWidget* leftOutTable() const { return leftOutTable_; }
 
   // Shows the month (its first day): the debit date of the settings, the
   // rows and the left-out patients.
@@ -49,13 +49,13 @@ class DebitRequestTab : public QWidget {
   // written.
   bool confirmRequest(const DebitRequestPrecheck& precheck);
 
-  QLineEdit* txtMonth_ = nullptr;
-  QLineEdit* txtDebitDate_ = nullptr;
-  QPushButton* cmdShow_ = nullptr;
-  QPushButton* cmdSettings_ = nullptr;
-  QPushButton* cmdWrite_ = nullptr;
-  QLabel* lblTotals_ = nullptr;
-  QTableWidget* tblRows_ = nullptr;
-  QTableWidget* tblLeftOut_ = nullptr;
+  QLineEdit* monthField_ = nullptr;
+  QLineEdit* debitDateField_ = nullptr;
+  QPushButton* showButton_ = nullptr;
+  QPushButton* settingsButton_ = nullptr;
+  QPushButton* writeButton_ = nullptr;
+  QLabel* totalsLabel_ = nullptr;
+  QTableWidget* rowsTable_ = nullptr;
+  QTableWidget* leftOutTable_ = nullptr;
   QString lastFile_;
 };

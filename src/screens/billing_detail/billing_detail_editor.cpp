@@ -1,0 +1,182 @@
+// The window of the billing detail editor: its controls, the buttons 新規,
+// 削除 and 登録, the row states kept in the rows' row data, and the close check.
+
+#include "screens/billing_detail/billing_detail_editor.h"
+
+#include <QPushButton>
+
+#include "grid/grid_access.h"
+#include "grid/list_grid.h"
+#include "core/billing_month.h"
+#include "platform/platform.h"
+#include "platform/quit_signals.h"
+#include "screens/common/layout_units.h"
+
+namespace {
+
+constexpr int kWidth = 11265;
+constexpr int kHeight = 2625;
+
+}  // namespace
+
+BillingDetailEditor::BillingDetailEditor(QWidget* parent) : QDialog(parent) {
+  setWindowTitle("請求明細入力");
+  // A fixed single border with a close box, no minimise or maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  UseScreenFont(this);
+  createControls();
+  setupListColumns();
+  ClearDetails();
+}
+
+BillingDetailEditor::~BillingDetailEditor() = default;
+
+void BillingDetailEditor::createControls() {
+  setFixedSize(LayoutToPixels(kWidth, logicalDpiX()), LayoutToPixels(kHeight, logicalDpiY()));
+
+  list_ = new ListGrid(this);
+  list_->setAccessibleName("請求明細");
+  PlaceInUnits(list_, 60, 60, 9855, 2475);
+  auto makeButton = [&](const QString& caption, int top) {
+    auto* button = new QPushButton(caption, this);
+    PlaceInUnits(button, 10020, top, 1155, 675);
+    // Enter on the grid moves down a row; it must not press a button.
+    button->setAutoDefault(false);
+    return button;
+  };
+  addButton_ = makeButton("新規(&N)", 60);
+  removeButton_ = makeButton("削除(&D)", 900);
+  saveButton_ = makeButton("登録(&S)", 1860);
+  setTabOrder(list_, addButton_);
+  setTabOrder(addButton_, removeButton_);
+  setTabOrder(removeButton_, saveButton_);
+
+  // A cell still being edited is kept before any button acts on the rows; an
+  // amount the cell cannot take stops the button.
+  connect(addButton_, &QPushButton::clicked, this, [this] {
+    if (KeepOpenEdit()) AddRow();
+  });
+  connect(removeButton_, &QPushButton::clicked, this, [this] {
+    if (KeepOpenEdit()) RemoveRow();
+  });
+  connect(saveButton_, &QPushButton::clicked, this, [this] {
+    if (!KeepOpenEdit()) return;
+    SaveDetails();
+    close();
+  });
+  connect(list_, &ListGrid::editModeChanged, this, &BillingDetailEditor::onEditModeChanged);
+}
+
+void BillingDetailEditor::setupListColumns() {
+  // The provider's name and the month are shown, never saved: typing into
+  // them would be lost without a word, so they take no typing.  The same
+  // holds for the provider of a loaded row (locked when it is loaded); a new
+  // row's provider is stored.
+  const ColumnSpec providerName = TextColumn("PROVIDER_NAME", "事業所名", 18.75);
+  const ColumnSpec month = TextColumn("CLAIMDATE", "請求月", 10.33);
+  const ColumnSpec amount = MoneyColumn("KINGAKU", "金額", false);
+  list_->setColumns({
+      TextColumn("ID", "ID", 0, true, false),
+      TextColumn("DATATYPE", "データ種類コード", 0, true, false),
+      TextColumn("PROVIDER_ID", "事業所番号", 0, false, false),
+      providerName,
+      month,
+      amount,
+      TextColumn("REMARKS", "項目", 30.25, false, false),
+  });
+}
+
+void BillingDetailEditor::ClearDetails() { list_->setMaxRows(0); }
+
+bool BillingDetailEditor::EditDetails() {
+  saved_ = false;
+  savedBalance_.reset();
+  unsaved_ = false;
+  if (!loaded_) return false;
+  if (list_->maxRows() > 0) list_->setActiveCell(list_->colFromId("KINGAKU"), 1);
+  list_->setFocus();
+  exec();
+  return saved_;
+}
+
+// 新規: a row for the month with the provider of the row under the cursor,
+// the cursor on its amount.
+void BillingDetailEditor::AddRow() {
+  ListGrid& grid = *list_;
+  const bool wasEmpty = grid.maxRows() == 0;
+  grid.setMaxRows(grid.maxRows() + 1);
+  const int newRow = grid.maxRows();
+  const int cursorRow = grid.activeRow();
+  const QString providerId = wasEmpty ? QString() : GetCellTextByID(grid, "PROVIDER_ID", cursorRow);
+  const QString providerName =
+      wasEmpty ? QString() : GetCellTextByID(grid, "PROVIDER_NAME", cursorRow);
+
+  grid.setActiveCell(grid.colFromId("KINGAKU"), newRow);
+  SetCellTextByID(grid, "CLAIMDATE", newRow, EraMonthText(month_));
+  SetCellTextByID(grid, "PROVIDER_ID", newRow, providerId);
+  SetCellTextByID(grid, "PROVIDER_NAME", newRow, providerName);
+  grid.setRowData(newRow, kAdded);
+  grid.setCellLocked(grid.colFromId("PROVIDER_ID"), newRow, false);
+  grid.setFocus();
+  unsaved_ = true;
+}
+
+// 削除, without asking: a row never stored leaves the grid, a stored one is
+// hidden and deleted when the rows are saved.
+void BillingDetailEditor::RemoveRow() {
+  ListGrid& grid = *list_;
+  const int row = grid.activeRow();
+  if (row < 1 || row > grid.maxRows()) return;
+  grid.setRow(row);
+  if (grid.rowHidden()) return;
+
+  if (grid.rowData(row) == kAdded) {
+    RemoveGridRow(grid, row);
+  } else {
+    // The grid moves the cursor off the hidden row to the nearest shown one.
+    grid.setRowHidden(true);
+    grid.setRowData(row, kRemoved);
+  }
+  unsaved_ = true;
+}
+
+void BillingDetailEditor::onEditModeChanged(int /*col*/, int row, int mode, bool changed) {
+  if (mode != 0 || !changed) return;
+  if (list_->rowData(row) != kAdded) list_->setRowData(row, kChanged);
+  // Typed changes count as unsaved too, so closing asks before they are lost.
+  unsaved_ = true;
+}
+
+void BillingDetailEditor::reject() {
+  if (MayClose()) QDialog::reject();
+}
+
+// Keeps what an open cell editor holds; an amount the cell refuses stays in
+// the editor and the user is told what the cell takes.
+bool BillingDetailEditor::KeepOpenEdit() {
+  if (list_->commitOpenEditor()) return true;
+  ShowMessage(MsgIcon::Warning, MsgButtons::Ok, list_->openEditorRefusal(), this);
+  return false;
+}
+
+bool BillingDetailEditor::MayClose() {
+  if (QuittingOnSignal()) {
+    // Nobody confirmed the changes with 登録, and nobody is there to ask.
+    const bool typingRefused = !list_->commitOpenEditor();
+    if (unsaved_ || typingRefused)
+      ReportNotStoredOnQuit("請求明細の変更 (利用者ID " + QString::number(patientId_) + "、" +
+                            EraMonthText(month_) + ") は登録されていないため保存していません。");
+    return true;
+  }
+  if (!KeepOpenEdit()) return false;
+  if (!unsaved_) return true;
+  const MsgAnswer answer = ShowMessage(MsgIcon::Question, MsgButtons::YesNoCancel,
+                                       "変更が保存されていません。\r\n保存しますか？", this);
+  if (answer == MsgAnswer::No) return true;
+  if (answer != MsgAnswer::Yes) return false;
+  if (SaveDetails()) return true;
+  return ShowMessage(MsgIcon::Warning, MsgButtons::YesNo,
+                     "変更が保存されませんでした。\r\nこのまま閉じてよろしいですか？",
+                     this) == MsgAnswer::Yes;
+}
