@@ -114,7 +114,7 @@ double timeBareFetch(const ScratchDatabase& scratch, int* rows) {
   QElapsedTimer timer;
   timer.start();
   std::unique_ptr<Db> db = scratch.open();
-  QSqlQuery query = db->query(DebitLedgerSnapshot::Statement(kBillingMonth, kDebitDate));
+  QSqlQuery query = DebitLedgerSnapshot::Query(*db, kBillingMonth, kDebitDate);
   *rows = ReadEveryValue(query);
   return MsSince(timer);
 }

@@ -11,9 +11,10 @@ namespace {
 
 // Each patient's latest balance row up to the month is one probe of the
 // descending (patient, month) index, the account in force one probe of its
-// key; the month's payments are summed once for all patients.
-QString statement(const QDate& billingMonth, const QDate& debitDate) {
-  const QString month = SqlDate(billingMonth);
+// key; the month's payments are summed once for all patients.  The values
+// are bound in the order of statementValues.
+QString statement() {
+  const QString month = QStringLiteral("?");
   return "SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME,"
          " Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") + ", N.PAID, N.DEBITED_LOW, N.DEBITED_HIGH,"
          " A.PATIENT_ID, A.CUSTOMER_NUMBER"
@@ -22,11 +23,14 @@ QString statement(const QDate& billingMonth, const QDate& debitDate) {
          " LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID = P.PATIENT_ID AND Z.CLAIM_DATE = " +
          LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::UpTo, month) +
          QString(" LEFT JOIN (SELECT PATIENT_ID, SUM(KINGAKU) AS PAID,"
-                 " MIN(IIF(REMARKS = '%3' AND NYUKIN_DATE = %2, KINGAKU, NULL)) AS DEBITED_LOW,"
-                 " MAX(IIF(REMARKS = '%3' AND NYUKIN_DATE = %2, KINGAKU, NULL)) AS DEBITED_HIGH"
-                 " FROM NYUKIN WHERE CLAIM_DATE = %1 GROUP BY PATIENT_ID) N"
-                 " ON N.PATIENT_ID = P.PATIENT_ID")
-             .arg(month, SqlDate(debitDate), kDebitRemarks);
+                 " MIN(IIF(REMARKS = ? AND NYUKIN_DATE = ?, KINGAKU, NULL)) AS DEBITED_LOW,"
+                 " MAX(IIF(REMARKS = ? AND NYUKIN_DATE = ?, KINGAKU, NULL)) AS DEBITED_HIGH"
+                 " FROM NYUKIN WHERE CLAIM_DATE = ? GROUP BY PATIENT_ID) N"
+                 " ON N.PATIENT_ID = P.PATIENT_ID");
+}
+
+QVariantList statementValues(const QDate& billingMonth, const QDate& debitDate) {
+  return {billingMonth, kDebitRemarks, debitDate, kDebitRemarks, debitDate, billingMonth};
 }
 
 // The balance due as the balance list shows it: the month's own row gives
@@ -76,15 +80,15 @@ CustomerNumberRule DebitCustomerNumberRule() {
   return CustomerNumberRule{DebitCodeLastCharactersFromIni()};
 }
 
-QString DebitLedgerSnapshot::Statement(const QDate& billingMonth, const QDate& debitDate) {
-  return statement(billingMonth, debitDate);
+QSqlQuery DebitLedgerSnapshot::Query(Db& db, const QDate& billingMonth, const QDate& debitDate) {
+  return db.query(statement(), statementValues(billingMonth, debitDate));
 }
 
 DebitLedgerSnapshot DebitLedgerSnapshot::Read(Db& db, const QDate& billingMonth,
                                               const QDate& debitDate,
                                               const CustomerNumberRule& rule) {
   DebitLedgerSnapshot snapshot(rule);
-  QSqlQuery q = db.query(Statement(billingMonth, debitDate));
+  QSqlQuery q = Query(db, billingMonth, debitDate);
   while (q.next()) {
     DebitPatientState patient;
     patient.patientId = q.value(0).toInt();

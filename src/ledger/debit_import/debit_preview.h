@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -54,8 +55,8 @@ class DebitLedgerSnapshot {
   // debit date; throws DbError.
   static DebitLedgerSnapshot Read(Db& db, const QDate& billingMonth, const QDate& debitDate,
                                   const CustomerNumberRule& rule);
-  // The statement Read runs.
-  static QString Statement(const QDate& billingMonth, const QDate& debitDate);
+  // The statement Read runs, executed with its values bound.
+  static QSqlQuery Query(Db& db, const QDate& billingMonth, const QDate& debitDate);
 
   const DebitPatientState* find(std::int32_t patientId) const;
   const CustomerMatcher& matcher() const { return matcher_; }
