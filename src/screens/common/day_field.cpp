@@ -5,6 +5,7 @@
 
 #include "core/billing_month.h"
 #include "platform/platform.h"
+#include "screens/common/month_field.h"
 
 DayField::DayField(QLineEdit* textBox, const QString& name, QObject* parent)
     : QObject(parent), textBox_(textBox), name_(name) {
@@ -38,11 +39,9 @@ std::optional<QDate> DayField::day() {
 }
 
 bool DayField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == textBox_ && event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    // Switching to another window or opening a menu is not leaving the field.
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) leave();
-  }
+  if (watched == textBox_ && event->type() == QEvent::FocusOut &&
+      LeavesField(*static_cast<QFocusEvent*>(event)))
+    leave();
   return false;
 }
 

@@ -22,10 +22,7 @@ MonthField::MonthField(QLineEdit* textBox, UpDownArrows* arrows, EnterKey enterK
 bool MonthField::eventFilter(QObject* watched, QEvent* event) {
   if (watched != textBox_) return false;
   if (event->type() == QEvent::FocusOut) {
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    // Switching to another window or opening a menu is not leaving the field;
-    // neither is a message box that the field's own Enter opened.
-    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) leave();
+    if (LeavesField(*static_cast<QFocusEvent*>(event))) leave();
   } else if (event->type() == QEvent::KeyPress && enterKey_ == EnterKey::ConvertsOrWarns) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) onEnter();
@@ -50,6 +47,10 @@ void MonthField::onEnter() {
     return;
   }
   WarnNotAMonth(textBox_->window());
+}
+
+bool LeavesField(const QFocusEvent& event) {
+  return event.reason() != Qt::ActiveWindowFocusReason && event.reason() != Qt::PopupFocusReason;
 }
 
 void WarnNotAMonth(QWidget* window) {

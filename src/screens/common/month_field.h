@@ -12,6 +12,13 @@ class UpDownArrows;
 
 class QWidget;
 
+class QFocusEvent;
+
+// Whether a focus change leaves a field as typing goes: switching to another
+// window or opening a menu does not, nor does a message box that the
+// field's own Enter opened.
+bool LeavesField(const QFocusEvent& event);
+
 // The warning for a month text that is no date.
 void WarnNotAMonth(QWidget* window);
 
