@@ -118,7 +118,7 @@ std::vector<double> timePayments(BalanceListWindow& window, const QDate& month, 
   window.LoadBalanceList();
   ListGrid& grid = *window.list();
   int row = 1;
-  while (GetCellTextByID(grid, "PAT_ID", row).toInt() != patientId) ++row;
+  while (GetCellTextByID(grid, "patientId", row).toInt() != patientId) ++row;
   const int nyukinCol = grid.colFromId("NYUKIN");
   std::vector<double> times;
   for (int run = 0; run < kRuns; ++run) {
@@ -268,7 +268,7 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     for (int row = 1; row <= kSampleRows; ++row) {
-      const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
+      const std::int32_t patientId = GetCellTextByID(grid, "patientId", row).toInt();
       ReadShownBalance(*db, patientId, kListMonth);
     }
     PrintFigure("per_patient_query_ms_per_row", timer.nsecsElapsed() / 1e6 / kSampleRows, "ms");

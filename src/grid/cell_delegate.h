@@ -14,6 +14,7 @@ class CellDelegate : public QStyledItemDelegate {
   enum class Move { Down, Up, Right, Left };
 
   CellDelegate(ListGridModel* model, QObject* parent);
+  void setListModel(ListGridModel* model) { model_ = model; }
 
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override;

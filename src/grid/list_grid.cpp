@@ -45,6 +45,17 @@ ListGrid::ListGrid(QWidget* parent)
 
 ListGrid::~ListGrid() = default;
 
+void ListGrid::setListModel(ListGridModel* model) {
+  if (model == model_) return;
+  ListGridModel* replaced = model_;
+  model->setParent(this);
+  model_ = model;
+  delegate_->setListModel(model);
+  setModel(model);
+  applyColumnLayout();
+  delete replaced;
+}
+
 void ListGrid::setColumns(const QList<ColumnSpec>& columns) {
   model_->setColumns(columns);
   applyColumnLayout();

@@ -64,6 +64,10 @@ class ListGrid : public QTableView {
   explicit ListGrid(QWidget* parent = nullptr);
   ~ListGrid() override;
 
+  // Shows a screen's own model (a RowListModel over its typed rows) in place
+  // of the plain cells; the grid takes it over.  Done before setColumns.
+  void setListModel(ListGridModel* model);
+
   void setColumns(const QList<ColumnSpec>& columns);
   const ColumnSpec& columnSpec(int col) const;
 

@@ -37,8 +37,10 @@ class ListGridModel : public QAbstractTableModel {
   bool isEditable(int col) const;
 
   int rowCountTotal() const { return static_cast<int>(rows_.size()); }
-  void setRowCountTotal(int rows);
-  void deleteRows(int first, int count);
+  // Virtual so that a model holding a record per row keeps its records in
+  // step with the rows, whoever changes them.
+  virtual void setRowCountTotal(int rows);
+  virtual void deleteRows(int first, int count);
 
   // The cell as code reads it: money as plain decimal text, "" when empty.
   QString cellText(int row, int col) const;

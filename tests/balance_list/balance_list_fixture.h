@@ -61,7 +61,7 @@ class BalanceListTest : public LedgerTest {
   }
   int rowOfPatient(int patientId) {
     for (int row = 1; row <= grid().maxRows(); ++row)
-      if (cell("PAT_ID", row) == QString::number(patientId)) return row;
+      if (cell("patientId", row) == QString::number(patientId)) return row;
     return 0;
   }
   QStringList column(const QString& columnId) {

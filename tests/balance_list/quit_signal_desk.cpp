@@ -52,7 +52,7 @@ void announceTyped() {
 
 int rowOfPatient(const ListGrid& grid, int patientId) {
   for (int row = 1; row <= grid.maxRows(); ++row)
-    if (GetCellTextByID(grid, "PAT_ID", row).toInt() == patientId) return row;
+    if (GetCellTextByID(grid, "patientId", row).toInt() == patientId) return row;
   fail("the patient is not in the list");
   return 0;
 }

@@ -106,7 +106,7 @@ TEST_F(BalanceListTest, FiltersMatchAnywhereWithWildcards) {
     window_->patientCodeFilter()->setText(c.code);
     window_->kanaFilter()->setText(c.kana);
     window_->searchButton()->click();
-    EXPECT_EQ(column("PAT_CD"), c.codes);
+    EXPECT_EQ(column("patientCode"), c.codes);
     const QString counts = c.codes.isEmpty()
                                ? " - 残高データがありません"
                                : QString(" - %1件中 %1件表示").arg(c.codes.size());
@@ -163,11 +163,11 @@ TEST_F(BalanceListTest, PatientColumnsAreFilledFromTheQuery) {
   for (int row = 1; row <= cases.size(); ++row) {
     const PatientCase& c = cases[row - 1];
     SCOPED_TRACE(c.name.toStdString());
-    EXPECT_EQ(cell("PAT_ID", row), QString::number(c.patient.id));
-    EXPECT_EQ(cell("PAT_NAME", row), c.name);
-    EXPECT_EQ(cell("PAT_SEX", row), c.sex);
-    EXPECT_EQ(cell("PAT_KANA", row), c.patient.familyKana + c.patient.firstKana);
-    EXPECT_EQ(cell("PAT_BIRTHDAY", row), "1950/01/01");
+    EXPECT_EQ(cell("patientId", row), QString::number(c.patient.id));
+    EXPECT_EQ(cell("patientName", row), c.name);
+    EXPECT_EQ(cell("sex", row), c.sex);
+    EXPECT_EQ(cell("kana", row), c.patient.familyKana + c.patient.firstKana);
+    EXPECT_EQ(cell("birthday", row), "1950/01/01");
     EXPECT_FALSE(hidden(row));
   }
 }
@@ -186,13 +186,13 @@ TEST_F(BalanceListTest, AFailedLoadKeepsThePreviousListAndNamesTheFailedMonth) {
   for (const auto& [what, breakSettings] : failures) {
     SCOPED_TRACE(what);
     openList();
-    ASSERT_EQ(column("PAT_ID"), QStringList({"1", "2"}));
+    ASSERT_EQ(column("patientId"), QStringList({"1", "2"}));
     breakSettings();
     search("平成20年1月");
     dbSettings().Password = password;
     dbSettings().Path = path;
 
-    EXPECT_EQ(column("PAT_ID"), QStringList({"1", "2"}));
+    EXPECT_EQ(column("patientId"), QStringList({"1", "2"}));
     EXPECT_EQ(amounts(1), QStringList({"0", "500", "0", "500"}));
     EXPECT_EQ(window_->ListMonth(), QDate(2007, 12, 1));
     const QString caption = window_->windowTitle();
@@ -251,13 +251,13 @@ TEST(BalanceListRowErrors, FailedLookupsAreReportedOnceAndTheLoadGoesOn) {
   EXPECT_EQ(message.caption, app::kTitle);
   ListGrid& grid = *window.list();
   ASSERT_EQ(grid.maxRows(), 3);
-  EXPECT_EQ(GetCellTextByID(grid, "PAT_ID", 1), "7");
+  EXPECT_EQ(GetCellTextByID(grid, "patientId", 1), "7");
   EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 1), "");
-  EXPECT_EQ(GetCellTextByID(grid, "PAT_ID", 2), "8");
+  EXPECT_EQ(GetCellTextByID(grid, "patientId", 2), "8");
   EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 2), "300");
   EXPECT_EQ(GetCellTextByID(grid, "SEIKYU", 2), "50");
   EXPECT_EQ(GetCellTextByID(grid, "NYUKIN", 2), "20");
-  EXPECT_EQ(GetCellTextByID(grid, "PAT_ID", 3), "9");
+  EXPECT_EQ(GetCellTextByID(grid, "patientId", 3), "9");
   EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 3), "");
   EXPECT_EQ(window.windowTitle(),
             CaptionBase("平成19年12月") + " - 3件中 1件表示");

@@ -173,13 +173,13 @@ TEST_F(BalanceListWindowTest, SearchLoadsTheFieldsAsTheyAreNow) {
   showNormal();
   window_->monthField()->setText("平成19年12月");
   window_->searchButton()->click();
-  EXPECT_EQ(column("PAT_CD"), QStringList({"A1", "B2"}));
+  EXPECT_EQ(column("patientCode"), QStringList({"A1", "B2"}));
   EXPECT_EQ(window_->windowTitle(), CaptionBase("平成19年12月") + " - 2件中 1件表示");
 
   window_->monthArrows()->upButton()->click();
   window_->patientCodeFilter()->setText("B");
   window_->searchButton()->click();
-  EXPECT_EQ(column("PAT_CD"), QStringList({"B2"}));
+  EXPECT_EQ(column("patientCode"), QStringList({"B2"}));
   EXPECT_EQ(window_->ListMonth(), QDate(2008, 1, 1));
   EXPECT_EQ(window_->windowTitle(), CaptionBase("平成20年1月") + " - 1件中 1件表示");
 

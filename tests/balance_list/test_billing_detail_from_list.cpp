@@ -119,7 +119,7 @@ TEST_F(DetailFromListTest, BilledAmountOpensTheEditorForThePatientAndTheListsMon
   const QList<Gesture> gestures = {
       {"double-click on 請求額", [&] { doubleClick("SEIKYU", row); }, QStringList({"10", "11"})},
       {"F2 on 請求額", [&] { f2On("SEIKYU", row); }, QStringList({"10", "11"})},
-      {"double-click on 利用者コード", [&] { doubleClick("PAT_CD", row); }, std::nullopt},
+      {"double-click on 利用者コード", [&] { doubleClick("patientCode", row); }, std::nullopt},
       {"double-click on 差引残高", [&] { doubleClick("KURIKOSHI", row); }, std::nullopt},
       {"F2 on 前月残高", [&] { f2On("ZENZAN", row); }, std::nullopt},
       {"double-click on the header of 請求額",

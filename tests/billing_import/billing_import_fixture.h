@@ -157,7 +157,7 @@ class BillingImportTest : public LedgerTest {
   void tick(int row, bool on = true) { SetCellTextByID(grid(), "CHECK", row, on ? "1" : "0"); }
   int rowOf(int patientId, const QString& providerId = {}) {
     for (int row = 1; row <= grid().maxRows(); ++row)
-      if (cell("PAT_ID", row) == QString::number(patientId) &&
+      if (cell("patientId", row) == QString::number(patientId) &&
           (providerId.isEmpty() || cell("PVD_ID", row) == providerId))
         return row;
     return 0;

@@ -51,13 +51,13 @@ TEST_F(BilledAmountSearchTest, OneRowPerPatientServiceMonthAndProviderInKanaOrde
             "900");
 
   openScreen();
-  EXPECT_EQ(column("PAT_ID"), QStringList({"2", "2", "1", "1"}));
-  EXPECT_EQ(column("PAT_NAME"),
+  EXPECT_EQ(column("patientId"), QStringList({"2", "2", "1", "1"}));
+  EXPECT_EQ(column("patientName"),
             QStringList({"伊藤　一郎", "伊藤　一郎", "山田　花子", "山田　花子"}));
-  EXPECT_EQ(column("PAT_KANA"),
+  EXPECT_EQ(column("kana"),
             QStringList({"いとういちろう", "いとういちろう", "やまだはなこ", "やまだはなこ"}));
-  EXPECT_EQ(column("PAT_SEX"), QStringList({"男", "男", "女", "女"}));
-  EXPECT_EQ(column("PAT_CD"), QStringList({"002", "002", "001", "001"}));
+  EXPECT_EQ(column("sex"), QStringList({"男", "男", "女", "女"}));
+  EXPECT_EQ(column("patientCode"), QStringList({"002", "002", "001", "001"}));
   EXPECT_EQ(column("PVD_NM").mid(2), QStringList({"さくら訪問介護", "さくら訪問介護"}));
   QStringList patient2;
   for (int row = 1; row <= 2; ++row)
@@ -125,7 +125,7 @@ TEST_F(BilledAmountSearchTest, SexTextAndFilters) {
   }
   openScreen();
   for (const auto& p : patients)
-    EXPECT_EQ(cell("PAT_SEX", rowOf(p.id)), p.sexText) << p.id;
+    EXPECT_EQ(cell("sex", rowOf(p.id)), p.sexText) << p.id;
 
   const struct {
     QString code, kana;
@@ -141,7 +141,7 @@ TEST_F(BilledAmountSearchTest, SexTextAndFilters) {
     window_->patientCodeFilter()->setText(f.code);
     window_->kanaFilter()->setText(f.kana);
     window_->searchButton()->click();
-    EXPECT_EQ(column("PAT_CD"), f.kept) << f.code.toStdString() << " " << f.kana.toStdString();
+    EXPECT_EQ(column("patientCode"), f.kept) << f.code.toStdString() << " " << f.kana.toStdString();
   }
   EXPECT_TRUE(platform_.messages.isEmpty());
 }

@@ -180,7 +180,7 @@ TEST_F(ImportScreenTest, PickingABilledAmountCellNamesTheRowAndAmount) {
   const int seikyuCol = list.colFromId("SEIKYU");
   emit list.cellPicked(seikyuCol, 0);
   emit list.cellPicked(list.colFromId("JIHI"), 2);
-  emit list.cellPicked(list.colFromId("PAT_NAME"), 2);
+  emit list.cellPicked(list.colFromId("patientName"), 2);
   EXPECT_TRUE(platform_.messages.isEmpty());
 
   emit list.cellPicked(seikyuCol, 2);
@@ -231,7 +231,7 @@ TEST_F(ImportScreenTest, AtItsOpeningSizeTheListShowsWholeServiceMonthsAndProvid
 
   ListGrid& list = grid();
   const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
-  for (const char* columnId : {"TARGETDATE", "PVD_NM", "PAT_NAME", "PAT_KANA", "SEIKYU", "GOUKEI"}) {
+  for (const char* columnId : {"TARGETDATE", "PVD_NM", "patientName", "kana", "SEIKYU", "GOUKEI"}) {
     const int col = list.colFromId(columnId) - 1;
     for (int row = 0; row < 2; ++row) {
       const QString text = list.gridModel()->displayText(row, col);

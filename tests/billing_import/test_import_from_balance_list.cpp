@@ -49,7 +49,7 @@ TEST_F(ImportFromBalanceListTest, ImportedAmountsShowInTheReloadedBalanceList) {
   ASSERT_TRUE(sawScreen);
   EXPECT_EQ(platform_.messageTexts(),
             QStringList({"選択中の行を取り込みますか？", "1件の請求情報を取り込みました。"}));
-  EXPECT_EQ(GetCellTextByID(balances, "PAT_ID", 1), "1");
+  EXPECT_EQ(GetCellTextByID(balances, "patientId", 1), "1");
   EXPECT_EQ(GetCellTextByID(balances, "ZENZAN", 1), "700");
   EXPECT_EQ(GetCellTextByID(balances, "SEIKYU", 1), "9500");
   EXPECT_EQ(GetCellTextByID(balances, "KURIKOSHI", 1), "10200");

@@ -81,7 +81,7 @@ class ImportMatchesRowByRowTest : public BillingImportTest {
     for (int row = 1; row <= grid().maxRows(); ++row) {
       if (cell("CHECK", row) != "1") continue;
       const QDate service = *ParseDateText(cell("TARGETDATE", row));
-      values << ImportRowValues{cell("PAT_ID", row).toInt(), cell("PVD_ID", row), service,
+      values << ImportRowValues{cell("patientId", row).toInt(), cell("PVD_ID", row), service,
                                 *Money::fromPlainText(cell("SEIKYU", row)),
                                 *Money::fromPlainText(cell("JIHI", row))};
     }

@@ -421,7 +421,7 @@ TEST_F(LedgerCardTest, TheBalanceListOpensTheCardOfTheCurrentRowsPatient) {
   ListGrid& balances = *window.list();
   auto rowOf = [&](int patientId) {
     for (int row = 1; row <= balances.maxRows(); ++row)
-      if (GetCellTextByID(balances, "PAT_ID", row) == QString::number(patientId)) return row;
+      if (GetCellTextByID(balances, "patientId", row) == QString::number(patientId)) return row;
     return 0;
   };
   QAction* menuEntry = nullptr;
@@ -442,11 +442,11 @@ TEST_F(LedgerCardTest, TheBalanceListOpensTheCardOfTheCurrentRowsPatient) {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     balances.setFocus();
-    balances.setActiveCell(balances.colFromId("PAT_CD"), rowOf(7));
+    balances.setActiveCell(balances.colFromId("patientCode"), rowOf(7));
     EXPECT_EQ(TitleOfCardOpenedBy(open), "利用者別元帳 0007 田中　花子");
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    balances.setActiveCell(balances.colFromId("PAT_CD"), rowOf(8));
+    balances.setActiveCell(balances.colFromId("patientCode"), rowOf(8));
     EXPECT_EQ(TitleOfCardOpenedBy(open), "利用者別元帳 0008 鈴木　太郎");
   }
   EXPECT_TRUE(platform_.messages.isEmpty());

@@ -152,7 +152,7 @@ void BalanceListWindow::createControls() {
     if (!list_->commitOpenEditor()) return;
     const int row = list_->activeRow();
     bool isId = false;
-    const std::int32_t patientId = GetCellTextByID(*list_, "PAT_ID", row).toInt(&isId);
+    const std::int32_t patientId = GetCellTextByID(*list_, "patientId", row).toInt(&isId);
     if (row >= 1 && isId) ShowAccountInfo(this, patientId);
   });
 
@@ -223,8 +223,8 @@ void BalanceListWindow::storeTypedPaymentOnQuit() {
   }
   const int row = list_->activeRow();
   ReportNotStoredOnQuit("入金額「" + list_->openEditorText() + "」(利用者コード " +
-                        GetCellTextByID(*list_, "PAT_CD", row) + " " +
-                        GetCellTextByID(*list_, "PAT_NAME", row) +
+                        GetCellTextByID(*list_, "patientCode", row) + " " +
+                        GetCellTextByID(*list_, "patientName", row) +
                         ") は保存していません。" + refusal);
 }
 
@@ -243,7 +243,7 @@ void BalanceListWindow::OpenLedgerCard() {
   if (!list_->commitOpenEditor()) return;
   const int row = list_->activeRow();
   bool isId = false;
-  const std::int32_t patientId = GetCellTextByID(*list_, "PAT_ID", row).toInt(&isId);
+  const std::int32_t patientId = GetCellTextByID(*list_, "patientId", row).toInt(&isId);
   if (row < 1 || !isId) return;
   ShowLedgerCard(this, patientId);
 }

@@ -14,7 +14,7 @@ void BalanceListWindow::onCellPicked(int col, int row) {
   list_->setCol(col);
   const QString columnId = list_->colId().toUpper();
   if (row <= 0) return;
-  const std::int32_t patientId = GetCellTextByID(*list_, "PAT_ID", row).toInt();
+  const std::int32_t patientId = GetCellTextByID(*list_, "patientId", row).toInt();
   const QString providerId = GetCellTextByID(*list_, "PVD_ID", row);
   const QDate month = ListMonth();
   if (columnId != "SEIKYU") return;

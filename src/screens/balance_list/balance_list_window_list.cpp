@@ -6,6 +6,7 @@
 #include "app_info.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
+#include "grid/list_grid_model.h"
 #include "grid/redraw_off.h"
 #include "ledger/balances/latest_balances.h"
 #include "ledger/patients/patients.h"
@@ -55,13 +56,16 @@ void BalanceListWindow::LoadBalanceList() {
       // stays on screen until the new one is complete.
       RedrawOff redrawOff(*list_);
       std::unique_ptr<Db> db = OpenWorkDatabase();
-      ListRows patients = ReadPatientRows(*db, PatientScope::Listed);
+      QList<PatientRecord> patients = ReadPatients(*db, PatientScope::Listed);
       BalanceListAmounts amounts(*db, month);
       list_->setMaxRows(0);
       listReplaced = true;
       listMonth_ = month;
-      LoadRecordsetToGrid(*list_, patients.query(), "", true);
-      patients.check();
+      const PatientListFilter filter(patientCodeFilter()->text(), kanaFilter()->text());
+      patients.removeIf([&filter](const PatientRecord& p) { return !filter.passes(p); });
+      list_->setMaxRows(static_cast<int>(patients.size()));
+      for (int i = 0; i < patients.size(); ++i)
+        ShowPatientCells(*list_->gridModel(), i + 1, 0, patients[i]);
       fillListRows(amounts, rowFailures);
     } catch (const std::exception& error) {
       // Once the old list is gone, no half-completed rows stay behind to be
@@ -90,13 +94,11 @@ void BalanceListWindow::reportRowLookupFailures(const RowLookupFailures& failure
 // zero-row filter.  Filtered rows are removed, so the next patient moves up.
 void BalanceListWindow::fillListRows(BalanceListAmounts& amounts, RowLookupFailures& failures) {
   ListGrid& grid = *list_;
-  const PatientRowCompleter patients(grid, patientCodeFilter()->text(), kanaFilter()->text());
   const bool hideZeroRows = hideZeroRowsBox_->isChecked();
 
   int row = 1;
   while (row <= grid.maxRows()) {
-    const std::int32_t patientId = GetCellTextByID(grid, "PAT_ID", row).toInt();
-    const bool passesFilters = patients.completeRow(row);
+    const std::int32_t patientId = GetCellTextByID(grid, "patientId", row).toInt();
 
     bool lookupFailed = false;
     try {
@@ -106,10 +108,6 @@ void BalanceListWindow::fillListRows(BalanceListAmounts& amounts, RowLookupFailu
       lookupFailed = true;
     }
 
-    if (!passesFilters) {
-      RemoveGridRow(grid, row);
-      continue;
-    }
     if (lookupFailed) ++failures.rows;
     if (hideZeroRows && IsZeroRow(row)) {
       grid.setRow(row);

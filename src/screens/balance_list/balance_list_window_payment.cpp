@@ -15,7 +15,7 @@
 namespace {
 
 std::int32_t patientIdOfRow(const ListGrid& grid, int row) {
-  return GetCellTextByID(grid, "PAT_ID", row).toInt();
+  return GetCellTextByID(grid, "patientId", row).toInt();
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void BalanceListWindow::StorePayment(int row) {
     const QString unread = ShowStoredPayment(row);
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
                 paymentDay_->problem() + "\r\n入金額 " + amount.toPlainText() + " (利用者コード " +
-                    GetCellTextByID(*list_, "PAT_CD", row) + ") は保存していません。" + unread,
+                    GetCellTextByID(*list_, "patientCode", row) + ") は保存していません。" + unread,
                 this);
     return;
   }

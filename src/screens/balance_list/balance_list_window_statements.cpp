@@ -12,14 +12,14 @@ void BalanceListWindow::OpenStatements(bool currentRowOnly) {
   ListGrid& grid = *list_;
   for (int row = 1; row <= grid.maxRows(); ++row) {
     grid.setRow(row);
-    if (!grid.rowHidden()) patients.shown << GetCellTextByID(grid, "PAT_ID", row).toInt();
+    if (!grid.rowHidden()) patients.shown << GetCellTextByID(grid, "patientId", row).toInt();
   }
   const int current = grid.activeRow();
   if (current >= 1 && current <= grid.maxRows()) {
     grid.setRow(current);
     if (!grid.rowHidden()) {
-      patients.current = GetCellTextByID(grid, "PAT_ID", current).toInt();
-      patients.currentName = GetCellTextByID(grid, "PAT_NAME", current);
+      patients.current = GetCellTextByID(grid, "patientId", current).toInt();
+      patients.currentName = GetCellTextByID(grid, "patientName", current);
     }
   }
   StatementsDialog screen(ListMonth(), patients, currentRowOnly, this);

@@ -110,7 +110,7 @@ ImportRowValues BillingImportWindow::readImportRow(int row,
   const ListGrid& grid = *list_;
   ImportRowValues values;
   bool isNumber = false;
-  values.patientId = GetCellTextByID(grid, "PAT_ID", row).toInt(&isNumber);
+  values.patientId = GetCellTextByID(grid, "patientId", row).toInt(&isNumber);
   if (!isNumber) throw std::runtime_error("PAT_ID is not a number");
   // The list holds few distinct service months; each is read once.
   const QString serviceText = GetCellTextByID(grid, "TARGETDATE", row);

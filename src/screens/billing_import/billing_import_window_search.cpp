@@ -104,10 +104,10 @@ void BillingImportWindow::SearchMonth() {
 void BillingImportWindow::showRows(const QList<BilledAmountRow>& rows) {
   ListGrid& grid = *list_;
   const auto col = [&grid](const char* id) { return grid.colFromId(id); };
-  const int idCol = col("PAT_ID"), codeCol = col("PAT_CD"), familyNameCol = col("PAT_FAMILY_NAME"),
-            firstNameCol = col("PAT_FIRST_NAME"), familyKanaCol = col("PAT_FAMILY_KANA"),
-            firstKanaCol = col("PAT_FIRST_KANA"), sexCol = col("PAT_SEX"),
-            birthdayCol = col("PAT_BIRTHDAY"), serviceMonthCol = col("TARGETDATE"),
+  const int idCol = col("patientId"), codeCol = col("patientCode"), familyNameCol = col("familyName"),
+            firstNameCol = col("firstName"), familyKanaCol = col("familyKana"),
+            firstKanaCol = col("firstKana"), sexCol = col("sex"),
+            birthdayCol = col("birthday"), serviceMonthCol = col("TARGETDATE"),
             providerIdCol = col("PVD_ID"), providerNameCol = col("PVD_NM"), careCol = col("SEIKYU"),
             selfPayCol = col("JIHI");
   EraMonthCache eraMonths;

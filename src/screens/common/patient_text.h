@@ -6,22 +6,53 @@
 
 #include "core/patient_names.h"
 #include "grid/list_grid.h"
+#include "ledger/patients/patients.h"
+
+class ListGridModel;
 
 // The patient columns a patient list shows, in their order: the ID (hidden),
 // the code, the full name and the kana each followed by their two hidden
 // parts, the sex, the birthday and the age (hidden).  None takes typing.
+enum class PatientColumn {
+  Id,
+  Code,
+  Name,
+  FamilyName,
+  FirstName,
+  Kana,
+  FamilyKana,
+  FirstKana,
+  Sex,
+  Birthday,
+  Age,
+};
+inline constexpr int kPatientColumnCount = static_cast<int>(PatientColumn::Age) + 1;
+
 QList<ColumnSpec> PatientColumns();
 
-// Fills in the shown name, sex and kana of rows loaded into the patient
-// columns, and tests them against a list's two filters: the kana and the
-// patient code each contain the text typed for them (a pattern).
-class PatientRowCompleter {
+// Writes the patient into the row's patient columns, which start at the
+// model's column `firstColumn` (from 0).  `row` counts from 1, as the grid's.
+void ShowPatientCells(ListGridModel& model, int row, int firstColumn, const PatientRecord& patient);
+
+// A list's two filters: the kana and the patient code each contain the text
+// typed for them (a pattern).
+class PatientListFilter {
  public:
   // Throws PatternError when either filter is not a valid pattern.
-  PatientRowCompleter(ListGrid& grid, const QString& codeFilter, const QString& kanaFilter);
+  PatientListFilter(const QString& codeFilter, const QString& kanaFilter);
+  bool passes(const PatientRecord& patient) const;
 
-  // Writes the row's full name, sex text and kana; true when its kana and its
-  // code pass both filters.
+ private:
+  QString codeFilter_;
+  QString kanaFilter_;
+};
+
+// Being replaced by ShowPatientCells and PatientListFilter: fills in the
+// shown name, sex and kana of rows loaded into the patient columns, and tests
+// them against the two filters.
+class PatientRowCompleter {
+ public:
+  PatientRowCompleter(ListGrid& grid, const QString& codeFilter, const QString& kanaFilter);
   bool completeRow(int row) const;
 
  private:
