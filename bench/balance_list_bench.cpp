@@ -119,10 +119,10 @@ std::vector<double> timePayments(BalanceListWindow& window, const QDate& month, 
   ListGrid& grid = *window.list();
   int row = 1;
   while (GetCellTextByID(grid, "patientId", row).toInt() != patientId) ++row;
-  const int nyukinCol = grid.colFromId("NYUKIN");
+  const int nyukinCol = grid.colFromId("paid");
   std::vector<double> times;
   for (int run = 0; run < kRuns; ++run) {
-    SetCellTextByID(grid, "NYUKIN", row, "3000");
+    SetCellTextByID(grid, "paid", row, "3000");
     QElapsedTimer timer;
     timer.start();
     emit grid.editModeChanged(nyukinCol, row, 0, true);

@@ -1,5 +1,6 @@
 // The list grid with 10,000 rows of 15 columns: loading it from a query
-// against fetching the same query alone, hiding every other row and showing
+// (read into typed rows, shown by the rows' model) against fetching the same
+// query alone, hiding every other row and showing
 // it again against one pass over the rows, and the .xls export against
 // libxlsxwriter writing the same cells.
 
@@ -19,8 +20,8 @@
 #endif
 
 #include "bench_support.h"
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
+#include "grid/row_list_model.h"
 #include "scratch_database.h"
 
 namespace {
@@ -78,6 +79,70 @@ QList<ColumnSpec> benchColumns() {
   return columns;
 }
 
+// One row of the list as a screen holds it.
+struct BenchRecord {
+  std::int32_t id = 0;
+  QString code, name, familyName, firstName, kana, familyKana, firstKana;
+  int sex = 0;
+  QDate birthday;
+  QString providerId;
+  std::optional<Money> previousBalance, billed, paid;
+};
+
+enum class BenchColumn {
+  Id, Code, Name, FamilyName, FirstName, Kana, FamilyKana, FirstKana, Sex, Birthday, ProviderId,
+  PreviousBalance, Billed, Paid,
+};
+
+class BenchModel : public RowListModel<BenchRecord, BenchColumn> {
+ public:
+  using RowListModel::RowListModel;
+
+ protected:
+  void showRecord(int row) override {
+    const BenchRecord& r = record(row);
+    show(row, BenchColumn::Id, r.id);
+    show(row, BenchColumn::Code, r.code);
+    show(row, BenchColumn::Name, r.name);
+    show(row, BenchColumn::FamilyName, r.familyName);
+    show(row, BenchColumn::FirstName, r.firstName);
+    show(row, BenchColumn::Kana, r.kana);
+    show(row, BenchColumn::FamilyKana, r.familyKana);
+    show(row, BenchColumn::FirstKana, r.firstKana);
+    show(row, BenchColumn::Sex, r.sex);
+    show(row, BenchColumn::Birthday, r.birthday);
+    show(row, BenchColumn::ProviderId, r.providerId);
+    if (r.previousBalance) show(row, BenchColumn::PreviousBalance, r.previousBalance->toPlainText());
+    if (r.billed) show(row, BenchColumn::Billed, r.billed->toPlainText());
+    if (r.paid) show(row, BenchColumn::Paid, r.paid->toPlainText());
+  }
+};
+
+std::vector<BenchRecord> readRecords(Db& db) {
+  QSqlQuery query = db.query(kQuery);
+  std::vector<BenchRecord> records;
+  while (query.next()) {
+    BenchRecord r;
+    r.id = query.value(0).toInt();
+    r.code = query.value(1).toString();
+    r.name = query.value(2).toString();
+    r.familyName = query.value(3).toString();
+    r.firstName = query.value(4).toString();
+    r.kana = query.value(5).toString();
+    r.familyKana = query.value(6).toString();
+    r.firstKana = query.value(7).toString();
+    r.sex = query.value(8).toInt();
+    r.birthday = query.value(9).toDate();
+    r.providerId = query.value(10).toString();
+    r.previousBalance = MoneyFromField(query.value(11));
+    r.billed = MoneyFromField(query.value(12));
+    r.paid = MoneyFromField(query.value(13));
+    records.push_back(std::move(r));
+  }
+  CheckQuery(query);
+  return records;
+}
+
 // Best of kRuns, in milliseconds.
 double bestOf(const std::function<void()>& run) {
   double best = 1e300;
@@ -96,7 +161,7 @@ void printComparison(const char* name, double value, const char* bareName, doubl
   PrintFigure((std::string(name) + "_ratio").c_str(), value / bare);
 }
 
-void benchLoad(Db& db, ListGrid& grid) {
+void benchLoad(Db& db, ListGrid& grid, BenchModel& model) {
   const double fetch = bestOf([&] {
     QSqlQuery query = db.query(kQuery);
     const int fields = query.record().count();
@@ -108,13 +173,11 @@ void benchLoad(Db& db, ListGrid& grid) {
     if (touched == 0) std::fprintf(stderr, "no values fetched\n");
   });
   const double load = bestOf([&] {
-    QSqlQuery query = db.query(kQuery);
     grid.setRedraw(false);
-    grid.setMaxRows(0);
-    const int loaded = LoadRecordsetToGrid(grid, &query, "PAT_ID", true);
+    model.setRecords(readRecords(db));
     grid.setRedraw(true);
     QApplication::processEvents();
-    if (loaded != kRows) std::fprintf(stderr, "loaded %d rows\n", loaded);
+    if (model.recordCount() != kRows) std::fprintf(stderr, "loaded %d rows\n", model.recordCount());
   });
   printComparison("load_10000x15", load, "query_fetch_alone", fetch);
 }
@@ -223,12 +286,14 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
 
   ListGrid grid;
+  auto* model = new BenchModel;
+  grid.setListModel(model);
   grid.setColumns(benchColumns());
   grid.resize(1200, 800);
   grid.show();
   QApplication::processEvents();
 
-  benchLoad(*db, grid);
+  benchLoad(*db, grid, *model);
   benchHiding(grid);
   benchExport(grid, dir);
   PrintFigure("peak_memory", PeakMemoryMiB(), "MiB");

@@ -1,7 +1,6 @@
 #pragma once
-// Reading and writing a list grid by column ID, and filling it from a query.
+// Reading and writing a list grid's cells by column ID.
 
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -10,14 +9,6 @@
 #include "core/money.h"
 
 class ListGrid;
-
-// Appends the query's rows below the grid's rows, matching fields to columns
-// by column ID (case-insensitive).  `keyField` names the field whose value
-// becomes each row's row data ("" for none).  `byColumn` walks the grid's
-// columns (true) or the query's fields (false).  A null query appends
-// nothing.  Returns the number of rows appended, 0 when the load failed.
-std::int32_t LoadRecordsetToGrid(ListGrid& grid, QSqlQuery* query, const QString& keyField,
-                                 bool byColumn);
 
 // The cell's text, "" when the row or the column is out of range.
 QString GetCellTextByID(const ListGrid& grid, const QString& columnId, std::int32_t row);

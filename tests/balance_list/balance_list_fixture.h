@@ -53,7 +53,7 @@ class BalanceListTest : public LedgerTest {
   ListGrid& grid() { return *window_->list(); }
   QString cell(const QString& columnId, int row) { return GetCellTextByID(grid(), columnId, row); }
   QStringList amounts(int row) {
-    return {cell("ZENZAN", row), cell("SEIKYU", row), cell("NYUKIN", row), cell("KURIKOSHI", row)};
+    return {cell("previousBalance", row), cell("billed", row), cell("paid", row), cell("balance", row)};
   }
   bool hidden(int row) {
     grid().setRow(row);

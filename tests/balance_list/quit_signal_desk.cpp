@@ -79,7 +79,7 @@ BalanceListWindow& balanceList() {
 
 void typePayment(int patientId, const QString& text) {
   ListGrid& grid = *balanceList().list();
-  typeIntoCell(grid, "NYUKIN", rowOfPatient(grid, patientId), text);
+  typeIntoCell(grid, "paid", rowOfPatient(grid, patientId), text);
   announceTyped();
 }
 
@@ -89,11 +89,11 @@ void changeDetail(int patientId, const QString& text) {
   QTimer::singleShot(0, [text] {
     auto* editor = qobject_cast<BillingDetailEditor*>(QApplication::activeModalWidget());
     if (!editor) fail("the billing detail editor did not open");
-    QLineEdit* cell = typeIntoCell(*editor->list(), "KINGAKU", 1, text);
+    QLineEdit* cell = typeIntoCell(*editor->list(), "amount", 1, text);
     QTest::keyClick(cell, Qt::Key_Return);
     announceTyped();
   });
-  list.setActiveCell(list.colFromId("SEIKYU"), rowOfPatient(list, patientId));
+  list.setActiveCell(list.colFromId("billed"), rowOfPatient(list, patientId));
   list.setFocus();
   QTest::keyClick(&list, Qt::Key_F2);
 }

@@ -252,13 +252,13 @@ TEST(BalanceListRowErrors, FailedLookupsAreReportedOnceAndTheLoadGoesOn) {
   ListGrid& grid = *window.list();
   ASSERT_EQ(grid.maxRows(), 3);
   EXPECT_EQ(GetCellTextByID(grid, "patientId", 1), "7");
-  EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 1), "");
+  EXPECT_EQ(GetCellTextByID(grid, "previousBalance", 1), "");
   EXPECT_EQ(GetCellTextByID(grid, "patientId", 2), "8");
-  EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 2), "300");
-  EXPECT_EQ(GetCellTextByID(grid, "SEIKYU", 2), "50");
-  EXPECT_EQ(GetCellTextByID(grid, "NYUKIN", 2), "20");
+  EXPECT_EQ(GetCellTextByID(grid, "previousBalance", 2), "300");
+  EXPECT_EQ(GetCellTextByID(grid, "billed", 2), "50");
+  EXPECT_EQ(GetCellTextByID(grid, "paid", 2), "20");
   EXPECT_EQ(GetCellTextByID(grid, "patientId", 3), "9");
-  EXPECT_EQ(GetCellTextByID(grid, "ZENZAN", 3), "");
+  EXPECT_EQ(GetCellTextByID(grid, "previousBalance", 3), "");
   EXPECT_EQ(window.windowTitle(),
             CaptionBase("平成19年12月") + " - 3件中 1件表示");
 }

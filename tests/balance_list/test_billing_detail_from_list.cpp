@@ -61,7 +61,7 @@ class DetailFromListTest : public BalanceListTest {
       poll.stop();
       listed.emplace();
       for (int row = 1; row <= editor->list()->maxRows(); ++row)
-        listed->append(GetCellTextByID(*editor->list(), "ID", row));
+        listed->append(GetCellTextByID(*editor->list(), "id", row));
       if (whileOpen) whileOpen(*editor);
       if (editor->isVisible()) editor->done(QDialog::Rejected);
     });
@@ -76,7 +76,7 @@ class DetailFromListTest : public BalanceListTest {
 
   static void typeAmount(BillingDetailEditor& editor, int row, const QString& amount) {
     ListGrid& grid = *editor.list();
-    const QModelIndex index = grid.model()->index(row - 1, grid.colFromId("KINGAKU") - 1);
+    const QModelIndex index = grid.model()->index(row - 1, grid.colFromId("amount") - 1);
     grid.setActiveCell(index.column() + 1, row);
     QInputMethodEvent event;
     event.setCommitString(amount);
@@ -117,15 +117,15 @@ TEST_F(DetailFromListTest, BilledAmountOpensTheEditorForThePatientAndTheListsMon
     std::optional<QStringList> listed;
   };
   const QList<Gesture> gestures = {
-      {"double-click on 請求額", [&] { doubleClick("SEIKYU", row); }, QStringList({"10", "11"})},
-      {"F2 on 請求額", [&] { f2On("SEIKYU", row); }, QStringList({"10", "11"})},
+      {"double-click on 請求額", [&] { doubleClick("billed", row); }, QStringList({"10", "11"})},
+      {"F2 on 請求額", [&] { f2On("billed", row); }, QStringList({"10", "11"})},
       {"double-click on 利用者コード", [&] { doubleClick("patientCode", row); }, std::nullopt},
-      {"double-click on 差引残高", [&] { doubleClick("KURIKOSHI", row); }, std::nullopt},
-      {"F2 on 前月残高", [&] { f2On("ZENZAN", row); }, std::nullopt},
+      {"double-click on 差引残高", [&] { doubleClick("balance", row); }, std::nullopt},
+      {"F2 on 前月残高", [&] { f2On("previousBalance", row); }, std::nullopt},
       {"double-click on the header of 請求額",
        [&] {
          QHeaderView* header = grid().horizontalHeader();
-         const QPoint point(header->sectionViewportPosition(grid().colFromId("SEIKYU") - 1) + 5,
+         const QPoint point(header->sectionViewportPosition(grid().colFromId("billed") - 1) + 5,
                             header->height() / 2);
          QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
          QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, point);
@@ -169,7 +169,7 @@ TEST_F(DetailFromListTest, ASaveRecomputesTheRowAndTheLaterMonths) {
     openShownList();
     platform_.answers = {MsgAnswer::No};
 
-    const auto listed = pick([&] { doubleClick("SEIKYU", 1); }, [&](BillingDetailEditor& editor) {
+    const auto listed = pick([&] { doubleClick("billed", 1); }, [&](BillingDetailEditor& editor) {
       typeAmount(editor, 1, "2500");
       editor.addButton()->click();
       typeAmount(editor, 3, "700");
@@ -205,7 +205,7 @@ TEST_F(DetailFromListTest, AFailedRecomputeFailsTheWholeSave) {
   openShownList();
   platform_.answers = {MsgAnswer::No};  // 保存しますか？ after the failed 登録
 
-  pick([&] { doubleClick("SEIKYU", 1); }, [&](BillingDetailEditor& editor) {
+  pick([&] { doubleClick("billed", 1); }, [&](BillingDetailEditor& editor) {
     typeAmount(editor, 1, "4500");
     editor.saveButton()->click();
   });
@@ -239,7 +239,7 @@ TEST_F(DetailFromListTest, ARecomputeBlockedByAnotherWorkstationGivesUpWithTheRe
   platform_.answers = {MsgAnswer::No};  // 保存しますか？ after the failed 登録
 
   QElapsedTimer timer;
-  pick([&] { doubleClick("SEIKYU", 1); }, [&](BillingDetailEditor& editor) {
+  pick([&] { doubleClick("billed", 1); }, [&](BillingDetailEditor& editor) {
     typeAmount(editor, 1, "4500");
     timer.start();
     editor.saveButton()->click();
@@ -278,7 +278,7 @@ TEST_F(DetailFromListTest, ASaveStartsFromThePreviousBalanceAsStoredWhenItIsWrit
     transaction.commit();
   }
 
-  pick([&] { doubleClick("SEIKYU", 1); }, [&](BillingDetailEditor& editor) {
+  pick([&] { doubleClick("billed", 1); }, [&](BillingDetailEditor& editor) {
     typeAmount(editor, 1, "5200");
     editor.saveButton()->click();
   });

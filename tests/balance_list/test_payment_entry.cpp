@@ -34,7 +34,7 @@ class PaymentEntryTest : public BalanceListTest {
   }
 
   QModelIndex nyukinIndex(int row) {
-    return grid().model()->index(row - 1, grid().colFromId("NYUKIN") - 1);
+    return grid().model()->index(row - 1, grid().colFromId("paid") - 1);
   }
 
   // Types into the patient's NYUKIN cell as a person does: the first key on
@@ -326,14 +326,14 @@ TEST_F(PaymentEntryTest, RowsHiddenByTheBoxTakeNoPayment) {
   addBalance(1, "2007/12/01", "0", "100", "0", "100");
   addBalance(3, "2007/12/01", "0", "300", "0", "300");
   openShownList();
-  grid().setActiveCell(grid().colFromId("NYUKIN"), rowOfPatient(2));
+  grid().setActiveCell(grid().colFromId("paid"), rowOfPatient(2));
   window_->hideZeroRowsBox()->click();
   ASSERT_TRUE(hidden(rowOfPatient(2)));
   grid().setFocus(Qt::TabFocusReason);
 
   const int cursorRow = grid().activeRow();
   EXPECT_EQ(cursorRow, rowOfPatient(3)) << "the next shown row";
-  EXPECT_EQ(grid().activeCol(), grid().colFromId("NYUKIN"));
+  EXPECT_EQ(grid().activeCol(), grid().colFromId("paid"));
   typeAtCursor("500");
 
   EXPECT_TRUE(payments(2).isEmpty());
@@ -350,7 +350,7 @@ TEST_F(PaymentEntryTest, RowsHiddenByASearchTakeNoPayment) {
   openList();
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-  grid().setActiveCell(grid().colFromId("NYUKIN"), rowOfPatient(1));
+  grid().setActiveCell(grid().colFromId("paid"), rowOfPatient(1));
 
   search("平成19年11月");
   ASSERT_TRUE(hidden(rowOfPatient(1)));

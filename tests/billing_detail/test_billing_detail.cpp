@@ -99,7 +99,7 @@ class BillingDetailTest : public LedgerTest {
   }
   QList<int> states() {
     QList<int> values;
-    for (int row = 1; row <= grid().maxRows(); ++row) values << grid().rowData(row);
+    for (int row = 1; row <= grid().maxRows(); ++row) values << form_->lineState(row);
     return values;
   }
   bool hidden(int row) {
@@ -159,13 +159,13 @@ TEST_F(BillingDetailTest, ListsThePatientsRowsOfTheMonthInOrderWithProviderNames
   addRow({.id = 6, .patientId = 2});
 
   const bool saved = edit([&] {
-    EXPECT_EQ(column("ID"), QStringList({"9", "3", "4", "7"}));
-    EXPECT_EQ(column("DATATYPE"), QStringList({"1", "1", "1", "2"}));
-    EXPECT_EQ(column("PROVIDER_ID"), QStringList({"P9", "P1", "P1", "P2"}));
-    EXPECT_EQ(column("PROVIDER_NAME"),
+    EXPECT_EQ(column("id"), QStringList({"9", "3", "4", "7"}));
+    EXPECT_EQ(column("claimType"), QStringList({"1", "1", "1", "2"}));
+    EXPECT_EQ(column("providerId"), QStringList({"P9", "P1", "P1", "P2"}));
+    EXPECT_EQ(column("providerName"),
               QStringList({"", "ひまわり訪問介護", "ひまわり訪問介護", "さくら通所"}));
-    EXPECT_EQ(column("CLAIMDATE"), QStringList(4, "平成19年12月"));
-    EXPECT_EQ(column("KINGAKU"), QStringList({"1200", "-1500", "300", "800"}));
+    EXPECT_EQ(column("claimMonth"), QStringList(4, "平成19年12月"));
+    EXPECT_EQ(column("amount"), QStringList({"1200", "-1500", "300", "800"}));
     EXPECT_EQ(states(), QList<int>({0, 0, 0, 0}));
     EXPECT_EQ(form_->windowTitle(), "請求明細入力");
     closeBox();
@@ -185,13 +185,13 @@ TEST_F(BillingDetailTest, NewRowsOfAnEmptyMonthAreStoredAsAddedByHand) {
     EXPECT_EQ(grid().maxRows(), 0);
     form_->addButton()->click();
     EXPECT_EQ(grid().maxRows(), 1);
-    EXPECT_EQ(cell("PROVIDER_ID", 1), "");
-    EXPECT_EQ(cell("PROVIDER_NAME", 1), "");
-    EXPECT_EQ(cell("CLAIMDATE", 1), "平成19年12月");
+    EXPECT_EQ(cell("providerId", 1), "");
+    EXPECT_EQ(cell("providerName", 1), "");
+    EXPECT_EQ(cell("claimMonth", 1), "平成19年12月");
     EXPECT_EQ(states(), QList<int>({2}));
     form_->addButton()->click();
-    type("KINGAKU", 2, "1,500");
-    type("REMARKS", 2, "Mr. O'Brien's 追加分");
+    type("amount", 2, "1,500");
+    type("item", 2, "Mr. O'Brien's 追加分");
     EXPECT_EQ(states(), QList<int>({2, 2}));
     form_->saveButton()->click();
   });
@@ -213,12 +213,12 @@ TEST_F(BillingDetailTest, NewCopiesTheProviderUnderTheCursorAndPutsTheCursorOnTh
   const QList<QStringList> before = stored();
 
   const bool saved = edit([&] {
-    cursorTo("REMARKS", 2);
+    cursorTo("item", 2);
     form_->addButton()->click();
-    EXPECT_EQ(cell("PROVIDER_ID", 3), "P2");
-    EXPECT_EQ(cell("PROVIDER_NAME", 3), "さくら通所");
+    EXPECT_EQ(cell("providerId", 3), "P2");
+    EXPECT_EQ(cell("providerName", 3), "さくら通所");
     EXPECT_EQ(grid().activeRow(), 3);
-    EXPECT_EQ(grid().activeCol(), grid().colFromId("KINGAKU"));
+    EXPECT_EQ(grid().activeCol(), grid().colFromId("amount"));
     EXPECT_EQ(form_->focusWidget(), &grid());
     // The amount can be typed at once.
     QTest::keyClick(&grid(), '8');
@@ -261,9 +261,9 @@ TEST_F(BillingDetailTest, EditedRowsGetTheirAmountAndItemWritten) {
   addRow({.id = 6, .target = "2007/11/01", .amount = "700", .remarks = "untouched's"});
 
   const bool saved = edit([&] {
-    type("KINGAKU", 1, "4500");
-    type("REMARKS", 2, "割引分");
-    type("KINGAKU", 3, "-1,234");
+    type("amount", 1, "4500");
+    type("item", 2, "割引分");
+    type("amount", 3, "-1,234");
     EXPECT_EQ(states(), QList<int>({1, 1, 1, 0}));
     form_->saveButton()->click();
   });
@@ -298,7 +298,7 @@ TEST_F(BillingDetailTest, RemoveHidesAStoredRowThatLeavesSeikyuOnlyWhenSaved) {
     addRow({.id = 3, .target = "2007/10/01"});
     addRow({.id = 4});
     edit([&] {
-      cursorTo("KINGAKU", 1);
+      cursorTo("amount", 1);
       form_->removeButton()->click();
       EXPECT_TRUE(hidden(1));
       EXPECT_EQ(states(), QList<int>({3, 0}));
@@ -326,7 +326,7 @@ TEST_F(BillingDetailTest, ClosingAsksOnlyAfterAChange) {
   const QList<Case> cases = {
       {"nothing", true, [] {}, false},
       {"削除 on an empty list", false, [this] { form_->removeButton()->click(); }, false},
-      {"the same amount typed again", true, [this] { type("KINGAKU", 1, "5000"); }, false},
+      {"the same amount typed again", true, [this] { type("amount", 1, "5000"); }, false},
       {"新規 then 削除 of that row", true,
        [this] {
          form_->addButton()->click();
@@ -342,8 +342,8 @@ TEST_F(BillingDetailTest, ClosingAsksOnlyAfterAChange) {
          EXPECT_EQ(grid().maxRows(), 0);
        },
        true},
-      {"a typed amount", true, [this] { type("KINGAKU", 1, "4000"); }, true},
-      {"a typed item", true, [this] { type("REMARKS", 1, "訂正"); }, true},
+      {"a typed amount", true, [this] { type("amount", 1, "4000"); }, true},
+      {"a typed item", true, [this] { type("item", 1, "訂正"); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -377,10 +377,10 @@ TEST_F(BillingDetailTest, ClosingKeepsAnOpenEditAndSavesItWhenAnsweredYes) {
   platform_.answers = {MsgAnswer::Cancel, MsgAnswer::Yes};
 
   const bool saved = edit([&] {
-    type("KINGAKU", 1, "4200", false);
+    type("amount", 1, "4200", false);
     closeBox();
     EXPECT_TRUE(form_->isVisible());
-    EXPECT_EQ(cell("KINGAKU", 1), "4200");
+    EXPECT_EQ(cell("amount", 1), "4200");
     EXPECT_EQ(stored().value(0).value(6), "5000");
     closeBox();
   });
@@ -398,13 +398,13 @@ TEST_F(BillingDetailTest, ButtonsKeepACellStillBeingEdited) {
   addRow({.id = 3, .target = "2007/10/01"});
   addRow({.id = 4});
   const bool saved = edit([&] {
-    type("REMARKS", 1, "訂正", false);
+    type("item", 1, "訂正", false);
     form_->addButton()->click();
-    EXPECT_EQ(cell("REMARKS", 1), "訂正");
-    type("KINGAKU", 2, "300", false);
+    EXPECT_EQ(cell("item", 1), "訂正");
+    type("amount", 2, "300", false);
     form_->removeButton()->click();
     EXPECT_EQ(states(), QList<int>({1, 3, 2}));
-    type("KINGAKU", 3, "4800", false);
+    type("amount", 3, "4800", false);
     form_->saveButton()->click();
   });
 
@@ -429,15 +429,15 @@ TEST_F(BillingDetailTest, AFailedSaveKeepsEveryRowAndAsksBeforeClosing) {
   platform_.answers = {MsgAnswer::Yes, MsgAnswer::No, MsgAnswer::Yes, MsgAnswer::Yes};
 
   const bool saved = edit([&] {
-    type("KINGAKU", 1, "4500");
-    cursorTo("KINGAKU", 2);
+    type("amount", 1, "4500");
+    cursorTo("amount", 2);
     form_->removeButton()->click();
     form_->addButton()->click();
-    type("KINGAKU", 3, "900");
-    const QStringList amounts = column("KINGAKU");
+    type("amount", 3, "900");
+    const QStringList amounts = column("amount");
     closeBox();
     EXPECT_TRUE(form_->isVisible());
-    EXPECT_EQ(column("KINGAKU"), amounts);
+    EXPECT_EQ(column("amount"), amounts);
     EXPECT_EQ(states(), QList<int>({1, 3, 2}));
     EXPECT_TRUE(hidden(2));
     EXPECT_EQ(stored(), before);
@@ -498,10 +498,10 @@ TEST_F(BillingDetailTest, ASaveBlockedByAnotherWorkstationGivesUpAndLaterGoesThr
     otherDesk->exec(c.held);
 
     const bool saved = edit([&] {
-      type("KINGAKU", 1, "4500");
+      type("amount", 1, "4500");
       form_->addButton()->click();
-      type("KINGAKU", 3, "900");
-      const QStringList amounts = column("KINGAKU");
+      type("amount", 3, "900");
+      const QStringList amounts = column("amount");
       // 登録 fails, and the close that follows is cancelled.
       platform_.answers = {MsgAnswer::Cancel};
       QElapsedTimer timer;
@@ -515,7 +515,7 @@ TEST_F(BillingDetailTest, ASaveBlockedByAnotherWorkstationGivesUpAndLaterGoesThr
                     kSaveFailed + "\r\n"
                     "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。");
       expectMessage(1, MsgIcon::Question, MsgButtons::YesNoCancel, kSaveQuestion);
-      EXPECT_EQ(column("KINGAKU"), amounts);
+      EXPECT_EQ(column("amount"), amounts);
       EXPECT_EQ(states(), QList<int>({1, 0, 2}));
       EXPECT_EQ(stored(), before);
       EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -575,7 +575,7 @@ TEST_F(BillingDetailTest, ARefusedAmountInAnOpenEditorStopsTheSave) {
   const QList<QStringList> before = stored();
 
   const bool saved = edit([&] {
-    type("KINGAKU", 1, "12.5", false);
+    type("amount", 1, "12.5", false);
     form_->saveButton()->click();
     EXPECT_TRUE(form_->isVisible());
     closeBox();
@@ -604,13 +604,13 @@ TEST_F(BillingDetailTest, AnEditedRowThatAnotherWorkstationRemovedFailsTheWholeS
   platform_.answers = {MsgAnswer::Cancel};
 
   const bool saved = edit([&] {
-    type("KINGAKU", 2, "4800");
+    type("amount", 2, "4800");
     form_->addButton()->click();
-    type("KINGAKU", 3, "900");
+    type("amount", 3, "900");
     scratch_->open()->exec("DELETE FROM seikyu WHERE seikyu_id=4");
     form_->saveButton()->click();
     EXPECT_TRUE(form_->isVisible());
-    EXPECT_EQ(column("KINGAKU"), QStringList({"5000", "4800", "900"}));
+    EXPECT_EQ(column("amount"), QStringList({"5000", "4800", "900"}));
   });
 
   EXPECT_FALSE(saved);
@@ -628,7 +628,7 @@ TEST_F(BillingDetailTest, OnlyANewRowsProviderTakesTyping) {
   addProvider("P1", "第一事業所");
   addRow({.id = 3});
   const auto editable = [&](int row) {
-    const QModelIndex index = grid().model()->index(row - 1, grid().colFromId("PROVIDER_ID") - 1);
+    const QModelIndex index = grid().model()->index(row - 1, grid().colFromId("providerId") - 1);
     return bool(grid().model()->flags(index) & Qt::ItemIsEditable);
   };
 
@@ -637,8 +637,8 @@ TEST_F(BillingDetailTest, OnlyANewRowsProviderTakesTyping) {
     form_->addButton()->click();
     EXPECT_FALSE(editable(1));
     EXPECT_TRUE(editable(2));
-    type("PROVIDER_ID", 2, "P9");
-    type("KINGAKU", 2, "700");
+    type("providerId", 2, "P9");
+    type("amount", 2, "700");
     form_->saveButton()->click();
   });
 
@@ -659,12 +659,12 @@ TEST_F(BillingDetailTest, ATextLongerThanItsColumnIsRefusedNamingTheFieldAndItsL
     QString reason;  // empty: saved
   };
   const QList<Case> cases = {
-      {"item of 201 characters", "REMARKS", QString(201, QChar(0x3042)), false,
+      {"item of 201 characters", "item", QString(201, QChar(0x3042)), false,
        "1行目の項目が201文字あります。項目は200文字までです。"},
-      {"item of 200 characters", "REMARKS", QString(200, QChar(0x3042)), false, ""},
-      {"provider of 21 characters", "PROVIDER_ID", QString(21, 'P'), true,
+      {"item of 200 characters", "item", QString(200, QChar(0x3042)), false, ""},
+      {"provider of 21 characters", "providerId", QString(21, 'P'), true,
        "2行目の事業所番号が21文字あります。事業所番号は20文字までです。"},
-      {"provider of 20 characters", "PROVIDER_ID", QString(20, 'P'), true, ""},
+      {"provider of 20 characters", "providerId", QString(20, 'P'), true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -685,7 +685,7 @@ TEST_F(BillingDetailTest, ATextLongerThanItsColumnIsRefusedNamingTheFieldAndItsL
       EXPECT_TRUE(saved);
       EXPECT_TRUE(platform_.messages.isEmpty());
       const QStringList last = stored().last();
-      EXPECT_EQ(last.value(c.columnId == "REMARKS" ? 7 : 5), c.text);
+      EXPECT_EQ(last.value(c.columnId == "item" ? 7 : 5), c.text);
     } else {
       EXPECT_FALSE(saved);
       EXPECT_EQ(stored(), before);
@@ -702,7 +702,7 @@ TEST_F(BillingDetailTest, ACharacterTheDatabaseCannotStoreIsNamedInTheMessage) {
   platform_.answers = {MsgAnswer::Cancel};
 
   const bool saved = edit([&] {
-    type("REMARKS", 1, "丸数字①と髙橋さん①");
+    type("item", 1, "丸数字①と髙橋さん①");
     form_->saveButton()->click();
   });
 
@@ -720,9 +720,9 @@ TEST_F(BillingDetailTest, AmountsNoDoubleHoldsAreKeptExactlyWhenTheItemIsSaved) 
   addRow({.id = 4, .target = "2007/11/02", .amount = "-922337203685477.5808"});
 
   const bool saved = edit([&] {
-    EXPECT_EQ(column("KINGAKU"), QStringList({"987654321098.7654", "-922337203685477.5808"}));
-    type("REMARKS", 1, "訂正");
-    type("REMARKS", 2, "訂正");
+    EXPECT_EQ(column("amount"), QStringList({"987654321098.7654", "-922337203685477.5808"}));
+    type("item", 1, "訂正");
+    type("item", 2, "訂正");
     form_->saveButton()->click();
   });
 

@@ -26,7 +26,7 @@ TEST_F(ImportFromBalanceListTest, ImportedAmountsShowInTheReloadedBalanceList) {
   balanceList.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&balanceList));
   ListGrid& balances = *balanceList.list();
-  EXPECT_EQ(GetCellTextByID(balances, "SEIKYU", 1), "");
+  EXPECT_EQ(GetCellTextByID(balances, "billed", 1), "");
 
   bool sawScreen = false;
   QTimer::singleShot(0, [&] {
@@ -50,10 +50,10 @@ TEST_F(ImportFromBalanceListTest, ImportedAmountsShowInTheReloadedBalanceList) {
   EXPECT_EQ(platform_.messageTexts(),
             QStringList({"選択中の行を取り込みますか？", "1件の請求情報を取り込みました。"}));
   EXPECT_EQ(GetCellTextByID(balances, "patientId", 1), "1");
-  EXPECT_EQ(GetCellTextByID(balances, "ZENZAN", 1), "700");
-  EXPECT_EQ(GetCellTextByID(balances, "SEIKYU", 1), "9500");
-  EXPECT_EQ(GetCellTextByID(balances, "KURIKOSHI", 1), "10200");
-  EXPECT_EQ(GetCellTextByID(balances, "SEIKYU", 2), "");
+  EXPECT_EQ(GetCellTextByID(balances, "previousBalance", 1), "700");
+  EXPECT_EQ(GetCellTextByID(balances, "billed", 1), "9500");
+  EXPECT_EQ(GetCellTextByID(balances, "balance", 1), "10200");
+  EXPECT_EQ(GetCellTextByID(balances, "billed", 2), "");
   EXPECT_EQ(seikyuRows(),
             QList<QStringList>({
                 {"0", "1", "2007/12/01", "2007/11/01", "1", "P1", "8000", "平成19年11月提供分"},

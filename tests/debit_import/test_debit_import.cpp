@@ -445,8 +445,8 @@ TEST_F(DebitImportTest, TheBalanceListOpensTheScreenAndReloadsAfterAnImport) {
   ListGrid& list = *balanceList.list();
   int row = 0;
   for (int r = 1; r <= list.maxRows(); ++r)
-    if (GetCellTextByID(list, "PAT_ID", r) == "1") row = r;
+    if (GetCellTextByID(list, "patientId", r) == "1") row = r;
   ASSERT_GT(row, 0);
-  EXPECT_EQ(GetCellTextByID(list, "NYUKIN", row), "8700");
-  EXPECT_EQ(GetCellTextByID(list, "KURIKOSHI", row), "0");
+  EXPECT_EQ(GetCellTextByID(list, "paid", row), "8700");
+  EXPECT_EQ(GetCellTextByID(list, "balance", row), "0");
 }

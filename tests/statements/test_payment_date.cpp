@@ -57,7 +57,7 @@ class PaymentDateTest : public StatementsTest {
   // Types the amount into the patient's 入金額 and commits it.
   void typePayment(const QString& amount) {
     ListGrid& grid = *window_->list();
-    const QModelIndex index = grid.model()->index(0, grid.colFromId("NYUKIN") - 1);
+    const QModelIndex index = grid.model()->index(0, grid.colFromId("paid") - 1);
     grid.setFocus();
     grid.setActiveCell(index.column() + 1, 1);
     QTest::keyClick(&grid, amount[0].toLatin1());
@@ -175,7 +175,7 @@ TEST_F(PaymentDateTest, ADayThatCannotBeTheDateIsRefusedAndNoPaymentIsStored) {
     platform_.messages.clear();
     typePayment("1500");
     EXPECT_EQ(storedPayments(), QStringList());
-    EXPECT_EQ(GetCellTextByID(*window_->list(), "NYUKIN", 1), "");
+    EXPECT_EQ(GetCellTextByID(*window_->list(), "paid", 1), "");
     ASSERT_EQ(platform_.messages.size(), 1);
     EXPECT_TRUE(platform_.messages[0].text.contains("入金額 1500 (利用者コード")) << platform_.messages[0].text.toStdString();
   }

@@ -1,5 +1,7 @@
 #include "ledger/billing_detail/billing_detail.h"
 
+#include <QSqlQuery>
+
 #include "core/claim_type.h"
 #include "db/database.h"
 
@@ -54,15 +56,28 @@ void writeChange(Db& db, std::int32_t patientId, const QDate& month,
 
 }  // namespace
 
-ListRows ReadBillingDetailRows(Db& db, std::int32_t patientId, const QDate& month) {
-  return ListRows(db.query(
-      QString("SELECT S.seikyu_id AS ID, S.target_date,"
-              " (CAST (S.claim_date AS VARCHAR(16))) AS CLAIMDATE, S.claim_type AS DATATYPE") +
-      ", S.provider_id, " + ExactMoneySql("S.kingaku") + " AS KINGAKU, S.remarks, 0 AS FLG" +
-      ",P.PROVIDER_NAME" + " FROM seikyu S" + " LEFT JOIN PROVIDER P" +
-      " ON S.PROVIDER_ID=P.PROVIDER_ID" + " WHERE patient_id=? AND claim_date=?" +
-      " ORDER BY target_date, claim_type,seikyu_id",
-      {patientId, month}));
+QList<BillingDetailRow> ReadBillingDetailRows(Db& db, std::int32_t patientId, const QDate& month) {
+  QSqlQuery query = db.query(
+      "SELECT S.seikyu_id, S.claim_date, S.claim_type, S.provider_id, P.provider_name, " +
+          ExactMoneySql("S.kingaku") + ", S.remarks"
+          " FROM seikyu S LEFT JOIN PROVIDER P ON S.provider_id=P.provider_id"
+          " WHERE S.patient_id=? AND S.claim_date=?"
+          " ORDER BY S.target_date, S.claim_type, S.seikyu_id",
+      {patientId, month});
+  QList<BillingDetailRow> rows;
+  while (query.next()) {
+    BillingDetailRow row;
+    row.id = query.value(0).toInt();
+    row.claimMonth = query.value(1).toDate();
+    row.claimType = query.value(2).toString();
+    row.providerId = query.value(3).toString();
+    row.providerName = query.value(4).toString();
+    row.amount = MoneyFromField(query.value(5));
+    row.item = query.value(6).toString();
+    rows.append(row);
+  }
+  CheckQuery(query);
+  return rows;
 }
 
 MonthBalance SaveBillingDetail(std::int32_t patientId, const QDate& month,

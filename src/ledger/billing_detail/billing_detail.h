@@ -10,16 +10,24 @@
 
 #include "core/money.h"
 #include "ledger/balances/balance.h"
-#include "ledger/common/list_rows.h"
+#include <optional>
 
 class Db;
 
+// One stored seikyu row as the editor lists it.
+struct BillingDetailRow {
+  std::int32_t id = 0;
+  QDate claimMonth;
+  QString claimType;             // as stored, shown as it is
+  QString providerId;
+  QString providerName;          // empty when PROVIDER has no such provider
+  std::optional<Money> amount;   // nothing for a NULL amount
+  QString item;                  // remarks
+};
+
 // The patient's seikyu rows of the month, whatever their provider, in
-// service month, claim type and id order, for the editor's grid: ID,
-// TARGET_DATE, CLAIMDATE (the claim date as the database writes it), DATATYPE,
-// PROVIDER_ID, KINGAKU (exact text), REMARKS, FLG (0) and PROVIDER_NAME (from
-// PROVIDER; NULL when it has no such provider).  Throws DbError.
-ListRows ReadBillingDetailRows(Db& db, std::int32_t patientId, const QDate& month);
+// service month, claim type and id order.  Throws DbError.
+QList<BillingDetailRow> ReadBillingDetailRows(Db& db, std::int32_t patientId, const QDate& month);
 
 // What a save does to one row of the editor.
 struct BillingDetailChange {

@@ -19,11 +19,11 @@ QString PatientSelectSql(PatientScope scope, const QString& extraColumns, const 
   QStringList conditions;
   if (scope == PatientScope::Listed) conditions << ListedPatientCondition();
   if (!condition.isEmpty()) conditions << condition;
-  return "SELECT P.PATIENT_ID AS PAT_ID,"
-         " P.PATIENT_FAMILY_NAME AS PAT_FAMILY_NAME, P.PATIENT_FIRST_NAME AS PAT_FIRST_NAME,"
-         " P.PATIENT_BIRTHDAY AS PAT_BIRTHDAY, P.PATIENT_SEX AS PAT_SEX,"
-         " P.PATIENT_CODE AS PAT_CD,"
-         " P.PATIENT_FAMILY_KANA AS PAT_FAMILY_KANA, P.PATIENT_FIRST_KANA AS PAT_FIRST_KANA" +
+  return "SELECT P.PATIENT_ID,"
+         " P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME,"
+         " P.PATIENT_BIRTHDAY, P.PATIENT_SEX,"
+         " P.PATIENT_CODE,"
+         " P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA" +
          extraColumns + " FROM PATIENT P" + joins +
          (conditions.isEmpty() ? QString() : " WHERE " + conditions.join(" AND ")) +
          " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA";
@@ -42,10 +42,6 @@ PatientRecord PatientFromQuery(const QSqlQuery& query) {
   return patient;
 }
 
-ListRows ReadPatientRows(Db& db, PatientScope scope) {
-  return ListRows(db.query(PatientSelectSql(scope)));
-}
-
 QList<PatientRecord> ReadPatients(Db& db, PatientScope scope) {
   QList<PatientRecord> patients;
   QSqlQuery query = db.query(PatientSelectSql(scope));
@@ -55,8 +51,9 @@ QList<PatientRecord> ReadPatients(Db& db, PatientScope scope) {
 }
 
 std::optional<PatientRecord> ReadPatient(Db& db, std::int32_t patientId) {
-  QSqlQuery query = db.query(PatientSelectSql(PatientScope::All, QString(), QString(),
-                                              "P.PATIENT_ID=" + QString::number(patientId)));
+  QSqlQuery query =
+      db.query(PatientSelectSql(PatientScope::All, QString(), QString(), "P.PATIENT_ID=?"),
+               {patientId});
   std::optional<PatientRecord> patient;
   if (query.next()) patient = PatientFromQuery(query);
   CheckQuery(query);

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "ledger/common/list_rows.h"
-
 class Db;
 class QSqlQuery;
 
@@ -36,21 +34,15 @@ struct PatientRecord {
 };
 
 // The SELECT of the patients in the scope, in the lists' kana order: the
-// patient columns named as the lists' grid columns (PAT_ID, PAT_FAMILY_NAME,
-// PAT_FIRST_NAME, PAT_BIRTHDAY, PAT_SEX, PAT_CD, PAT_FAMILY_KANA,
-// PAT_FIRST_KANA: kPatientColumns of them), then `extraColumns` (", X.A, ..."
-// over what `joins` adds to PATIENT P), then `condition` (over P and the
-// joins) besides the scope's.
+// kPatientColumns columns PatientFromQuery reads, then `extraColumns`
+// (", X.A, ..." over what `joins` adds to PATIENT P), then `condition` (over
+// P and the joins, its values bound as "?") besides the scope's.
 inline constexpr int kPatientColumns = 8;
 QString PatientSelectSql(PatientScope scope, const QString& extraColumns = QString(),
                          const QString& joins = QString(), const QString& condition = QString());
 
 // The patient whose columns stand first in a row of PatientSelectSql.
 PatientRecord PatientFromQuery(const QSqlQuery& query);
-
-// The patients in the scope, for a list that loads them into its patient
-// columns as they come; throws DbError.
-ListRows ReadPatientRows(Db& db, PatientScope scope);
 
 // The patients in the scope, in kana order; throws DbError.
 QList<PatientRecord> ReadPatients(Db& db, PatientScope scope);

@@ -13,7 +13,7 @@
 #include <QResizeEvent>
 
 #include "grid/excel_export.h"
-#include "grid/grid_access.h"
+#include "screens/balance_list/balance_list_model.h"
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "platform/quit_signals.h"
@@ -150,10 +150,8 @@ void BalanceListWindow::createControls() {
   list_->addAction(accountInfo);
   connect(accountInfo, &QAction::triggered, this, [this] {
     if (!list_->commitOpenEditor()) return;
-    const int row = list_->activeRow();
-    bool isId = false;
-    const std::int32_t patientId = GetCellTextByID(*list_, "patientId", row).toInt(&isId);
-    if (row >= 1 && isId) ShowAccountInfo(this, patientId);
+    if (const std::optional<std::int32_t> patientId = patientIdOfRow(list_->activeRow()))
+      ShowAccountInfo(this, *patientId);
   });
 
   connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
@@ -221,10 +219,9 @@ void BalanceListWindow::storeTypedPaymentOnQuit() {
     list_->commitOpenEditor();
     return;
   }
-  const int row = list_->activeRow();
-  ReportNotStoredOnQuit("入金額「" + list_->openEditorText() + "」(利用者コード " +
-                        GetCellTextByID(*list_, "patientCode", row) + " " +
-                        GetCellTextByID(*list_, "patientName", row) +
+  const PatientRecord& patient = model_->record(list_->activeRow()).patient;
+  ReportNotStoredOnQuit("入金額「" + list_->openEditorText() + "」(利用者コード " + patient.code +
+                        " " + PatientFullName(patient.familyName, patient.firstName) +
                         ") は保存していません。" + refusal);
 }
 
@@ -241,9 +238,6 @@ void BalanceListWindow::importMonth() {
 // The ledger card of the current row's patient.
 void BalanceListWindow::OpenLedgerCard() {
   if (!list_->commitOpenEditor()) return;
-  const int row = list_->activeRow();
-  bool isId = false;
-  const std::int32_t patientId = GetCellTextByID(*list_, "patientId", row).toInt(&isId);
-  if (row < 1 || !isId) return;
-  ShowLedgerCard(this, patientId);
+  if (const std::optional<std::int32_t> patientId = patientIdOfRow(list_->activeRow()))
+    ShowLedgerCard(this, *patientId);
 }

@@ -18,13 +18,17 @@
 #include <QMainWindow>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "core/money.h"
 #include "platform/save_file_dialog.h"
 
 class BalanceListAmounts;
+class BalanceListModel;
+struct BalanceListRecord;
 class DayField;
 struct MonthBalance;
-struct ShownBalance;
+struct PatientRecord;
 class ListGrid;
 class QCheckBox;
 class QLabel;
@@ -74,6 +78,8 @@ class BalanceListWindow : public QMainWindow {
 
   // The row shows the month's balance row as a write stored it.
   void ShowMonthBalance(int row, const MonthBalance& balance);
+  // The patient of a row of the list; nothing for a row out of range.
+  std::optional<std::int32_t> patientIdOfRow(int row) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,10 +101,10 @@ class BalanceListWindow : public QMainWindow {
     QString firstReason;   // the database's description of the first failure
   };
   void setupListColumns();
-  void fillListRows(BalanceListAmounts& amounts, RowLookupFailures& failures);
-  void showRowBalance(int row, const ShownBalance& shown);
+  std::vector<BalanceListRecord> listRecords(const QList<PatientRecord>& patients,
+                                             BalanceListAmounts& amounts,
+                                             RowLookupFailures& failures) const;
   void reportRowLookupFailures(const RowLookupFailures& failures);
-  bool rowIsFilteredOut(int row, const QString& kana) const;
   void onShowZeroToggled();
   void applyZeroRowFilter();
 
@@ -134,9 +140,10 @@ class BalanceListWindow : public QMainWindow {
   DayField* paymentDay_ = nullptr;
   QCheckBox* hideZeroRowsBox_ = nullptr;
   ListGrid* list_ = nullptr;
+  BalanceListModel* model_ = nullptr;   // owned by list_
   SaveFileDialog saveDialog_;
 
   QDate listMonth_;
-  // NYUKIN as it was when the user started editing it.
-  QString paymentBeforeEdit_;
+  // The payment as it was when the user started editing it.
+  std::optional<Money> paymentBeforeEdit_;
 };

@@ -4,9 +4,7 @@
 #include <QLineEdit>
 
 #include "app_info.h"
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "grid/list_grid_model.h"
 #include "grid/redraw_off.h"
 #include "ledger/balances/latest_balances.h"
 #include "ledger/patients/patients.h"
@@ -16,31 +14,19 @@
 #include "platform/platform.h"
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/common/load_error.h"
-#include "screens/common/patient_text.h"
+#include "screens/balance_list/balance_list_model.h"
 #include "db/database.h"
 
 namespace {
 
 const QString kCrLf = "\r\n";
 
-QString moneyText(const std::optional<Money>& amount) {
-  return amount ? amount->toPlainText() : QString();
-}
-
 }  // namespace
 
 void BalanceListWindow::setupListColumns() {
-  ColumnSpec balance = MoneyColumn("KURIKOSHI", "差引残高", true);
-  balance.formula = {{"ZENZAN", +1}, {"SEIKYU", +1}, {"NYUKIN", -1}};
-  const QList<ColumnSpec> amounts = {
-      // A previous balance typed here would be stored and carried forward,
-      // so it stays read-only like the other computed amounts.
-      MoneyColumn("ZENZAN", "前月残高", true),
-      MoneyColumn("SEIKYU", "請求額", true),
-      MoneyColumn("NYUKIN", "入金額", false),
-      balance,
-  };
-  list_->setColumns(PatientColumns() + amounts);
+  model_ = new BalanceListModel;
+  list_->setListModel(model_);
+  list_->setColumns(BalanceListModel::columns());
 }
 
 void BalanceListWindow::LoadBalanceList() {
@@ -56,17 +42,13 @@ void BalanceListWindow::LoadBalanceList() {
       // stays on screen until the new one is complete.
       RedrawOff redrawOff(*list_);
       std::unique_ptr<Db> db = OpenWorkDatabase();
-      QList<PatientRecord> patients = ReadPatients(*db, PatientScope::Listed);
+      const QList<PatientRecord> patients = ReadPatients(*db, PatientScope::Listed);
       BalanceListAmounts amounts(*db, month);
       list_->setMaxRows(0);
       listReplaced = true;
       listMonth_ = month;
-      const PatientListFilter filter(patientCodeFilter()->text(), kanaFilter()->text());
-      patients.removeIf([&filter](const PatientRecord& p) { return !filter.passes(p); });
-      list_->setMaxRows(static_cast<int>(patients.size()));
-      for (int i = 0; i < patients.size(); ++i)
-        ShowPatientCells(*list_->gridModel(), i + 1, 0, patients[i]);
-      fillListRows(amounts, rowFailures);
+      model_->setRecords(listRecords(patients, amounts, rowFailures));
+      applyZeroRowFilter();
     } catch (const std::exception& error) {
       // Once the old list is gone, no half-completed rows stay behind to be
       // taken for the month's.
@@ -90,46 +72,27 @@ void BalanceListWindow::reportRowLookupFailures(const RowLookupFailures& failure
               this);
 }
 
-// Names, sex and kana of every loaded row, the filters, the amounts and the
-// zero-row filter.  Filtered rows are removed, so the next patient moves up.
-void BalanceListWindow::fillListRows(BalanceListAmounts& amounts, RowLookupFailures& failures) {
-  ListGrid& grid = *list_;
-  const bool hideZeroRows = hideZeroRowsBox_->isChecked();
-
-  int row = 1;
-  while (row <= grid.maxRows()) {
-    const std::int32_t patientId = GetCellTextByID(grid, "patientId", row).toInt();
-
-    bool lookupFailed = false;
+// The patients that pass the filters, each with the amounts of the month.
+std::vector<BalanceListRecord> BalanceListWindow::listRecords(const QList<PatientRecord>& patients,
+                                                              BalanceListAmounts& amounts,
+                                                              RowLookupFailures& failures) const {
+  const PatientListFilter filter(patientCodeFilter()->text(), kanaFilter()->text());
+  std::vector<BalanceListRecord> records;
+  for (const PatientRecord& patient : patients) {
+    if (!filter.passes(patient)) continue;
+    BalanceListRecord record{patient, {}};
     try {
-      showRowBalance(row, amounts.of(patientId));
+      record.shown = amounts.of(patient.id);
     } catch (const DbError& error) {
       if (failures.firstReason.isEmpty()) failures.firstReason = error.description();
-      lookupFailed = true;
+      ++failures.rows;
     }
-
-    if (lookupFailed) ++failures.rows;
-    if (hideZeroRows && IsZeroRow(row)) {
-      grid.setRow(row);
-      grid.setRowHidden(true);
-    }
-    ++row;
+    records.push_back(std::move(record));
   }
+  return records;
 }
 
-// Empty cells for what the patient's rows do not give.
-void BalanceListWindow::showRowBalance(int row, const ShownBalance& shown) {
-  if (shown.zenzan) SetCellTextByID(*list_, "ZENZAN", row, moneyText(shown.zenzan));
-  if (shown.seikyu) SetCellTextByID(*list_, "SEIKYU", row, moneyText(shown.seikyu));
-  if (shown.nyukin) SetCellTextByID(*list_, "NYUKIN", row, moneyText(shown.nyukin));
-}
-
-bool BalanceListWindow::IsZeroRow(int row) const {
-  for (const char* columnId : {"ZENZAN", "SEIKYU", "NYUKIN", "KURIKOSHI"}) {
-    if (!LeadingNumber(GetCellTextByID(*list_, columnId, row)).isZero()) return false;
-  }
-  return true;
-}
+bool BalanceListWindow::IsZeroRow(int row) const { return model_->isZeroRow(row); }
 
 void BalanceListWindow::onShowZeroToggled() {
   std::optional<LoadError> failure;

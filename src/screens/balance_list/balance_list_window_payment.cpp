@@ -1,28 +1,25 @@
-// Payment entry on the balance list: the amount typed into a row's NYUKIN
+// Payment entry on the balance list: the amount typed into a row's 入金額
 // becomes the patient's one payment for the list's month, and the month's
 // balance row and every later month of the patient follow.
 
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "ledger/balances/balance.h"
 #include "ledger/payments/month_payment.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
+#include "screens/balance_list/balance_list_model.h"
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/common/day_field.h"
 #include "db/database.h"
 
-namespace {
-
-std::int32_t patientIdOfRow(const ListGrid& grid, int row) {
-  return GetCellTextByID(grid, "patientId", row).toInt();
+std::optional<std::int32_t> BalanceListWindow::patientIdOfRow(int row) const {
+  if (row < 1 || row > model_->recordCount()) return std::nullopt;
+  return model_->record(row).patient.id;
 }
-
-}  // namespace
 
 void BalanceListWindow::onEditModeChanged(int /*col*/, int row, int mode, bool changed) {
   if (mode == 1) {
-    paymentBeforeEdit_ = GetCellTextByID(*list_, "NYUKIN", row);
+    paymentBeforeEdit_ = model_->amount(row, BalanceListColumn::Paid);
     return;
   }
   if (mode != 0 || !changed) return;
@@ -33,7 +30,7 @@ void BalanceListWindow::onEditModeChanged(int /*col*/, int row, int mode, bool c
 // dated with 入金日.  While another workstation holds the same rows the save
 // waits a few seconds under the wait pointer, then gives up.
 void BalanceListWindow::StorePayment(int row) {
-  const Money amount = CellMoney(*list_, "NYUKIN", row).value_or(Money());
+  const Money amount = model_->amount(row, BalanceListColumn::Paid).value_or(Money());
   const std::optional<QDate> paidOn = paymentDay_->day();
   if (!paidOn) {
     // The cell goes back to what is stored, and the amount typed is named so
@@ -41,14 +38,14 @@ void BalanceListWindow::StorePayment(int row) {
     const QString unread = ShowStoredPayment(row);
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
                 paymentDay_->problem() + "\r\n入金額 " + amount.toPlainText() + " (利用者コード " +
-                    GetCellTextByID(*list_, "patientCode", row) + ") は保存していません。" + unread,
+                    model_->record(row).patient.code + ") は保存していません。" + unread,
                 this);
     return;
   }
   try {
     BusyCursor busy;
     const MonthBalance stored =
-        EnterTypedPayment(patientIdOfRow(*list_, row), listMonth_, amount, *paidOn);
+        EnterTypedPayment(model_->record(row).patient.id, listMonth_, amount, *paidOn);
     // Shown once committed, so that a failed commit leaves no amount on the
     // screen that the database does not hold.
     ShowMonthBalance(row, stored);
@@ -63,24 +60,21 @@ void BalanceListWindow::StorePayment(int row) {
 // or, when even that cannot be read, what it showed before the edit; then
 // the returned line says so, and why, for the message of the failed save.
 QString BalanceListWindow::ShowStoredPayment(int row) {
-  QString stored = paymentBeforeEdit_;
+  std::optional<Money> stored = paymentBeforeEdit_;
   QString unread;
   try {
     std::unique_ptr<Db> db = OpenWorkDatabase();
-    const std::optional<Money> paid = MonthPaidSum(*db, patientIdOfRow(*list_, row), listMonth_);
-    stored = paid ? paid->toPlainText() : QString();
+    stored = MonthPaidSum(*db, model_->record(row).patient.id, listMonth_);
   } catch (const LedgerError& error) {
     unread = "\r\n保存されている入金額を読み込めなかったため、入力前の金額を表示しています: " +
              FailureReason(error);
   }
-  SetCellTextByID(*list_, "NYUKIN", row, stored);
+  model_->showPaid(row, stored);
   return unread;
 }
 
 // The row shows what was stored: the previous balance as read in the write,
 // which another workstation may have changed since the list was loaded.
 void BalanceListWindow::ShowMonthBalance(int row, const MonthBalance& balance) {
-  SetCellTextByID(*list_, "ZENZAN", row, balance.zenzan.toPlainText());
-  SetCellTextByID(*list_, "SEIKYU", row, balance.billed.toPlainText());
-  SetCellTextByID(*list_, "NYUKIN", row, balance.paid.toPlainText());
+  model_->showMonthBalance(row, balance);
 }

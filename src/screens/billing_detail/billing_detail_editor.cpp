@@ -5,7 +5,6 @@
 
 #include <QPushButton>
 
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "platform/platform.h"
@@ -69,22 +68,13 @@ void BillingDetailEditor::createControls() {
 }
 
 void BillingDetailEditor::setupListColumns() {
-  // The provider's name and the month are shown, never saved: typing into
-  // them would be lost without a word, so they take no typing.  The same
-  // holds for the provider of a loaded row (locked when it is loaded); a new
-  // row's provider is stored.
-  const ColumnSpec providerName = TextColumn("PROVIDER_NAME", "事業所名", 18.75);
-  const ColumnSpec month = TextColumn("CLAIMDATE", "請求月", 10.33);
-  const ColumnSpec amount = MoneyColumn("KINGAKU", "金額", false);
-  list_->setColumns({
-      TextColumn("ID", "ID", 0, true, false),
-      TextColumn("DATATYPE", "データ種類コード", 0, true, false),
-      TextColumn("PROVIDER_ID", "事業所番号", 0, false, false),
-      providerName,
-      month,
-      amount,
-      TextColumn("REMARKS", "項目", 30.25, false, false),
-  });
+  model_ = new BillingDetailModel;
+  list_->setListModel(model_);
+  list_->setColumns(BillingDetailModel::columns());
+}
+
+BillingDetailLine::State BillingDetailEditor::lineState(int row) const {
+  return model_->record(row).state;
 }
 
 void BillingDetailEditor::ClearDetails() { list_->setMaxRows(0); }
@@ -94,7 +84,8 @@ bool BillingDetailEditor::EditDetails() {
   savedBalance_.reset();
   unsaved_ = false;
   if (!loaded_) return false;
-  if (list_->maxRows() > 0) list_->setActiveCell(list_->colFromId("KINGAKU"), 1);
+  if (list_->maxRows() > 0)
+    list_->setActiveCell(BillingDetailModel::gridColumn(BillingDetailColumn::Amount), 1);
   list_->setFocus();
   exec();
   return saved_;
@@ -104,20 +95,18 @@ bool BillingDetailEditor::EditDetails() {
 // the cursor on its amount.
 void BillingDetailEditor::AddRow() {
   ListGrid& grid = *list_;
-  const bool wasEmpty = grid.maxRows() == 0;
-  grid.setMaxRows(grid.maxRows() + 1);
-  const int newRow = grid.maxRows();
+  BillingDetailLine line;
+  line.state = BillingDetailLine::Added;
+  line.stored.claimMonth = month_;
   const int cursorRow = grid.activeRow();
-  const QString providerId = wasEmpty ? QString() : GetCellTextByID(grid, "PROVIDER_ID", cursorRow);
-  const QString providerName =
-      wasEmpty ? QString() : GetCellTextByID(grid, "PROVIDER_NAME", cursorRow);
-
-  grid.setActiveCell(grid.colFromId("KINGAKU"), newRow);
-  SetCellTextByID(grid, "CLAIMDATE", newRow, EraMonthText(month_));
-  SetCellTextByID(grid, "PROVIDER_ID", newRow, providerId);
-  SetCellTextByID(grid, "PROVIDER_NAME", newRow, providerName);
-  grid.setRowData(newRow, kAdded);
-  grid.setCellLocked(grid.colFromId("PROVIDER_ID"), newRow, false);
+  if (cursorRow >= 1 && cursorRow <= model_->recordCount()) {
+    // The provider as the cursor's row shows it: typed into an added row, it
+    // is what that row would store.
+    line.stored.providerId = model_->text(cursorRow, BillingDetailColumn::ProviderId);
+    line.stored.providerName = model_->record(cursorRow).stored.providerName;
+  }
+  const int newRow = model_->appendRecord(line);
+  grid.setActiveCell(BillingDetailModel::gridColumn(BillingDetailColumn::Amount), newRow);
   grid.setFocus();
   unsaved_ = true;
 }
@@ -131,19 +120,20 @@ void BillingDetailEditor::RemoveRow() {
   grid.setRow(row);
   if (grid.rowHidden()) return;
 
-  if (grid.rowData(row) == kAdded) {
-    RemoveGridRow(grid, row);
+  if (model_->record(row).state == BillingDetailLine::Added) {
+    model_->removeRecord(row);
   } else {
     // The grid moves the cursor off the hidden row to the nearest shown one.
     grid.setRowHidden(true);
-    grid.setRowData(row, kRemoved);
+    model_->record(row).state = BillingDetailLine::Removed;
   }
   unsaved_ = true;
 }
 
 void BillingDetailEditor::onEditModeChanged(int /*col*/, int row, int mode, bool changed) {
   if (mode != 0 || !changed) return;
-  if (list_->rowData(row) != kAdded) list_->setRowData(row, kChanged);
+  BillingDetailLine& line = model_->record(row);
+  if (line.state != BillingDetailLine::Added) line.state = BillingDetailLine::Changed;
   // Typed changes count as unsaved too, so closing asks before they are lost.
   unsaved_ = true;
 }

@@ -17,8 +17,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "ledger/balances/balance.h"
 #include "core/money.h"
+#include "ledger/balances/balance.h"
+#include "screens/billing_detail/billing_detail_model.h"
 
 struct BillingDetailChange;
 class DbError;
@@ -28,14 +29,6 @@ class QPushButton;
 class BillingDetailEditor : public QDialog {
   Q_OBJECT
  public:
-  // What each grid row's row data says about the row.
-  enum RowState : std::int32_t {
-    kLoaded = 0,    // as read from seikyu
-    kChanged = 1,   // read from seikyu, then edited
-    kAdded = 2,     // added with 新規, not stored yet
-    kRemoved = 3,   // read from seikyu, removed with 削除 (the row is hidden)
-  };
-
   explicit BillingDetailEditor(QWidget* parent = nullptr);
   ~BillingDetailEditor() override;
 
@@ -43,6 +36,8 @@ class BillingDetailEditor : public QDialog {
   QPushButton* removeButton() const { return removeButton_; }
   QPushButton* saveButton() const { return saveButton_; }
   ListGrid* list() const { return list_; }
+  // What the user has done to a row of the list (rows from 1).
+  BillingDetailLine::State lineState(int row) const;
 
   // Fills the list with the patient's rows of the month, whatever their
   // provider.  When they cannot be read the user is told why, and
@@ -82,6 +77,7 @@ class BillingDetailEditor : public QDialog {
   QPushButton* removeButton_ = nullptr;
   QPushButton* saveButton_ = nullptr;
   ListGrid* list_ = nullptr;
+  BillingDetailModel* model_ = nullptr;   // owned by list_
 
   std::int32_t patientId_ = 0;
   QString providerId_;   // kept as given; the list shows every provider

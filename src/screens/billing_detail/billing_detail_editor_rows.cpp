@@ -6,10 +6,8 @@
 
 #include "db/character_set.h"
 #include "db/database.h"
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
-#include "core/billing_month.h"
 #include "ledger/billing_detail/billing_detail.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
@@ -19,12 +17,12 @@ namespace {
 
 // The texts a save writes, with the length of their seikyu columns.
 struct TextField {
-  const char* columnId;
+  BillingDetailColumn column;
   const char* label;
   int limit;  // characters
 };
-constexpr TextField kProviderField{"PROVIDER_ID", "事業所番号", 20};
-constexpr TextField kItemField{"REMARKS", "項目", 200};
+constexpr TextField kProviderField{BillingDetailColumn::ProviderId, "事業所番号", 20};
+constexpr TextField kItemField{BillingDetailColumn::Item, "項目", 200};
 
 // Characters as the database counts them: a surrogate pair is one.
 int characterCount(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
@@ -43,19 +41,12 @@ void BillingDetailEditor::LoadDetails(std::int32_t patientId, const QString& pro
     RedrawOff redrawOff(*list_);
     try {
       std::unique_ptr<Db> db = OpenWorkDatabase();
-      ListRows rows = ReadBillingDetailRows(*db, patientId, month);
-      LoadRecordsetToGrid(*list_, rows.query(), "FLG", true);
-      rows.check();
+      std::vector<BillingDetailLine> lines;
+      for (const BillingDetailRow& row : ReadBillingDetailRows(*db, patientId, month))
+        lines.push_back({BillingDetailLine::Loaded, row});
+      model_->setRecords(std::move(lines));
     } catch (const DbError& error) {
       failure = error;
-    }
-    // The database's date text shown as the era month: "平成19年12月".  A
-    // stored row's provider is never written back, so it takes no typing.
-    const int providerCol = list_->colFromId("PROVIDER_ID");
-    for (int row = 1; row <= list_->maxRows(); ++row) {
-      SetCellTextByID(*list_, "CLAIMDATE", row,
-                      FormatEraMonth(GetCellTextByID(*list_, "CLAIMDATE", row)));
-      list_->setCellLocked(providerCol, row, true);
     }
   }
   if (failure) {
@@ -100,23 +91,21 @@ bool BillingDetailEditor::SaveDetails() {
 // new one is inserted, a removed one deleted.  Provider and month of a
 // stored row are never written back.
 QList<BillingDetailChange> BillingDetailEditor::Changes() const {
-  const ListGrid& grid = *list_;
   QList<BillingDetailChange> changes;
-  for (int row = 1; row <= grid.maxRows(); ++row) {
+  for (int row = 1; row <= model_->recordCount(); ++row) {
+    const BillingDetailLine& line = model_->record(row);
     BillingDetailChange change;
-    switch (grid.rowData(row)) {
-      case kChanged: change.kind = BillingDetailChange::Edited; break;
-      case kAdded: change.kind = BillingDetailChange::Added; break;
-      case kRemoved: change.kind = BillingDetailChange::Removed; break;
-      default: continue;
+    switch (line.state) {
+      case BillingDetailLine::Changed: change.kind = BillingDetailChange::Edited; break;
+      case BillingDetailLine::Added: change.kind = BillingDetailChange::Added; break;
+      case BillingDetailLine::Removed: change.kind = BillingDetailChange::Removed; break;
+      case BillingDetailLine::Loaded: continue;
     }
     change.row = row;
-    bool idIsNumber = false;
-    change.id = GetCellTextByID(grid, "ID", row).toInt(&idIsNumber);
-    if (!idIsNumber) change.id = -1;
-    change.providerId = GetCellTextByID(grid, "PROVIDER_ID", row);
-    change.amount = CellMoney(grid, "KINGAKU", row).value_or(Money());
-    change.item = GetCellTextByID(grid, "REMARKS", row);
+    change.id = line.state == BillingDetailLine::Added ? -1 : line.stored.id;
+    change.providerId = model_->text(row, BillingDetailColumn::ProviderId);
+    change.amount = model_->amount(row, BillingDetailColumn::Amount).value_or(Money());
+    change.item = model_->text(row, BillingDetailColumn::Item);
     changes.append(change);
   }
   return changes;
@@ -125,15 +114,15 @@ QList<BillingDetailChange> BillingDetailEditor::Changes() const {
 // The first text a save would write that is longer than its column, as a
 // sentence naming the field and its limit; empty when every text fits.
 QString BillingDetailEditor::TextTooLong() const {
-  const ListGrid& grid = *list_;
-  for (int row = 1; row <= grid.maxRows(); ++row) {
-    const std::int32_t state = grid.rowData(row);
-    if (state != kChanged && state != kAdded) continue;
+  for (int row = 1; row <= model_->recordCount(); ++row) {
+    const BillingDetailLine::State state = model_->record(row).state;
+    if (state != BillingDetailLine::Changed && state != BillingDetailLine::Added) continue;
     // An edited row gets only its amount and item written.
-    const QList<TextField> written = state == kAdded ? QList<TextField>{kProviderField, kItemField}
-                                                     : QList<TextField>{kItemField};
+    const QList<TextField> written = state == BillingDetailLine::Added
+                                         ? QList<TextField>{kProviderField, kItemField}
+                                         : QList<TextField>{kItemField};
     for (const TextField& field : written) {
-      const int length = characterCount(GetCellTextByID(grid, field.columnId, row));
+      const int length = characterCount(model_->text(row, field.column));
       if (length > field.limit)
         return QString("%1行目の%2が%3文字あります。%2は%4文字までです。")
             .arg(row)
@@ -149,11 +138,11 @@ QString BillingDetailEditor::TextTooLong() const {
 QString BillingDetailEditor::SaveFailureReason(const DbError& error) const {
   if (!IsUnstorableCharacterError(error)) return FailureReason(error);
   QStringList texts;
-  const ListGrid& grid = *list_;
-  for (int row = 1; row <= grid.maxRows(); ++row) {
-    const std::int32_t state = grid.rowData(row);
-    if (state == kAdded) texts << GetCellTextByID(grid, "PROVIDER_ID", row);
-    if (state == kAdded || state == kChanged) texts << GetCellTextByID(grid, "REMARKS", row);
+  for (int row = 1; row <= model_->recordCount(); ++row) {
+    const BillingDetailLine::State state = model_->record(row).state;
+    if (state == BillingDetailLine::Added) texts << model_->text(row, BillingDetailColumn::ProviderId);
+    if (state == BillingDetailLine::Added || state == BillingDetailLine::Changed)
+      texts << model_->text(row, BillingDetailColumn::Item);
   }
   QStringList refused;
   QString unread;
