@@ -18,14 +18,14 @@
 #include "ledger/accounts/patient_account.h"
 #include "ledger/accounts/zengin_table.h"
 #include "ledger/schema/program_tables.h"
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "program_folder.h"
 #include "grid/list_grid.h"
 #include "screens/accounts/account_info_dialog.h"
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/debit_import/debit_import_window.h"
 
-class AccountInfoTest : public LedgerTest {
+class AccountInfoTest : public ScreenLedgerTest {
  protected:
   void SetUp() override {
     LedgerTest::SetUp();

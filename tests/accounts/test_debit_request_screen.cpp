@@ -15,12 +15,13 @@
 #include "core/bank_holidays.h"
 #include "core/billing_month.h"
 #include "debit_settings_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "ledger/debit_request/debit_request_log.h"
 #include "ledger/debit_request/debit_settings.h"
 #include "screens/debit_request/debit_request_tab.h"
 #include "screens/debit_request/debit_settings_dialog.h"
 
-class DebitRequestScreenTest : public LedgerTest {
+class DebitRequestScreenTest : public ScreenLedgerTest {
  protected:
   void SetUp() override {
     LedgerTest::SetUp();

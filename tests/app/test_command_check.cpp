@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "broken_ledger.h"
+#include "scripted_platform.h"
 #include "program_folder.h"
 #include "terminal_run.h"
 
@@ -23,6 +24,7 @@ struct Outcome {
 
 class CommandCheck : public BrokenLedgerTest {
  protected:
+  ScriptedPlatform platform_;
   void SetUp() override {
     BrokenLedgerTest::SetUp();
     folder_.writeSettings(scratch_->settings());

@@ -15,7 +15,7 @@
 #include "ledger/debit_request/debit_request_log.h"
 #include "ledger/debit_request/debit_settings.h"
 #include "ledger/schema/program_tables.h"
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "program_folder.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct DebitCommandRun {
 
 }  // namespace
 
-class DebitCommandTest : public LedgerTest {
+class DebitCommandTest : public ScreenLedgerTest {
  protected:
   void SetUp() override {
     LedgerTest::SetUp();

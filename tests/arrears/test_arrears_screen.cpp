@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "arrears_fixture.h"
+#include "scripted_platform.h"
 #include "db/settings.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
@@ -36,6 +37,7 @@ const QDate kNovember(2026, 11, 1);
 
 class ArrearsScreenTest : public ArrearsTest {
  protected:
+  ScriptedPlatform platform_;
   void SetUp() override {
     ArrearsTest::SetUp();
     fillArrearsFixture();

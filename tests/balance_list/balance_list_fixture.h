@@ -18,7 +18,7 @@
 #include "app_info.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "screens/balance_list/balance_list_window.h"
 #include "db/database.h"
 
@@ -31,7 +31,7 @@ inline QString CaptionBase(const QString& eraMonth) {
       .arg(eraMonth);
 }
 
-class BalanceListTest : public LedgerTest {
+class BalanceListTest : public ScreenLedgerTest {
  protected:
   void TearDown() override {
     window_.reset();

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <signal.h>
 
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "core/billing_month.h"
 #include "program_folder.h"
 
@@ -26,7 +26,7 @@ const QString kModalBox = "modal box:";
 
 }  // namespace
 
-class QuitSignalTest : public LedgerTest {
+class QuitSignalTest : public ScreenLedgerTest {
  protected:
   void SetUp() override {
     LedgerTest::SetUp();

@@ -16,7 +16,7 @@
 #include "db/settings.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "screens/billing_detail/billing_detail_editor.h"
 
 namespace {
@@ -29,7 +29,7 @@ const QString kCloseAnyway = "変更が保存されませんでした。\r\nこ�
 
 }  // namespace
 
-class BillingDetailTest : public LedgerTest {
+class BillingDetailTest : public ScreenLedgerTest {
  protected:
   void SetUp() override {
     LedgerTest::SetUp();

@@ -15,7 +15,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "screens/billing_import/billing_import_window.h"
 
 // Detail items of a claim form: the four that make the care amount, and one
@@ -26,7 +26,7 @@ inline constexpr int kCareItem3 = 201047;
 inline constexpr int kCareItem4 = 201053;
 inline constexpr int kOtherItem = 201011;
 
-class BillingImportTest : public LedgerTest {
+class BillingImportTest : public ScreenLedgerTest {
  protected:
   static void SetUpTestSuite() {
     LedgerTest::SetUpTestSuite();

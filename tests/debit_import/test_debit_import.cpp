@@ -25,7 +25,7 @@
 #include "debit_file.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/debit_import/debit_import_window.h"
 
@@ -49,7 +49,7 @@ const QList<Entry> kMonth = {
 
 }  // namespace
 
-class DebitImportTest : public LedgerTest {
+class DebitImportTest : public ScreenLedgerTest {
  protected:
   void SetUp() override {
     LedgerTest::SetUp();

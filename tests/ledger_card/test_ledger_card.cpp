@@ -19,7 +19,7 @@
 #include "db/settings.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "pdf_reader.h"
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/ledger_card/ledger_card_window.h"
@@ -80,7 +80,7 @@ QString TitleOfCardOpenedBy(const std::function<void()>& open) {
 
 }  // namespace
 
-class LedgerCardTest : public LedgerTest {
+class LedgerCardTest : public ScreenLedgerTest {
  protected:
   void SetUp() override {
     LedgerTest::SetUp();

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "broken_ledger.h"
+#include "scripted_platform.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "screens/balance_list/balance_list_window.h"
@@ -21,6 +22,7 @@
 
 class LedgerCheckScreen : public BrokenLedgerTest {
  protected:
+  ScriptedPlatform platform_;
   void SetUp() override {
     BrokenLedgerTest::SetUp();
     addPatient({.id = kBilledSum, .code = QString("B-2"), .familyName = "佐藤",

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "accessibility_check.h"
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "screens/arrears/arrears_window.h"
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/billing_detail/billing_detail_editor.h"
@@ -22,7 +22,7 @@
 #include "screens/ledger_card/ledger_card_window.h"
 #include "screens/debit_import/debit_import_window.h"
 
-class AccessibilityTest : public LedgerTest {};
+class AccessibilityTest : public ScreenLedgerTest {};
 
 TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
   const QList<std::pair<const char*, std::function<QWidget*()>>> windows = {

@@ -4,10 +4,10 @@
 
 #include <QDate>
 
-#include "ledger_fixture.h"
+#include "screen_ledger_fixture.h"
 #include "ledger/statements/statement_run.h"
 
-class StatementsTest : public LedgerTest {
+class StatementsTest : public ScreenLedgerTest {
  protected:
   static constexpr const char* kMonth = "2026/11/01";
 

@@ -16,7 +16,6 @@
 #include "core/money.h"
 #include "qstring_printer.h"
 #include "scratch_database.h"
-#include "scripted_platform.h"
 
 #include "qstring_printer.h"
 
@@ -119,6 +118,5 @@ class LedgerTest : public ::testing::Test {
   }
 
   static inline ScratchDatabase* scratch_ = nullptr;
-  ScriptedPlatform platform_;
   std::unique_ptr<Db> db_;
 };
