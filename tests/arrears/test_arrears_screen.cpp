@@ -84,25 +84,26 @@ class ArrearsScreenTest : public ArrearsTest {
   std::unique_ptr<ArrearsWindow> screen_;
 };
 
-const QStringList kAmounts = {"ZANDAKA", "AGE0", "AGE1", "AGE2", "AGE3"};
+const QStringList kAmounts = {"balance", "thisMonth", "oneMonthAgo", "twoMonthsAgo",
+                              "threeOrMoreMonthsAgo"};
 
 }  // namespace
 
 TEST_F(ArrearsScreenTest, ListsTheDebtorsInKanaOrderWithTheirAgesAndATotalsRow) {
   load(kNovember);
   // Every debtor, in kana order; the credit and the paid-up patient left out.
-  EXPECT_EQ(column(list(), "PAT_CD"),
+  EXPECT_EQ(column(list(), "patientCode"),
             QStringList({"001", "002", "013", "120", "007", "008", "009", "合計"}));
-  EXPECT_EQ(row(1, {"PAT_NAME", "PAT_KANA"}), QStringList({"加藤　一郎", "かとういちろう"}));
+  EXPECT_EQ(row(1, {"patientName", "kana"}), QStringList({"加藤　一郎", "かとういちろう"}));
   EXPECT_EQ(row(1, kAmounts), QStringList({"25000", "8000", "12000", "5000", "0"}));
   EXPECT_EQ(row(2, kAmounts), QStringList({"35000", "5000", "0", "0", "30000"}));
   EXPECT_EQ(row(3, kAmounts), QStringList({"10000", "0", "4000", "0", "6000"}));
   EXPECT_EQ(row(4, kAmounts), QStringList({"7000", "0", "7000", "0", "0"}));
   EXPECT_EQ(row(5, kAmounts), QStringList({"5000", "3000", "0", "2000", "0"}));
-  EXPECT_EQ(row(1, {"LAST_DATE", "LAST_NYUKIN"}), QStringList({"2026/10/25", "5000"}));
-  EXPECT_EQ(row(2, {"LAST_DATE", "LAST_NYUKIN"}), QStringList({"", ""}));
+  EXPECT_EQ(row(1, {"lastPaymentDate", "lastPayment"}), QStringList({"2026/10/25", "5000"}));
+  EXPECT_EQ(row(2, {"lastPaymentDate", "lastPayment"}), QStringList({"", ""}));
   EXPECT_EQ(row(8, kAmounts), QStringList({"87500", "16000", "23000", "7000", "41500"}));
-  EXPECT_EQ(row(8, {"PAT_NAME"}), QStringList({"7名"}));
+  EXPECT_EQ(row(8, {"patientName"}), QStringList({"7名"}));
   EXPECT_EQ(screen_->PatientOfRow(8), std::nullopt);
   EXPECT_TRUE(screen_->statusLabel()->text().contains("未収 7名 87,500円"));
   EXPECT_TRUE(screen_->windowTitle().contains("令和8年11月"));
@@ -124,24 +125,24 @@ TEST_F(ArrearsScreenTest, TheAgeFilterKeepsDebtsAtLeastThatOldAndTheTotalsFollow
   for (const Case& c : cases) {
     SCOPED_TRACE(c.minimumAge);
     screen_->ageBox()->setCurrentIndex(c.minimumAge);
-    EXPECT_EQ(column(list(), "PAT_CD"), c.codes);
-    EXPECT_EQ(GetCellTextByID(list(), "ZANDAKA", list().maxRows()), c.totalBalance);
+    EXPECT_EQ(column(list(), "patientCode"), c.codes);
+    EXPECT_EQ(GetCellTextByID(list(), "balance", list().maxRows()), c.totalBalance);
   }
 }
 
 TEST_F(ArrearsScreenTest, CreditsAreListedOnRequestWithoutAges) {
   load(kNovember);
   screen_->creditBox()->toggle();  // as the accessibility action does
-  ASSERT_EQ(column(list(), "PAT_CD"),
+  ASSERT_EQ(column(list(), "patientCode"),
             QStringList({"001", "002", "013", "004", "120", "007", "008", "009", "合計"}));
   EXPECT_EQ(row(4, kAmounts), QStringList({"-3000", "", "", "", ""}));
-  EXPECT_EQ(row(4, {"LAST_DATE", "LAST_NYUKIN"}), QStringList({"2026/11/02", "8000"}));
-  EXPECT_EQ(GetCellTextByID(list(), "ZANDAKA", 9), "84500");
+  EXPECT_EQ(row(4, {"lastPaymentDate", "lastPayment"}), QStringList({"2026/11/02", "8000"}));
+  EXPECT_EQ(GetCellTextByID(list(), "balance", 9), "84500");
   EXPECT_TRUE(screen_->statusLabel()->text().contains("過入金 1名 -3,000円"));
 
   // Even with an age asked for: the box asked for the credits.
   screen_->ageBox()->setCurrentIndex(3);
-  EXPECT_EQ(column(list(), "PAT_CD"), QStringList({"002", "013", "004", "008", "009", "合計"}));
+  EXPECT_EQ(column(list(), "patientCode"), QStringList({"002", "013", "004", "008", "009", "合計"}));
 }
 
 TEST_F(ArrearsScreenTest, CodeAndKanaFiltersUseTheListsPatterns) {
@@ -162,21 +163,21 @@ TEST_F(ArrearsScreenTest, CodeAndKanaFiltersUseTheListsPatterns) {
     screen_->patientCodeFilter()->setText(c.code);
     screen_->kanaFilter()->setText(c.kana);
     QTest::keyClick(screen_->kanaFilter(), Qt::Key_Return);
-    EXPECT_EQ(column(list(), "PAT_CD"), c.codes);
+    EXPECT_EQ(column(list(), "patientCode"), c.codes);
   }
   // 検索 reads again with the filters as typed.
   screen_->patientCodeFilter()->setText("013");
   screen_->kanaFilter()->clear();
   screen_->searchButton()->click();
-  EXPECT_EQ(column(list(), "PAT_CD"), QStringList({"013", "合計"}));
+  EXPECT_EQ(column(list(), "patientCode"), QStringList({"013", "合計"}));
 }
 
 TEST_F(ArrearsScreenTest, AMalformedPatternIsReportedAsOnTheBalanceListAndTheRowsStay) {
   load(kNovember);
-  const QStringList before = column(list(), "PAT_CD");
+  const QStringList before = column(list(), "patientCode");
   screen_->kanaFilter()->setText("[");
   QTest::keyClick(screen_->kanaFilter(), Qt::Key_Return);
-  EXPECT_EQ(column(list(), "PAT_CD"), before);
+  EXPECT_EQ(column(list(), "patientCode"), before);
   EXPECT_TRUE(screen_->statusLabel()->text().startsWith("読み込み中にエラーが発生しました (エラー番号:93:"))
       << screen_->statusLabel()->text().toStdString();
   EXPECT_TRUE(platform_.messages.isEmpty());
@@ -197,7 +198,7 @@ TEST_F(ArrearsScreenTest, AMonthWithoutLedgerRowsShowsAnEmptyListAndSaysSo) {
 
 TEST_F(ArrearsScreenTest, ALostConnectionSaysWhyAndKeepsThePreviousList) {
   load(kNovember);
-  const QStringList before = column(list(), "PAT_CD");
+  const QStringList before = column(list(), "patientCode");
   const DbSettings saved = dbSettings();
   dbSettings().Path = "/nonexistent/folder/gone.fdb";
   load(QDate(2026, 10, 1));
@@ -205,7 +206,7 @@ TEST_F(ArrearsScreenTest, ALostConnectionSaysWhyAndKeepsThePreviousList) {
 
   ASSERT_EQ(platform_.messages.size(), 1);
   EXPECT_TRUE(platform_.messages[0].text.startsWith("未収金の読み込み中にエラーが発生しました。"));
-  EXPECT_EQ(column(list(), "PAT_CD"), before);
+  EXPECT_EQ(column(list(), "patientCode"), before);
   EXPECT_EQ(screen_->ListMonth(), kNovember);
   EXPECT_TRUE(screen_->windowTitle().contains("令和8年11月"));
 }
@@ -216,7 +217,7 @@ TEST_F(ArrearsScreenTest, DoubleClickOrEnterOnAPatientOpensTheLedgerCard) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(screen_.get()));
   ListGrid& grid = list();
   auto centreOf = [&](int row) {
-    const QModelIndex index = grid.model()->index(row - 1, grid.colFromId("PAT_NAME") - 1);
+    const QModelIndex index = grid.model()->index(row - 1, grid.colFromId("patientName") - 1);
     return grid.visualRect(index).center();
   };
   EXPECT_EQ(cardsOpenedBy([&] {
@@ -225,13 +226,13 @@ TEST_F(ArrearsScreenTest, DoubleClickOrEnterOnAPatientOpensTheLedgerCard) {
             }),
             QStringList({"002"}));
   EXPECT_EQ(cardsOpenedBy([&] {
-              grid.setActiveCell(grid.colFromId("ZANDAKA"), 5);
+              grid.setActiveCell(grid.colFromId("balance"), 5);
               QTest::keyClick(&grid, Qt::Key_Return);
             }),
             QStringList({"007"}));
   // The totals row is nobody's: Enter moves on as in any list.
   EXPECT_EQ(cardsOpenedBy([&] {
-              grid.setActiveCell(grid.colFromId("ZANDAKA"), grid.maxRows());
+              grid.setActiveCell(grid.colFromId("balance"), grid.maxRows());
               QTest::keyClick(&grid, Qt::Key_Return);
             }),
             QStringList());
@@ -242,8 +243,8 @@ TEST_F(ArrearsScreenTest, TheSummaryTableAndChartShowTheMonthsFigures) {
   ASSERT_EQ(summary().maxRows(), 13);
   auto summaryRow = [&](int row) {
     QStringList values;
-    for (const char* id :
-         {"MONTH", "CARE", "JIHI", "OTHER", "SEIKYU", "NYUKIN", "MISHU", "KANYU", "NINZU"})
+    for (const char* id : {"month", "billedCare", "billedSelfPay", "billedOther", "billed", "paid",
+                           "outstanding", "credits", "debtors"})
       values << GetCellTextByID(summary(), id, row);
     return values;
   };
@@ -284,7 +285,7 @@ TEST_F(ArrearsScreenTest, TheSummaryTableAndChartShowTheMonthsFigures) {
   // A second load replaces the series rather than adding to them.
   load(QDate(2026, 10, 1));
   EXPECT_EQ(chart->series().size(), 2);
-  EXPECT_EQ(GetCellTextByID(summary(), "MONTH", 12), "令和8年10月");
+  EXPECT_EQ(GetCellTextByID(summary(), "month", 12), "令和8年10月");
 }
 
 TEST_F(ArrearsScreenTest, ExcelSaveWritesTheTabShown) {
@@ -332,7 +333,7 @@ TEST_F(ArrearsScreenTest, OpensFromTheBalanceListForTheListsMonth) {
     if (!arrears) return;
     poll.stop();
     shownMonth = arrears->ListMonth();
-    shownCodes = column(*arrears->list(), "PAT_CD");
+    shownCodes = column(*arrears->list(), "patientCode");
     QTest::keyClick(arrears, Qt::Key_Escape);
   });
   poll.start();
@@ -381,7 +382,7 @@ TEST_F(ArrearsScreenTest, PrintWritesAnErasFirstYearGannenAndTheScreenKeepsItsFo
   EXPECT_TRUE(list.contains("令和元年5月末の未収金・過入金はありません。")) << list.toStdString();
 
   screen_->tabs()->setCurrentIndex(1);
-  EXPECT_EQ(GetCellTextByID(summary(), "MONTH", 12), "令和1年5月");
+  EXPECT_EQ(GetCellTextByID(summary(), "month", 12), "令和1年5月");
   platform_.previewPdf = dir.filePath("summary.pdf");
   screen_->printButton()->click();
   const QString summaryText = pdf_reader::PageTexts(platform_.previewPdf).join("\f");

@@ -38,8 +38,8 @@ QStringList Row(const ListGrid& grid, int row, const QStringList& columnIds) {
   return values;
 }
 
-const QStringList kAmounts = {"CLAIM_MONTH", "ZENZAN", "SEIKYU_KAIGO", "SEIKYU_JIHI",
-                              "SEIKYU",      "NYUKIN", "NYUKIN_DATE",  "KURIKOSHI"};
+const QStringList kAmounts = {"claimMonth", "previousBalance", "careBilled", "selfPayBilled",
+                              "billed",     "paid",            "paidOn",     "carriedForward"};
 
 // The cells of the first sheet of an .xls file as tests/grid/read_xls.py
 // reports them, each as its text or number.
@@ -140,7 +140,7 @@ class LedgerCardTest : public ScreenLedgerTest {
   }
 
   ListGrid& list() { return *card_->list(); }
-  void selectRow(int row) { list().setActiveCell(list().colFromId("CLAIM_MONTH"), row); }
+  void selectRow(int row) { list().setActiveCell(list().colFromId("claimMonth"), row); }
   void setPeriod(const QString& from, const QString& to) {
     card_->fromField()->setText(from);
     card_->toField()->setText(to);
@@ -175,20 +175,20 @@ TEST_F(LedgerCardTest, ShowsEveryMonthWithItsAmountsOldestFirstAndTheTotals) {
   // Totals: billed and paid over the months shown, the balance of the last.
   EXPECT_EQ(Row(list(), 5, kAmounts),
             QStringList({"合計", "", "16000", "5000", "21000", "23000", "", "-2000"}));
-  EXPECT_EQ(Column(list(), "CHECK"), QStringList({"", "", "", "", ""}));
+  EXPECT_EQ(Column(list(), "checkNotes"), QStringList({"", "", "", "", ""}));
   EXPECT_TRUE(card_->statusLabel()->text().contains("4か月"));
 
   // The newest month is the selected one, its rows below.
   EXPECT_EQ(list().activeRow(), 4);
   EXPECT_EQ(card_->detailList()->maxRows(), 1);
-  EXPECT_EQ(Row(*card_->paymentList(), 1, {"NYUKIN_DATE", "KINGAKU"}),
+  EXPECT_EQ(Row(*card_->paymentList(), 1, {"paidOn", "amount"}),
             QStringList({"2008/02/05", "5000"}));
 }
 
 TEST_F(LedgerCardTest, TheSelectedMonthShowsItsRowsWithOffsetsAsStored) {
   addHistory();
   openCard(7);
-  const QStringList detail = {"TARGET_MONTH", "PROVIDER_NAME", "CLAIM_TYPE", "KINGAKU", "REMARKS"};
+  const QStringList detail = {"serviceMonth", "providerName", "claimType", "amount", "remarks"};
 
   selectRow(2);
   ListGrid& billedRows = *card_->detailList();
@@ -204,12 +204,12 @@ TEST_F(LedgerCardTest, TheSelectedMonthShowsItsRowsWithOffsetsAsStored) {
 
   selectRow(3);  // paid only
   EXPECT_EQ(billedRows.maxRows(), 0);
-  EXPECT_EQ(Row(*card_->paymentList(), 1, {"NYUKIN_DATE", "KINGAKU"}),
+  EXPECT_EQ(Row(*card_->paymentList(), 1, {"paidOn", "amount"}),
             QStringList({"2008/01/20", "18000"}));
 
   selectRow(1);
-  EXPECT_EQ(Column(billedRows, "CLAIM_TYPE"), QStringList({"介護", "自費"}));
-  EXPECT_EQ(Column(billedRows, "PROVIDER_NAME"),
+  EXPECT_EQ(Column(billedRows, "claimType"), QStringList({"介護", "自費"}));
+  EXPECT_EQ(Column(billedRows, "providerName"),
             QStringList({"ひだまり訪問介護", "さくらデイサービス"}));
 
   selectRow(5);  // the totals
@@ -237,14 +237,14 @@ TEST_F(LedgerCardTest, APeriodNarrowsTheMonthsAndTheirTotals) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " - " + c.to);
     setPeriod(c.from, c.to);
-    EXPECT_EQ(Column(list(), "CLAIM_MONTH"), c.months);
+    EXPECT_EQ(Column(list(), "claimMonth"), c.months);
     if (c.months.isEmpty()) {
       EXPECT_EQ(card_->statusLabel()->text(), "この期間の記録はありません。");
       EXPECT_EQ(card_->detailList()->maxRows(), 0);
       continue;
     }
     const int last = list().maxRows();
-    EXPECT_EQ(Row(list(), last, {"SEIKYU", "NYUKIN", "KURIKOSHI"}), c.totals);
+    EXPECT_EQ(Row(list(), last, {"billed", "paid", "carriedForward"}), c.totals);
     EXPECT_EQ(list().activeRow(), last - 1);
   }
   EXPECT_TRUE(platform_.messages.isEmpty());
@@ -257,7 +257,7 @@ TEST_F(LedgerCardTest, APeriodThatIsNoPeriodIsRefusedAndTheListStays) {
   addHistory();
   openCard(7);
   setPeriod("平成20年1月", "");
-  const QStringList shown = Column(list(), "CLAIM_MONTH");
+  const QStringList shown = Column(list(), "claimMonth");
   struct Case {
     const char* from;
     const char* to;
@@ -274,7 +274,7 @@ TEST_F(LedgerCardTest, APeriodThatIsNoPeriodIsRefusedAndTheListStays) {
     setPeriod(c.from, c.to);
     EXPECT_EQ(platform_.messageTexts(), QStringList({c.message}));
     EXPECT_EQ(platform_.messages.value(0).icon, MsgIcon::Warning);
-    EXPECT_EQ(Column(list(), "CLAIM_MONTH"), shown);
+    EXPECT_EQ(Column(list(), "claimMonth"), shown);
   }
 }
 
@@ -299,13 +299,13 @@ TEST_F(LedgerCardTest, NullAmountsShowEmptyAndARowOffTheFirstShowsItsDay) {
             QStringList({"平成19年10月", "0", "0", "", "", "0", "", "0"}));
   EXPECT_EQ(Row(list(), 2, kAmounts),
             QStringList({"平成19年11月15日", "5000", "", "", "1000", "", "", "6000"}));
-  EXPECT_EQ(Row(list(), 3, {"SEIKYU", "NYUKIN", "KURIKOSHI"}),
+  EXPECT_EQ(Row(list(), 3, {"billed", "paid", "carriedForward"}),
             QStringList({"1000", "0", "6000"}));
-  EXPECT_EQ(Column(list(), "CHECK"),
+  EXPECT_EQ(Column(list(), "checkNotes"),
             QStringList({"請求額が請求明細の合計と違う（記録 空欄、正しくは 0円）",
                          "月の1日でない日付の行（2007/11/15）", ""}));
   selectRow(1);
-  EXPECT_EQ(Column(*card_->detailList(), "KINGAKU"), QStringList({""}));
+  EXPECT_EQ(Column(*card_->detailList(), "amount"), QStringList({""}));
 }
 
 // Each rule of the ledger check on a month of its own: the month is marked
@@ -333,7 +333,7 @@ TEST_F(LedgerCardTest, EachBrokenRuleMarksItsMonthWithTheRuleAndTheDifference) {
       "",
       "",  // the totals
   };
-  EXPECT_EQ(Column(list(), "CHECK"), expected);
+  EXPECT_EQ(Column(list(), "checkNotes"), expected);
   for (int row = 1; row <= list().maxRows(); ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(list().rowMark(row), expected[row - 1]);
@@ -495,12 +495,14 @@ TEST_F(LedgerCardTest, PrintWritesAnErasFirstYearGannenAndTheScreenKeepsItsForm)
   openCard(8);
   setPeriod("R1.5", "");
   EXPECT_EQ(card_->fromField()->text(), "令和1年5月");
-  EXPECT_EQ(GetCellTextByID(list(), "CLAIM_MONTH", 1), "令和1年5月");
+  EXPECT_EQ(GetCellTextByID(list(), "claimMonth", 1), "令和1年5月");
   QTemporaryDir dir;
   platform_.previewPdf = dir.filePath("card.pdf");
   card_->printButton()->click();
   const QString page = pdf_reader::PageTexts(platform_.previewPdf).join("\f");
-  for (const char* text : {"期間 令和元年5月", "令和元年5月", "令和元年6月15日", "合計"})
+  // The month off the first day carries its mark and, after the table, its note.
+  for (const char* text : {"期間 令和元年5月", "令和元年5月", "令和元年6月15日", "合計", "※",
+                           "月の1日でない日付の行", "2019/06/15"})
     EXPECT_TRUE(page.contains(text)) << text << "\n" << page.toStdString();
   EXPECT_FALSE(page.contains("令和1年")) << page.toStdString();
   EXPECT_FALSE(page.contains("平成31年4月")) << page.toStdString();

@@ -33,7 +33,7 @@ class LedgerCheckScreen : public BrokenLedgerTest {
 
   QStringList listedRow(LedgerCheckWindow& screen, int row) {
     QStringList cells;
-    for (const char* id : {"PAT_CODE", "PAT_NAME", "MONTH", "RULE", "STORED", "EXPECTED"})
+    for (const char* id : {"patientCode", "patientName", "month", "rule", "stored", "expected"})
       cells << GetCellTextByID(*screen.list(), id, row);
     return cells;
   }
@@ -64,8 +64,8 @@ TEST_F(LedgerCheckScreen, OpensFromTheBalanceListWithTheBreaksListed) {
     ASSERT_EQ(screen->list()->maxRows(), static_cast<int>(expected.size()));
     EXPECT_EQ(listedRow(*screen, 1),
               (QStringList{"B-2", "佐藤　花子", "平成19年10月", "1", "1000", "1200"}));
-    EXPECT_EQ(GetCellTextByID(*screen->list(), "MONTH", 6), "2007/10/15");
-    EXPECT_EQ(GetCellTextByID(*screen->list(), "STORED", 5), "");  // a missing row
+    EXPECT_EQ(GetCellTextByID(*screen->list(), "month", 6), "2007/10/15");
+    EXPECT_EQ(GetCellTextByID(*screen->list(), "stored", 5), "");  // a missing row
     const QString counts = screen->breakCountsLabel()->text();
     EXPECT_TRUE(counts.startsWith("食い違い 14 件")) << counts.toStdString();
     EXPECT_TRUE(counts.contains(QString("規則3 %1: 3 件").arg(LedgerRuleText(LedgerRule::PreviousBalance))))
@@ -108,7 +108,7 @@ TEST_F(LedgerCheckScreen, RepairAfterTheQuestionLeavesOnlyRowsOffTheFirstDay) {
   EXPECT_TRUE(platform_.messages[1].text.contains(files[0]));
   EXPECT_TRUE(platform_.messages[1].text.contains("残った食い違い 2 件"));
   EXPECT_EQ(screen.list()->maxRows(), 2);
-  EXPECT_EQ(GetCellTextByID(*screen.list(), "RULE", 1), "6");
+  EXPECT_EQ(GetCellTextByID(*screen.list(), "rule", 1), "6");
   EXPECT_EQ(FindLedgerBreaks(*db_).size(), 2u);
 }
 

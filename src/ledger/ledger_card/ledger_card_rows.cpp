@@ -32,8 +32,8 @@ std::vector<CardBalanceRow> readBalances(Db& db, std::int32_t patientId) {
   std::vector<CardBalanceRow> balances;
   QSqlQuery query = db.query("SELECT CLAIM_DATE, " + ExactMoneySql("ZENZAN") + ", " + ExactMoneySql("SEIKYU") +
                              ", " + ExactMoneySql("NYUKIN") + ", " + ExactMoneySql("KURIKOSHI") +
-                             " FROM ZANDAKA WHERE PATIENT_ID=" + QString::number(patientId) +
-                             " ORDER BY CLAIM_DATE");
+                             " FROM ZANDAKA WHERE PATIENT_ID=? ORDER BY CLAIM_DATE",
+                             {patientId});
   while (query.next()) {
     balances.push_back({query.value(0).toDate(), MoneyFromField(query.value(1)),
                         MoneyFromField(query.value(2)), MoneyFromField(query.value(3)),
@@ -50,14 +50,13 @@ std::vector<CardBilledRow> readBilled(Db& db, std::int32_t patientId) {
       " P.PROVIDER_NAME, " +
       ExactMoneySql("S.KINGAKU") +
       ", S.REMARKS FROM SEIKYU S LEFT JOIN PROVIDER P ON S.PROVIDER_ID=P.PROVIDER_ID"
-      " WHERE S.PATIENT_ID=" +
-      QString::number(patientId) +
-      " ORDER BY S.CLAIM_DATE, S.TARGET_DATE, S.CLAIM_TYPE, S.SEIKYU_ID");
+      " WHERE S.PATIENT_ID=? ORDER BY S.CLAIM_DATE, S.TARGET_DATE, S.CLAIM_TYPE, S.SEIKYU_ID",
+      {patientId});
   while (query.next()) {
     CardBilledRow row;
     row.id = query.value(0).toInt();
     row.claimDate = query.value(1).toDate();
-    row.targetDate = query.value(2).toDate();
+    row.serviceMonth = query.value(2).toDate();
     if (!query.value(3).isNull()) row.claimType = query.value(3).toInt();
     row.providerId = textField(query.value(4));
     row.providerName = textField(query.value(5));
@@ -72,8 +71,8 @@ std::vector<CardBilledRow> readBilled(Db& db, std::int32_t patientId) {
 std::vector<CardPaidRow> readPaid(Db& db, std::int32_t patientId) {
   std::vector<CardPaidRow> paid;
   QSqlQuery query = db.query("SELECT NYUKIN_ID, CLAIM_DATE, NYUKIN_DATE, " + ExactMoneySql("KINGAKU") +
-                             " FROM NYUKIN WHERE PATIENT_ID=" + QString::number(patientId) +
-                             " ORDER BY CLAIM_DATE, NYUKIN_ID");
+                             " FROM NYUKIN WHERE PATIENT_ID=? ORDER BY CLAIM_DATE, NYUKIN_ID",
+                             {patientId});
   while (query.next()) {
     paid.push_back({query.value(0).toInt(), query.value(1).toDate(), query.value(2).toDate(),
                     MoneyFromField(query.value(3))});
@@ -94,13 +93,13 @@ LedgerCardRows ReadLedgerCardRows(Db& db, std::int32_t patientId) {
 }
 
 std::optional<Money> CardMonth::billedShown() const {
-  if (balance) return balance->seikyu;
+  if (balance) return balance->billed;
   if (!billedRows.empty()) return billedRowsSum;
   return std::nullopt;
 }
 
 std::optional<Money> CardMonth::paidShown() const {
-  if (balance) return balance->nyukin;
+  if (balance) return balance->paid;
   if (!paidRows.empty()) return paidRowsSum;
   return std::nullopt;
 }
@@ -153,7 +152,7 @@ CardTotals TotalsOf(const std::vector<const CardMonth*>& months) {
     add(totals.selfPaidBilled, month->selfPaidBilled);
     totals.billed += month->billedShown().value_or(Money());
     totals.paid += month->paidShown().value_or(Money());
-    if (month->balance) totals.balance = month->balance->kurikoshi.value_or(Money());
+    if (month->balance) totals.balance = month->balance->carriedForward.value_or(Money());
   }
   return totals;
 }

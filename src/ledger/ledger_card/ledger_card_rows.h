@@ -28,18 +28,19 @@ struct CardPatient {
   QDate birthday;
 };
 
+// A zandaka row as stored; NULL amounts are empty.
 struct CardBalanceRow {
   QDate claimDate;
-  std::optional<Money> zenzan;
-  std::optional<Money> seikyu;
-  std::optional<Money> nyukin;
-  std::optional<Money> kurikoshi;
+  std::optional<Money> previousBalance;
+  std::optional<Money> billed;
+  std::optional<Money> paid;
+  std::optional<Money> carriedForward;  // the balance the month passes on
 };
 
 struct CardBilledRow {
   std::int32_t id = 0;
   QDate claimDate;
-  QDate targetDate;
+  QDate serviceMonth;
   std::optional<std::int32_t> claimType;
   QString providerId;
   QString providerName;

@@ -102,6 +102,8 @@ void ArrearsWindow::createControls() {
   tabs_ = new QTabWidget(this);
   PlaceInUnits(tabs_, kTabsLeft, kTabsTop, 12615, 6135);
   list_ = new ListGrid(tabs_);
+  model_ = new ArrearsListModel;
+  list_->setListModel(model_);
   tabs_->addTab(list_, "未収金一覧(&1)");
   auto* summaryPage = new QWidget(tabs_);
   setupSummary(summaryPage);

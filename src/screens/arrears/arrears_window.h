@@ -6,9 +6,9 @@
 // The window, its layout and its commands live in arrears_window.cpp, the
 // arrears list with its filters and totals in arrears_window_list.cpp, the
 // monthly summary table and chart in arrears_window_summary.cpp, printing in
-// arrears_window_print.cpp.  The age rule
-// and the monthly figures are the ledger's (ledger/arrears/aging.h,
-// ledger/arrears/monthly_summary.h).
+// arrears_window_print.cpp, the two lists' rows and columns in
+// arrears_lists.cpp.  The age rule and the monthly figures are the ledger's
+// (ledger/arrears/aging.h, ledger/arrears/monthly_summary.h).
 
 #include <QDate>
 #include <QDialog>
@@ -21,6 +21,7 @@
 #include "ledger/arrears/aging.h"
 #include "ledger/arrears/monthly_summary.h"
 #include "platform/save_file_dialog.h"
+#include "screens/arrears/arrears_lists.h"
 
 class Db;
 class ListGrid;
@@ -83,15 +84,6 @@ class ArrearsWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // One patient of the list as read: the ledger's figures with the patient's
-  // code, name and kana.
-  struct ArrearsRow {
-    PatientArrears figures;
-    QString code;
-    QString name;
-    QString kana;
-  };
-
   // arrears_window.cpp
   void createControls();
   void setTabOrderAndNames();
@@ -103,8 +95,6 @@ class ArrearsWindow : public QDialog {
   void setupListColumns();
   QList<ArrearsRow> readArrearsRows(Db& db, const QDate& month) const;
   bool rowPassesFilters(const ArrearsRow& row) const;
-  void fillArrearsRow(int gridRow, const ArrearsRow& row);
-  void fillTotalsRow(int gridRow, const QList<const ArrearsRow*>& shown);
   void showStatus(const QList<const ArrearsRow*>& shown);
   QString statusAfterMonthEnd(const QList<const ArrearsRow*>& shown) const;
 
@@ -134,7 +124,9 @@ class ArrearsWindow : public QDialog {
   QLabel* statusLabel_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   ListGrid* list_ = nullptr;
+  ArrearsListModel* model_ = nullptr;
   ListGrid* summaryList_ = nullptr;
+  SummaryListModel* summaryModel_ = nullptr;
   QChartView* chartView_ = nullptr;
   QChart* summaryChart_ = nullptr;
   SaveFileDialog saveDialog_;

@@ -7,11 +7,10 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <vector>
 
 #include "db/database.h"
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
-#include "grid/list_grid_model.h"
 #include "grid/redraw_off.h"
 #include "core/billing_month.h"
 #include "core/pattern.h"
@@ -20,31 +19,9 @@
 #include "screens/common/load_error.h"
 #include "screens/common/patient_text.h"
 
-namespace {
+void ArrearsWindow::setupListColumns() { list_->setColumns(ArrearsColumns()); }
 
-// The columns of the ages, from this month's bills to the oldest.
-const char* const kAgeColumns[kAgeCount] = {"AGE0", "AGE1", "AGE2", "AGE3"};
-
-}  // namespace
-
-void ArrearsWindow::setupListColumns() {
-  const QList<ColumnSpec> columns = {
-      TextColumn("PAT_ID", "PAT_ID", 0, true),
-      TextColumn("PAT_CD", "利用者コード", 10),
-      TextColumn("PAT_NAME", "利用者氏名", 12.58),
-      TextColumn("PAT_KANA", "ふりがな", 15.5),
-      MoneyColumn("ZANDAKA", "残高"),
-      MoneyColumn(kAgeColumns[0], "当月"),
-      MoneyColumn(kAgeColumns[1], "1か月前"),
-      MoneyColumn(kAgeColumns[2], "2か月前"),
-      MoneyColumn(kAgeColumns[3], "3か月以上前"),
-      TextColumn("LAST_DATE", "最終入金日", 10),
-      MoneyColumn("LAST_NYUKIN", "最終入金額"),
-  };
-  list_->setColumns(columns);
-}
-
-QList<ArrearsWindow::ArrearsRow> ArrearsWindow::readArrearsRows(Db& db, const QDate& month) const {
+QList<ArrearsRow> ArrearsWindow::readArrearsRows(Db& db, const QDate& month) const {
   QHash<std::int32_t, PatientArrears> arrears;
   for (const PatientArrears& patient : ReadArrears(db, month)) arrears.insert(patient.patientId, patient);
 
@@ -82,50 +59,16 @@ void ArrearsWindow::ShowFilteredRows() {
     statusLabel_->setText(LoadErrorText(LoadErrorOf(error)));
     return;
   }
+  std::vector<ArrearsListRow> listRows;
+  if (!shown.isEmpty()) {
+    for (const ArrearsRow* row : std::as_const(shown)) listRows.push_back(*row);
+    listRows.push_back(ArrearsTotalsOf(shown));
+  }
   {
     RedrawOff redrawOff(*list_);
-    list_->setMaxRows(0);
-    if (!shown.isEmpty()) {
-      list_->setMaxRows(shown.size() + 1);
-      for (int i = 0; i < shown.size(); ++i) fillArrearsRow(i + 1, *shown[i]);
-      fillTotalsRow(shown.size() + 1, shown);
-    }
+    model_->setRecords(std::move(listRows));
   }
   showStatus(shown);
-}
-
-void ArrearsWindow::fillArrearsRow(int gridRow, const ArrearsRow& row) {
-  ListGrid& grid = *list_;
-  const PatientArrears& figures = row.figures;
-  SetCellTextByID(grid, "PAT_ID", gridRow, QString::number(figures.patientId));
-  SetCellTextByID(grid, "PAT_CD", gridRow, row.code);
-  SetCellTextByID(grid, "PAT_NAME", gridRow, row.name);
-  SetCellTextByID(grid, "PAT_KANA", gridRow, row.kana);
-  SetCellTextByID(grid, "ZANDAKA", gridRow, figures.balance.toPlainText());
-  // A credit has no ages: its cells stay empty rather than showing zeros.
-  if (figures.balance > Money()) {
-    for (int age = 0; age < kAgeCount; ++age)
-      SetCellTextByID(grid, kAgeColumns[age], gridRow, figures.ages[age].toPlainText());
-  }
-  if (figures.lastPaymentAmount) {
-    SetCellTextByID(grid, "LAST_DATE", gridRow, figures.lastPaymentDate.toString("yyyy/MM/dd"));
-    SetCellTextByID(grid, "LAST_NYUKIN", gridRow, figures.lastPaymentAmount->toPlainText());
-  }
-}
-
-void ArrearsWindow::fillTotalsRow(int gridRow, const QList<const ArrearsRow*>& shown) {
-  Money balance;
-  BalanceAges ages{};
-  for (const ArrearsRow* row : shown) {
-    balance += row->figures.balance;
-    for (int age = 0; age < kAgeCount; ++age) ages[age] += row->figures.ages[age];
-  }
-  ListGrid& grid = *list_;
-  SetCellTextByID(grid, "PAT_CD", gridRow, "合計");
-  SetCellTextByID(grid, "PAT_NAME", gridRow, QString::number(shown.size()) + "名");
-  SetCellTextByID(grid, "ZANDAKA", gridRow, balance.toPlainText());
-  for (int age = 0; age < kAgeCount; ++age)
-    SetCellTextByID(grid, kAgeColumns[age], gridRow, ages[age].toPlainText());
 }
 
 // A line under the filters: what the list holds, or why it is empty, after
@@ -156,7 +99,8 @@ QString ArrearsWindow::statusAfterMonthEnd(const QList<const ArrearsRow*>& shown
 }
 
 std::optional<std::int32_t> ArrearsWindow::PatientOfRow(int row) const {
-  const QString id = GetCellTextByID(*list_, "PAT_ID", row);
-  if (id.isEmpty()) return std::nullopt;
-  return id.toInt();
+  if (row < 1 || row > model_->recordCount()) return std::nullopt;
+  const auto* patient = std::get_if<ArrearsRow>(&model_->record(row));
+  if (!patient) return std::nullopt;
+  return patient->figures.patientId;
 }

@@ -1,7 +1,6 @@
 // Printing the tab shown through the print preview: the arrears list as a
 // table, or the monthly summary's table with its chart under it.
 
-#include <QAbstractItemModel>
 #include <QAbstractAxis>
 #include <QChart>
 #include <QCheckBox>
@@ -21,25 +20,27 @@
 
 namespace {
 
+template <typename Column>
 struct PrintColumn {
-  QString id;
+  Column column;
   QString title;
   double widthMm;
 };
 
-// The grid's rows as shown on the screen, the listed columns only; the last
+// The list's rows as shown on the screen, the listed columns only; the last
 // row, the totals, is printed as totals.
-document::Table TableOfGrid(const ListGrid& grid, const QList<PrintColumn>& columns) {
+template <typename Record, typename Column>
+document::Table TableOfList(const RowListModel<Record, Column>& model,
+                            const QList<PrintColumn<Column>>& columns) {
   document::Table table;
-  for (const PrintColumn& column : columns) {
-    const bool amount = grid.columnSpec(grid.colFromId(column.id)).kind == CellKind::Money;
+  for (const PrintColumn<Column>& column : columns) {
+    const bool amount = model.column(model.columnIndex(column.column)).kind == CellKind::Money;
     table.columns.append({column.title, column.widthMm, amount ? Qt::AlignRight : Qt::AlignLeft});
   }
-  const QAbstractItemModel& model = *grid.model();
-  for (int row = 0; row < model.rowCount(); ++row) {
+  for (int row = 0; row < model.recordCount(); ++row) {
     QStringList texts;
-    for (const PrintColumn& column : columns)
-      texts << model.index(row, grid.colFromId(column.id) - 1).data().toString();
+    for (const PrintColumn<Column>& column : columns)
+      texts << model.displayText(row, model.columnIndex(column.column));
     table.rows.append(texts);
   }
   if (!table.rows.isEmpty()) table.totalRows.append(table.rows.size() - 1);
@@ -96,12 +97,17 @@ void ArrearsWindow::PrintShownTab() {
     const QStringList lines = {monthEnd + "  経過月数: " + ageBox_->currentText() +
                                    (creditBox_->isChecked() ? "  過入金を含む" : ""),
                                monthEnd + statusAfterMonthEnd_};
-    const document::Table table =
-        TableOfGrid(*list_, {{"PAT_CD", "コード", 16}, {"PAT_NAME", "利用者氏名", 30},
-                                {"ZANDAKA", "残高", 20}, {"AGE0", "当月", 17},
-                                {"AGE1", "1か月前", 17}, {"AGE2", "2か月前", 17},
-                                {"AGE3", "3か月以上前", 19}, {"LAST_DATE", "最終入金日", 19},
-                                {"LAST_NYUKIN", "最終入金額", 19}});
+    using enum ArrearsColumn;
+    const document::Table table = TableOfList<ArrearsListRow, ArrearsColumn>(
+        *model_, {{PatientCode, "コード", 16},
+                  {PatientName, "利用者氏名", 30},
+                  {Balance, "残高", 20},
+                  {ThisMonth, "当月", 17},
+                  {OneMonthAgo, "1か月前", 17},
+                  {TwoMonthsAgo, "2か月前", 17},
+                  {ThreeOrMoreMonthsAgo, "3か月以上前", 19},
+                  {LastPaymentDate, "最終入金日", 19},
+                  {LastPayment, "最終入金額", 19}});
     draw = [=](document::Pages& pages) {
       const double top = DrawHead(pages.page(), title, lines);
       pages.setPageStart([=](document::Page& page, int number) {
@@ -116,18 +122,23 @@ void ArrearsWindow::PrintShownTab() {
         PrintedEraText(summary_.isEmpty() ? listMonth_ : summary_.first().month,
                        EraTextPart::Month) +
         "〜" + PrintedEraText(listMonth_, EraTextPart::Month)};
-    document::Table table = TableOfGrid(*summaryList_, {{"MONTH", "請求年月", 22},
-                                                       {"CARE", "請求額(介護)", 20},
-                                                       {"JIHI", "請求額(自費)", 19},
-                                                       {"OTHER", "その他", 16},
-                                                       {"SEIKYU", "請求額計", 20},
-                                                       {"NYUKIN", "入金額", 20},
-                                                       {"MISHU", "月末未収残高", 22},
-                                                       {"KANYU", "過入金", 18},
-                                                       {"NINZU", "未収人数", 15}});
-    // The grid's rows are the months in order, then the totals.
-    for (int i = 0; i < summary_.size() && i < table.rows.size(); ++i)
-      table.rows[i][0] = PrintedEraText(summary_[i].month, EraTextPart::Month);
+    using enum SummaryColumn;
+    document::Table table = TableOfList<SummaryRow, SummaryColumn>(
+        *summaryModel_, {{Month, "請求年月", 22},
+                         {BilledCare, "請求額(介護)", 20},
+                         {BilledSelfPay, "請求額(自費)", 19},
+                         {BilledOther, "その他", 16},
+                         {Billed, "請求額計", 20},
+                         {Paid, "入金額", 20},
+                         {Outstanding, "月末未収残高", 22},
+                         {Credits, "過入金", 18},
+                         {Debtors, "未収人数", 15}});
+    // Paper writes an era's first year 元年; the totals row keeps its label.
+    for (int row = 1; row <= summaryModel_->recordCount(); ++row) {
+      const SummaryRow& line = summaryModel_->record(row);
+      if (!line.totals)
+        table.rows[row - 1][0] = PrintedEraText(line.figures.month, EraTextPart::Month);
+    }
     draw = [=, this](document::Pages& pages) {
       double y = pages.flowTable(table, DrawHead(pages.page(), title, lines)) + 6;
       constexpr double kChartHeight = 110;

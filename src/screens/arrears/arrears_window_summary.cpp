@@ -14,16 +14,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
 #include "core/billing_month.h"
 #include "screens/arrears/arrears_window.h"
 
 namespace {
-
-// A count shown in an amount column: right-aligned and a number in Excel.
-ColumnSpec CountColumn(const QString& id, const QString& header) { return MoneyColumn(id, header); }
 
 QString monthText(const QDate& month, bool onPaper) {
   return onPaper ? PrintedEraText(month, EraTextPart::Month) : EraMonthText(month);
@@ -44,17 +40,9 @@ qreal chartValue(Money amount) { return qreal(amount.units()) / Money::kScale; }
 
 void ArrearsWindow::setupSummary(QWidget* page) {
   summaryList_ = new ListGrid(page);
-  summaryList_->setColumns({
-      TextColumn("MONTH", "請求年月", 10),
-      MoneyColumn("CARE", "請求額(介護)"),
-      MoneyColumn("JIHI", "請求額(自費)"),
-      MoneyColumn("OTHER", "請求額(その他)"),
-      MoneyColumn("SEIKYU", "請求額計"),
-      MoneyColumn("NYUKIN", "入金額"),
-      MoneyColumn("MISHU", "月末未収残高"),
-      MoneyColumn("KANYU", "過入金"),
-      CountColumn("NINZU", "未収の利用者数"),
-  });
+  summaryModel_ = new SummaryListModel;
+  summaryList_->setListModel(summaryModel_);
+  summaryList_->setColumns(SummaryColumns());
   summaryChart_ = new QChart();
   chartView_ = new QChartView(summaryChart_, page);
   chartView_->setRenderHint(QPainter::Antialiasing);
@@ -66,40 +54,10 @@ void ArrearsWindow::setupSummary(QWidget* page) {
 }
 
 void ArrearsWindow::showSummary() {
-  ListGrid& grid = *summaryList_;
   {
-    RedrawOff redrawOff(grid);
-    grid.setMaxRows(0);
-    grid.setMaxRows(summary_.size() + 1);
-    Money care, selfPay, other, billed, paid;
-    int row = 0;
-    for (const MonthFigures& m : std::as_const(summary_)) {
-      ++row;
-      SetCellTextByID(grid, "MONTH", row, EraMonthText(m.month));
-      SetCellTextByID(grid, "CARE", row, m.billedCare.toPlainText());
-      SetCellTextByID(grid, "JIHI", row, m.billedSelfPay.toPlainText());
-      SetCellTextByID(grid, "OTHER", row, m.billedOther.toPlainText());
-      SetCellTextByID(grid, "SEIKYU", row, m.billedTotal.toPlainText());
-      SetCellTextByID(grid, "NYUKIN", row, m.paid.toPlainText());
-      SetCellTextByID(grid, "MISHU", row, m.outstanding.toPlainText());
-      SetCellTextByID(grid, "KANYU", row, m.credits.toPlainText());
-      SetCellTextByID(grid, "NINZU", row, QString::number(m.debtors));
-      care += m.billedCare;
-      selfPay += m.billedSelfPay;
-      other += m.billedOther;
-      billed += m.billedTotal;
-      paid += m.paid;
-    }
-    // Billed and paid add up over the months; balances at a month's end do not.
-    ++row;
-    SetCellTextByID(grid, "MONTH", row, "合計");
-    SetCellTextByID(grid, "CARE", row, care.toPlainText());
-    SetCellTextByID(grid, "JIHI", row, selfPay.toPlainText());
-    SetCellTextByID(grid, "OTHER", row, other.toPlainText());
-    SetCellTextByID(grid, "SEIKYU", row, billed.toPlainText());
-    SetCellTextByID(grid, "NYUKIN", row, paid.toPlainText());
+    RedrawOff redrawOff(*summaryList_);
+    summaryModel_->setMonths(summary_);
   }
-
   fillChart(*summaryChart_);
 }
 

@@ -85,8 +85,14 @@ void LedgerCardWindow::createControls() {
   statusLabel_ = new QLabel(this);
   detailLabel_ = new QLabel("請求明細(&D)", this);
   list_ = new ListGrid(this);
+  model_ = new CardMonthListModel;
+  list_->setListModel(model_);
   detailList_ = new ListGrid(this);
+  detailModel_ = new CardBilledListModel;
+  detailList_->setListModel(detailModel_);
   paymentList_ = new ListGrid(this);
+  paymentModel_ = new CardPaidListModel;
+  paymentList_->setListModel(paymentModel_);
 
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
   // A month field is tidied before a button reads it.

@@ -6,8 +6,9 @@
 // marked.  Read only.
 //
 // The window, its layout and its commands live in ledger_card_window.cpp, the
-// reading and the lists in ledger_card_window_list.cpp, printing in
-// ledger_card_window_print.cpp; the reading in ledger/ledger_card/ledger_card.cpp,
+// reading and the lists in ledger_card_window_list.cpp, the lists' rows and
+// columns in ledger_card_lists.cpp, printing in ledger_card_window_print.cpp;
+// the reading in ledger/ledger_card/ledger_card.cpp,
 // the rows and their grouping into months in ledger_card_rows.cpp.
 
 #include <QDate>
@@ -21,6 +22,7 @@
 
 #include "platform/save_file_dialog.h"
 #include "ledger/ledger_card/ledger_card_rows.h"
+#include "screens/ledger_card/ledger_card_lists.h"
 
 class Db;
 class ListGrid;
@@ -77,10 +79,6 @@ class LedgerCardWindow : public QDialog {
   bool readCard(std::int32_t patientId);
   void showHead();
   void fillMonths(const CardPeriod& period);
-  void fillMonthRow(int row, const CardMonth& month);
-  // The month a row of the list shows; nothing for the totals row.
-  const CardMonth* monthOfRow(int row) const;
-  void fillTotalsRow(int row, const std::vector<const CardMonth*>& shown);
   void showDetailOfRow(int row);
 
   // ledger_card_window_print.cpp
@@ -100,8 +98,11 @@ class LedgerCardWindow : public QDialog {
   QLabel* statusLabel_ = nullptr;
   QLabel* detailLabel_ = nullptr;
   ListGrid* list_ = nullptr;
+  CardMonthListModel* model_ = nullptr;
   ListGrid* detailList_ = nullptr;
+  CardBilledListModel* detailModel_ = nullptr;
   ListGrid* paymentList_ = nullptr;
+  CardPaidListModel* paymentModel_ = nullptr;
   SaveFileDialog saveDialog_;
 
   std::int32_t patientId_ = 0;

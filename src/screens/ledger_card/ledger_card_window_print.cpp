@@ -7,7 +7,6 @@
 #include "platform/print_preview.h"
 #include "core/billing_month.h"
 #include "document/document.h"
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/list_grid_model.h"
 #include "platform/platform.h"
@@ -16,58 +15,66 @@
 namespace {
 
 struct PrintColumn {
-  QString id;
+  CardMonthColumn column;
   double widthMm;
 };
 
 // The list's shown columns as they go on paper; 点検 becomes a mark whose
 // notes follow the table.
 const QList<PrintColumn> kColumns = {
-    {"CLAIM_MONTH", 27}, {"ZENZAN", 20},      {"SEIKYU_KAIGO", 20}, {"SEIKYU_JIHI", 20},
-    {"SEIKYU", 21},      {"NYUKIN", 20},      {"NYUKIN_DATE", 20},  {"KURIKOSHI", 22},
+    {CardMonthColumn::ClaimMonth, 27},    {CardMonthColumn::PreviousBalance, 20},
+    {CardMonthColumn::CareBilled, 20},    {CardMonthColumn::SelfPayBilled, 20},
+    {CardMonthColumn::Billed, 21},        {CardMonthColumn::Paid, 20},
+    {CardMonthColumn::PaidOn, 20},        {CardMonthColumn::CarriedForward, 22},
 };
 constexpr double kMarkWidth = 10;
 
-QString cellForPaper(const ListGrid& grid, const QString& columnId, int row) {
-  const int col = grid.colFromId(columnId);
-  if (grid.columnSpec(col).kind != CellKind::Money) return GetCellTextByID(grid, columnId, row);
-  const std::optional<Money> amount = CellMoney(grid, columnId, row);
+const ColumnSpec& specOf(const CardMonthListModel& model, CardMonthColumn column) {
+  return model.column(CardMonthListModel::columnIndex(column));
+}
+
+QString cellForPaper(const CardMonthListModel& model, CardMonthColumn column, int row) {
+  if (specOf(model, column).kind != CellKind::Money) return model.text(row, column);
+  const std::optional<Money> amount = model.amount(row, column);
   return amount ? FormatMoneyForDisplay(*amount) : QString();
 }
 
 }  // namespace
 
 void LedgerCardWindow::PrintCard() {
-  const ListGrid& grid = *list_;
-  if (grid.maxRows() == 0) {
+  const CardMonthListModel& model = *model_;
+  const int rowCount = model.recordCount();
+  if (rowCount == 0) {
     ShowMessage(MsgIcon::Information, MsgButtons::Ok, "印刷する記録がありません。", this);
     return;
   }
 
   document::Table months;
   for (const PrintColumn& column : kColumns) {
-    const int col = grid.colFromId(column.id);
-    const bool amount = grid.columnSpec(col).kind == CellKind::Money;
-    months.columns.append({grid.columnSpec(col).header, column.widthMm,
-                           amount ? Qt::AlignRight : Qt::AlignLeft});
+    const ColumnSpec& spec = specOf(model, column.column);
+    months.columns.append({spec.header, column.widthMm,
+                           spec.kind == CellKind::Money ? Qt::AlignRight : Qt::AlignLeft});
   }
   months.columns.append({"点検", kMarkWidth, Qt::AlignCenter});
   document::Table notes{.columns = {{"請求年月", 27}, {"記録の食い違い", 153}}};
-  for (int row = 1; row <= grid.maxRows(); ++row) {
+  for (int row = 1; row <= rowCount; ++row) {
     // Paper writes an era's first year 元年; the totals row keeps its label.
-    const CardMonth* month = monthOfRow(row);
+    const CardMonthLine* line = model.monthOfRow(row);
     const QString monthText =
-        month ? PrintedCardMonthText(month->claimDate) : GetCellTextByID(grid, "CLAIM_MONTH", row);
+        line ? PrintedCardMonthText(line->month.claimDate)
+             : model.text(row, CardMonthColumn::ClaimMonth);
     QStringList cells;
-    for (const PrintColumn& column : kColumns)
-      cells << (column.id == "CLAIM_MONTH" ? monthText : cellForPaper(grid, column.id, row));
-    const QString mark = grid.rowMark(row);
-    cells << (mark.isEmpty() ? QString() : "※");
+    for (const PrintColumn& column : kColumns) {
+      const bool isMonth = column.column == CardMonthColumn::ClaimMonth;
+      cells << (isMonth ? monthText : cellForPaper(model, column.column, row));
+    }
+    const bool marked = line && !line->notes.isEmpty();
+    cells << (marked ? "※" : QString());
     months.rows.append(cells);
-    for (const QString& note : mark.split('\n', Qt::SkipEmptyParts))
-      notes.rows.append({monthText, note});
+    if (line)
+      for (const QString& note : line->notes) notes.rows.append({monthText, note});
   }
-  months.totalRows = {grid.maxRows() - 1};
+  months.totalRows = {rowCount - 1};
 
   const QString who = codeField()->text() + "　" + nameField()->text();
   const auto periodEnd = [](const std::optional<QDate>& month) {

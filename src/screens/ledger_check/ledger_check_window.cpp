@@ -13,16 +13,13 @@
 #include "db/database.h"
 #include "db/settings.h"
 #include "grid/excel_export.h"
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
-#include "core/billing_month.h"
 #include "ledger/check/ledger_repair.h"
 #include "platform/platform.h"
 #include "screens/common/background_work.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"
-#include "screens/common/patient_text.h"
 
 namespace {
 
@@ -36,17 +33,6 @@ constexpr int kOpenWidth = 12705;
 constexpr int kOpenHeight = 8475;
 
 const QString kCrlf = "\r\n";
-
-// The month a break belongs to: era month text, or the whole date for a row
-// off a month's first day.
-QString MonthText(const QDate& date) {
-  if (date.day() != 1) return date.toString("yyyy/MM/dd");
-  return EraMonthText(date);
-}
-
-QString AmountCell(const std::optional<Money>& amount) {
-  return amount ? amount->toPlainText() : QString();
-}
 
 }  // namespace
 
@@ -90,6 +76,8 @@ void LedgerCheckWindow::createControls() {
   breakCountsLabel_->setAccessibleName("規則ごとの件数");
 
   list_ = new ListGrid(this);
+  model_ = new BreakListModel;
+  list_->setListModel(model_);
   PlaceInUnits(list_, kGridLeft, kGridTop, 12615, 6135);
   list_->setAccessibleName("食い違いの一覧");
 
@@ -103,18 +91,7 @@ void LedgerCheckWindow::createControls() {
   ConnectJob(exportButton_, this, [this] { ExportListToExcel(*list_, saveDialog_, this); });
 }
 
-void LedgerCheckWindow::setupListColumns() {
-  list_->setColumns({
-      TextColumn("PAT_ID", "利用者ID", 0, true),
-      TextColumn("PAT_CODE", "利用者コード", 10),
-      TextColumn("PAT_NAME", "氏名", 14),
-      TextColumn("MONTH", "請求年月", 12),
-      TextColumn("RULE", "規則", 4),
-      TextColumn("RULE_TEXT", "内容", 30),
-      MoneyColumn("STORED", "記録値"),
-      MoneyColumn("EXPECTED", "正しい値"),
-  });
-}
+void LedgerCheckWindow::setupListColumns() { list_->setColumns(BreakListModel::columns()); }
 
 void LedgerCheckWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
@@ -155,23 +132,17 @@ bool LedgerCheckWindow::CheckLedger() {
 
 void LedgerCheckWindow::showBreaks(const std::vector<LedgerBreak>& breaks,
                                 const std::map<std::int32_t, PatientLabel>& patients) {
-  RedrawOff redrawOff(*list_);
-  list_->setMaxRows(static_cast<int>(breaks.size()));
-  int row = 0;
+  std::vector<BreakListRow> rows;
+  rows.reserve(breaks.size());
   for (const LedgerBreak& b : breaks) {
-    ++row;
     const auto patient = patients.find(b.patientId);
-    SetCellTextByID(*list_, "PAT_ID", row, QString::number(b.patientId));
-    if (patient != patients.end()) {
-      SetCellTextByID(*list_, "PAT_CODE", row, patient->second.code);
-      SetCellTextByID(*list_, "PAT_NAME", row,
-                      PatientFullName(patient->second.familyName, patient->second.firstName));
-    }
-    SetCellTextByID(*list_, "MONTH", row, MonthText(b.claimDate));
-    SetCellTextByID(*list_, "RULE", row, QString::number(static_cast<int>(b.rule)));
-    SetCellTextByID(*list_, "RULE_TEXT", row, LedgerRuleText(b.rule));
-    SetCellTextByID(*list_, "STORED", row, AmountCell(b.stored));
-    SetCellTextByID(*list_, "EXPECTED", row, AmountCell(b.expected));
+    rows.push_back({.ledgerBreak = b,
+                    .patient = patient != patients.end() ? std::optional(patient->second)
+                                                         : std::nullopt});
+  }
+  {
+    RedrawOff redrawOff(*list_);
+    model_->setRecords(std::move(rows));
   }
   breakCountsLabel_->setText(LedgerBreakSummary(breaks).join("\n"));
 }

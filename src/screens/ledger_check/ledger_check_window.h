@@ -13,6 +13,7 @@
 
 #include "ledger/check/ledger_check.h"
 #include "platform/save_file_dialog.h"
+#include "screens/ledger_check/break_list.h"
 
 class ListGrid;
 class QLabel;
@@ -64,6 +65,7 @@ class LedgerCheckWindow : public QDialog {
   QLineEdit* backupFolderField_ = nullptr;
   QLabel* breakCountsLabel_ = nullptr;
   ListGrid* list_ = nullptr;
+  BreakListModel* model_ = nullptr;
   SaveFileDialog saveDialog_;
   int progressDelayMs_ = 500;
 };
