@@ -74,7 +74,7 @@ double timeBareFetch(const ScratchDatabase& scratch, const QDate& month, int* ro
   QElapsedTimer timer;
   timer.start();
   std::unique_ptr<Db> db = scratch.open();
-  QSqlQuery query = db->query(BilledAmountQuery(month));
+  QSqlQuery query = BilledAmountQuery(*db, month);
   *rows = ReadEveryValue(query);
   return MsSince(timer);
 }

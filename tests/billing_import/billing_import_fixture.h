@@ -154,11 +154,11 @@ class BillingImportTest : public ScreenLedgerTest {
     for (int row = 1; row <= grid().maxRows(); ++row) values << cell(columnId, row);
     return values;
   }
-  void tick(int row, bool on = true) { SetCellTextByID(grid(), "CHECK", row, on ? "1" : "0"); }
+  void tick(int row, bool on = true) { SetCellTextByID(grid(), "tick", row, on ? "1" : "0"); }
   int rowOf(int patientId, const QString& providerId = {}) {
     for (int row = 1; row <= grid().maxRows(); ++row)
       if (cell("patientId", row) == QString::number(patientId) &&
-          (providerId.isEmpty() || cell("PVD_ID", row) == providerId))
+          (providerId.isEmpty() || cell("providerId", row) == providerId))
         return row;
     return 0;
   }

@@ -26,11 +26,11 @@ TEST_F(BilledAmountSearchTest, DetailTableIsTheFiscalYearsFromApril) {
     addDetail(claimId, "CLAIM_DETAIL_TEXT_2008", kCareItem1, "800");
   }
   openScreen("平成20年1月");
-  EXPECT_EQ(column("SEIKYU"), QStringList({"700"}));
+  EXPECT_EQ(column("careAmount"), QStringList({"700"}));
   search("平成20年3月");
-  EXPECT_EQ(column("SEIKYU"), QStringList({"700"}));
+  EXPECT_EQ(column("careAmount"), QStringList({"700"}));
   search("平成20年4月");
-  EXPECT_EQ(column("SEIKYU"), QStringList({"800"}));
+  EXPECT_EQ(column("careAmount"), QStringList({"800"}));
 }
 
 TEST_F(BilledAmountSearchTest, OneRowPerPatientServiceMonthAndProviderInKanaOrder) {
@@ -58,23 +58,23 @@ TEST_F(BilledAmountSearchTest, OneRowPerPatientServiceMonthAndProviderInKanaOrde
             QStringList({"いとういちろう", "いとういちろう", "やまだはなこ", "やまだはなこ"}));
   EXPECT_EQ(column("sex"), QStringList({"男", "男", "女", "女"}));
   EXPECT_EQ(column("patientCode"), QStringList({"002", "002", "001", "001"}));
-  EXPECT_EQ(column("PVD_NM").mid(2), QStringList({"さくら訪問介護", "さくら訪問介護"}));
+  EXPECT_EQ(column("providerName").mid(2), QStringList({"さくら訪問介護", "さくら訪問介護"}));
   QStringList patient2;
   for (int row = 1; row <= 2; ++row)
-    patient2 << cell("PVD_ID", row) + ":" + cell("PVD_NM", row) + ":" + cell("SEIKYU", row) +
-                    ":" + cell("JIHI", row) + ":" + cell("GOUKEI", row);
+    patient2 << cell("providerId", row) + ":" + cell("providerName", row) + ":" + cell("careAmount", row) +
+                    ":" + cell("selfPay", row) + ":" + cell("total", row);
   patient2.sort();
   EXPECT_EQ(patient2, QStringList({"P1:さくら訪問介護:2000:150:2150", "P9::400:0:400"}));
-  QStringList patient1 = {cell("TARGETDATE", 3) + ":" + cell("SEIKYU", 3),
-                          cell("TARGETDATE", 4) + ":" + cell("SEIKYU", 4)};
+  QStringList patient1 = {cell("serviceMonth", 3) + ":" + cell("careAmount", 3),
+                          cell("serviceMonth", 4) + ":" + cell("careAmount", 4)};
   patient1.sort();
   EXPECT_EQ(patient1, QStringList({"平成19年10月:300", "平成19年11月:1000"}));
 
   // Nothing is ticked after a search, also when rows were ticked before.
-  EXPECT_EQ(column("CHECK"), QStringList({"", "", "", ""}));
+  EXPECT_EQ(column("tick"), QStringList({"", "", "", ""}));
   tick(1);
   search("平成19年12月");
-  EXPECT_EQ(column("CHECK"), QStringList({"", "", "", ""}));
+  EXPECT_EQ(column("tick"), QStringList({"", "", "", ""}));
   EXPECT_TRUE(platform_.messages.isEmpty());
 }
 
@@ -99,12 +99,12 @@ TEST_F(BilledAmountSearchTest, CareAmountSumsOnlyCareItemsAndSelfPayCountsOncePe
 
   openScreen();
   ASSERT_EQ(grid().maxRows(), 2);
-  EXPECT_EQ(cell("SEIKYU", 1), "8550");
-  EXPECT_EQ(cell("JIHI", 1), "1260");
-  EXPECT_EQ(cell("GOUKEI", 1), "9810");
-  EXPECT_EQ(cell("SEIKYU", 2), "0");
-  EXPECT_EQ(cell("JIHI", 2), "1250");
-  EXPECT_EQ(cell("GOUKEI", 2), "1250");
+  EXPECT_EQ(cell("careAmount", 1), "8550");
+  EXPECT_EQ(cell("selfPay", 1), "1260");
+  EXPECT_EQ(cell("total", 1), "9810");
+  EXPECT_EQ(cell("careAmount", 2), "0");
+  EXPECT_EQ(cell("selfPay", 2), "1250");
+  EXPECT_EQ(cell("total", 2), "1250");
 }
 
 TEST_F(BilledAmountSearchTest, SexTextAndFilters) {

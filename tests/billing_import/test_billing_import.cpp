@@ -58,7 +58,7 @@ TEST_F(BillingImportRowsTest, FirstImportAndTheSameMonthAgain) {
   EXPECT_EQ(platform_.messages[0].buttons, MsgButtons::YesNo);
   EXPECT_EQ(platform_.messages[1].text, "2件の請求情報を取り込みました。");
   EXPECT_EQ(platform_.messages[1].icon, MsgIcon::Information);
-  EXPECT_EQ(column("CHECK"), QStringList({"0", "0"}));
+  EXPECT_EQ(column("tick"), QStringList({"0", "0"}));
 
   const QString dec = "2007/12/01", nov = "2007/11/01";
   const auto expectStored = [&] {
@@ -141,7 +141,33 @@ TEST_F(BillingImportRowsTest, TwoProvidersOfOneServiceMonthBothOrOneTicked) {
   ASSERT_EQ(seikyuRows().size(), 1);
   EXPECT_EQ(seikyuRows()[0][5], "P1");
   EXPECT_EQ(zandakaRows()[0][3], "1000");
-  EXPECT_EQ(cell("CHECK", rowOf(1, "P2")), "0");
+  EXPECT_EQ(cell("tick", rowOf(1, "P2")), "0");
+}
+
+// The filter drops rows from the list: a ticked row stores the claim it
+// shows, not that of the row read in its place; a claim that names no
+// provider is stored under the empty provider.
+TEST_F(BillingImportRowsTest, AFilteredListStoresTheClaimsOfTheRowsItShows) {
+  addPatient({.id = 1, .familyKana = "あべ", .firstKana = "はなこ"});
+  addPatient({.id = 2, .familyKana = "いとう", .firstKana = "はなこ"});
+  addPatient({.id = 3, .familyKana = "いしだ", .firstKana = "はなこ"});
+  addBilling(1, "P1", "2007/12/01", "2007/11/01", "1000");
+  addBilling(2, QString(), "2007/12/01", "2007/10/01", "2000", "300");
+  addBilling(3, "P3", "2007/12/01", "2007/11/01", "3000");
+  window_ = std::make_unique<BillingImportWindow>();
+  window_->kanaFilter()->setText("い");
+  search("平成19年12月");
+  ASSERT_EQ(column("patientId"), QStringList({"3", "2"}));
+
+  tick(2);
+  pressImport();
+  EXPECT_EQ(platform_.messages.last().text, "1件の請求情報を取り込みました。");
+  const QString dec = "2007/12/01", oct = "2007/10/01";
+  EXPECT_EQ(seikyuRows(), QList<QStringList>({
+                              seikyu(0, 2, dec, oct, 1, "", "2000", "平成19年10月提供分"),
+                              seikyu(1, 2, dec, oct, 2, "", "300", "平成19年10月自費分"),
+                          }));
+  EXPECT_EQ(column("tick"), QStringList({"", "0"}));
 }
 
 TEST_F(BillingImportRowsTest, HandEnteredRowsStayAndZeroAmountsStillCount) {
@@ -224,7 +250,7 @@ TEST_F(BillingImportRowsTest, NoOrAnEmptyListStoresNothingAndSaysNothingMore) {
   pressImport(MsgAnswer::No);
   ASSERT_EQ(platform_.messages.size(), 2);
   EXPECT_EQ(platform_.messages[1].text, "選択中の行を取り込みますか？");
-  EXPECT_EQ(cell("CHECK", 1), "1");
+  EXPECT_EQ(cell("tick", 1), "1");
   EXPECT_TRUE(seikyuRows().isEmpty());
   EXPECT_TRUE(zandakaRows().isEmpty());
 }
@@ -249,7 +275,7 @@ TEST_F(BillingImportRowsTest, FailureOnTheThirdOfFiveRowsStoresNothingAndKeepsEv
   EXPECT_EQ(platform_.messages[1].icon, MsgIcon::Error);
   EXPECT_EQ(platform_.messages[1].buttons, MsgButtons::Ok);
   EXPECT_EQ(std::make_pair(seikyuRows(), zandakaRows()), before);
-  EXPECT_EQ(column("CHECK"), QStringList({"1", "1", "1", "1", "1"}));
+  EXPECT_EQ(column("tick"), QStringList({"1", "1", "1", "1", "1"}));
 }
 
 // キャンセル on the progress dialog while the import of the last ticked row
@@ -298,7 +324,7 @@ TEST_F(BillingImportRowsTest, CancelOnTheProgressRollsBackQuietly) {
   EXPECT_EQ(barMaximum, 3);
   EXPECT_EQ(platform_.messages.size(), 1);  // the question only
   EXPECT_EQ(std::make_pair(seikyuRows(), zandakaRows()), before);
-  EXPECT_EQ(column("CHECK"), QStringList({"", "1", "", "1", "1"}));
+  EXPECT_EQ(column("tick"), QStringList({"", "1", "", "1", "1"}));
 }
 
 // Another workstation holds an uncommitted change that the import has to
@@ -347,13 +373,13 @@ TEST_F(BillingImportRowsTest, AnImportBlockedByAnotherWorkstationGivesUpAndLater
     EXPECT_EQ(platform_.messages[1].text, "更新中にエラーが発生しました。\r\n" + kOtherWorkstation);
     EXPECT_EQ(platform_.messages[1].icon, MsgIcon::Error);
     EXPECT_EQ(std::make_pair(seikyuRows(), zandakaRows()), before);
-    EXPECT_EQ(column("CHECK"), QStringList({"1", "1", ""}));
+    EXPECT_EQ(column("tick"), QStringList({"1", "1", ""}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     held->commit();
     pressImport();
     EXPECT_EQ(platform_.messages.last().text, "2件の請求情報を取り込みました。");
-    EXPECT_EQ(column("CHECK"), QStringList({"0", "0", ""}));
+    EXPECT_EQ(column("tick"), QStringList({"0", "0", ""}));
     EXPECT_EQ(rows("SELECT patient_id, seikyu FROM zandaka ORDER BY patient_id"),
               QList<QStringList>({{"1", "100"}, {"2", "200"}}));
   }
@@ -384,7 +410,7 @@ TEST_F(BillingImportRowsTest, AnIdTakenElsewhereWhileTheImportWaitsIsTakenAgainQ
   EXPECT_EQ(platform_.messageTexts(),
             QStringList({"行が選択されていません。すべての行を取り込みますか？",
                          "2件の請求情報を取り込みました。"}));
-  EXPECT_EQ(column("CHECK"), QStringList({"0", "0"}));
+  EXPECT_EQ(column("tick"), QStringList({"0", "0"}));
   const QString dec = "2007/12/01", nov = "2007/11/01";
   EXPECT_EQ(seikyuRows(), QList<QStringList>({
                               seikyu(7, 9, nov, "2007/10/01", 100, "P1", "1", "x"),

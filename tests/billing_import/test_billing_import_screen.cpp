@@ -177,13 +177,13 @@ TEST_F(ImportScreenTest, PickingABilledAmountCellNamesTheRowAndAmount) {
   addBilling(2, "P1", "2007/12/01", "2007/11/01", "12345", "100");
   openScreen();
   ListGrid& list = grid();
-  const int seikyuCol = list.colFromId("SEIKYU");
-  emit list.cellPicked(seikyuCol, 0);
-  emit list.cellPicked(list.colFromId("JIHI"), 2);
+  const int careAmountCol = list.colFromId("careAmount");
+  emit list.cellPicked(careAmountCol, 0);
+  emit list.cellPicked(list.colFromId("selfPay"), 2);
   emit list.cellPicked(list.colFromId("patientName"), 2);
   EXPECT_TRUE(platform_.messages.isEmpty());
 
-  emit list.cellPicked(seikyuCol, 2);
+  emit list.cellPicked(careAmountCol, 2);
   ASSERT_EQ(platform_.messages.size(), 1);
   EXPECT_EQ(platform_.messages[0].text, "2行目の請求額12345の明細を編集します");
   EXPECT_EQ(platform_.messages[0].icon, MsgIcon::None);
@@ -225,13 +225,13 @@ TEST_F(ImportScreenTest, AtItsOpeningSizeTheListShowsWholeServiceMonthsAndProvid
   search("平成19年12月");
   ASSERT_EQ(window_->size(), openingSize);
   ASSERT_EQ(grid().maxRows(), 2);
-  QStringList serviceMonths = column("TARGETDATE");
+  QStringList serviceMonths = column("serviceMonth");
   serviceMonths.sort();
   EXPECT_EQ(serviceMonths, QStringList({"平成19年10月", "平成19年11月"}));
 
   ListGrid& list = grid();
   const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
-  for (const char* columnId : {"TARGETDATE", "PVD_NM", "patientName", "kana", "SEIKYU", "GOUKEI"}) {
+  for (const char* columnId : {"serviceMonth", "providerName", "patientName", "kana", "careAmount", "total"}) {
     const int col = list.colFromId(columnId) - 1;
     for (int row = 0; row < 2; ++row) {
       const QString text = list.gridModel()->displayText(row, col);
@@ -243,6 +243,6 @@ TEST_F(ImportScreenTest, AtItsOpeningSizeTheListShowsWholeServiceMonthsAndProvid
   const QString folder = qEnvironmentVariable("HOSEIKYU_SCREENSHOTS");
   if (folder.isEmpty()) return;
   // Scrolled as far right as the user would to read the amounts.
-  list.scrollTo(list.gridModel()->index(0, list.colFromId("GOUKEI") - 1));
+  list.scrollTo(list.gridModel()->index(0, list.colFromId("total") - 1));
   EXPECT_TRUE(window_->grab().save(folder + "/import_list.png"));
 }

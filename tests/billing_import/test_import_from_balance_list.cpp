@@ -38,10 +38,10 @@ TEST_F(ImportFromBalanceListTest, ImportedAmountsShowInTheReloadedBalanceList) {
     EXPECT_EQ(screen->monthField()->text(), "平成19年12月");
     ASSERT_EQ(list.maxRows(), 2);
     // Tick patient 1's row with a click on its box.
-    const QModelIndex box = list.model()->index(0, list.colFromId("CHECK") - 1);
+    const QModelIndex box = list.model()->index(0, list.colFromId("tick") - 1);
     list.scrollTo(box);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(box).center());
-    EXPECT_EQ(GetCellTextByID(list, "CHECK", 1), "1");
+    EXPECT_EQ(GetCellTextByID(list, "tick", 1), "1");
     screen->importButton()->click();
   });
   balanceList.importButton()->click();

@@ -94,7 +94,7 @@ TEST_F(ImportInBackgroundTest, TheWindowAnswersWhileThousandsOfRowsAreImportedAn
   EXPECT_EQ(cancelled.readerName, "取込中");
   EXPECT_EQ(count("seikyu"), 0);
   EXPECT_EQ(count("zandaka"), 0);
-  EXPECT_EQ(column("CHECK"), QStringList(kPatients, "1"));
+  EXPECT_EQ(column("tick"), QStringList(kPatients, "1"));
   EXPECT_EQ(platform_.messageTexts(),
             QStringList({"行が選択されていません。すべての行を取り込みますか？"}));
 
@@ -105,7 +105,7 @@ TEST_F(ImportInBackgroundTest, TheWindowAnswersWhileThousandsOfRowsAreImportedAn
   EXPECT_EQ(whole.outOfStep, QStringList());
   EXPECT_EQ(count("seikyu"), kPatients);
   EXPECT_EQ(count("zandaka"), kPatients);
-  EXPECT_EQ(column("CHECK"), QStringList(kPatients, "0"));
+  EXPECT_EQ(column("tick"), QStringList(kPatients, "0"));
   EXPECT_EQ(platform_.messageTexts().mid(1),
             QStringList({"選択中の行を取り込みますか？", "3000件の請求情報を取り込みました。"}));
 }

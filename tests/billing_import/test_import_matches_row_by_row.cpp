@@ -79,11 +79,11 @@ class ImportMatchesRowByRowTest : public BillingImportTest {
   QList<ImportRowValues> tickedRows() {
     QList<ImportRowValues> values;
     for (int row = 1; row <= grid().maxRows(); ++row) {
-      if (cell("CHECK", row) != "1") continue;
-      const QDate service = *ParseDateText(cell("TARGETDATE", row));
-      values << ImportRowValues{cell("patientId", row).toInt(), cell("PVD_ID", row), service,
-                                *Money::fromPlainText(cell("SEIKYU", row)),
-                                *Money::fromPlainText(cell("JIHI", row))};
+      if (cell("tick", row) != "1") continue;
+      const QDate service = *ParseDateText(cell("serviceMonth", row));
+      values << ImportRowValues{cell("patientId", row).toInt(), cell("providerId", row), service,
+                                *Money::fromPlainText(cell("careAmount", row)),
+                                *Money::fromPlainText(cell("selfPay", row))};
     }
     return values;
   }
@@ -151,7 +151,7 @@ TEST_F(ImportMatchesRowByRowTest, SameRowsIdsAndBalances) {
     int ticked = 0;
     for (int row = 1; row <= grid().maxRows(); ++row) {
       tick(row, random.bounded(8) != 0);
-      ticked += cell("CHECK", row) == "1";
+      ticked += cell("tick", row) == "1";
     }
     ASSERT_GT(ticked, 100);
     const auto expected = referenceResult(month);

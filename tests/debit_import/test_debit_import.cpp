@@ -26,6 +26,7 @@
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "screen_ledger_fixture.h"
+#include "screens/accounts/account_info_dialog.h"
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/debit_import/debit_import_window.h"
 
@@ -112,7 +113,7 @@ class DebitImportTest : public ScreenLedgerTest {
   }
 
   void clickTick(int row) {
-    const QModelIndex box = grid().model()->index(row - 1, grid().colFromId("CHECK") - 1);
+    const QModelIndex box = grid().model()->index(row - 1, grid().colFromId("tick") - 1);
     grid().scrollTo(box);
     QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, grid().visualRect(box).center());
   }
@@ -137,17 +138,17 @@ TEST_F(DebitImportTest, PreviewShowsEachRecordWithItsPatientLedgerAndAction) {
   EXPECT_EQ(screen.consignorField()->text(), "ｶ)ﾎﾛﾈｱｶｲｺﾞｻｰﾋﾞｽ");
   EXPECT_EQ(screen.debitDateField()->text(), kDebitDate);
   ASSERT_EQ(grid().maxRows(), 5);
-  EXPECT_EQ(column("RECORD_NO"), QStringList({"2", "3", "4", "5", "6"}));
-  EXPECT_EQ(column("ACTION"), QStringList({"取込", "入金済", "振替不能", "該当なし", "取込"}));
-  EXPECT_EQ(column("CHECK"), QStringList({"1", "0", "0", "0", "1"}));
-  EXPECT_EQ(column("PAT_CD"), QStringList({"001", "002", "003", "", "004"}));
-  EXPECT_EQ(column("PAT_NAME").first(), "山田　太郎");
-  EXPECT_EQ(column("HOLDER").at(1), "ｽｽﾞｷ ﾊﾅｺ");
-  EXPECT_EQ(column("KINGAKU"), QStringList({"8700", "3000", "5000", "1200", "2000"}));
-  EXPECT_EQ(column("RESULT").at(2), "1 資金不足");
-  EXPECT_EQ(column("REMARKS").at(2), "資金不足");
-  EXPECT_EQ(column("ZANDAKA"), QStringList({"8700", "0", "", "", ""}));
-  EXPECT_EQ(column("NYUKIN"), QStringList({"", "3000", "", "", ""}));
+  EXPECT_EQ(column("recordNumber"), QStringList({"2", "3", "4", "5", "6"}));
+  EXPECT_EQ(column("action"), QStringList({"取込", "入金済", "振替不能", "該当なし", "取込"}));
+  EXPECT_EQ(column("tick"), QStringList({"1", "0", "0", "0", "1"}));
+  EXPECT_EQ(column("patientCode"), QStringList({"001", "002", "003", "", "004"}));
+  EXPECT_EQ(column("patientName").first(), "山田　太郎");
+  EXPECT_EQ(column("holderName").at(1), "ｽｽﾞｷ ﾊﾅｺ");
+  EXPECT_EQ(column("debitAmount"), QStringList({"8700", "3000", "5000", "1200", "2000"}));
+  EXPECT_EQ(column("result").at(2), "1 資金不足");
+  EXPECT_EQ(column("remarks").at(2), "資金不足");
+  EXPECT_EQ(column("balance"), QStringList({"8700", "0", "", "", ""}));
+  EXPECT_EQ(column("paid"), QStringList({"", "3000", "", "", ""}));
   EXPECT_EQ(screen.totalsLabel()->text(),
             "取込 2件 10,700円　入金済 1件 3,000円　取込済 0件 0円　振替不能 1件 5,000円　"
             "該当なし 1件 1,200円　／　取込する行 2件 10,700円");
@@ -180,9 +181,9 @@ TEST_F(DebitImportTest, ImportStoresTheTickedRowsAsTheMonthsPaymentsAndCarriesTh
                                {"4", "2007/12/01", "0", "0", "2000", "-2000"},
                            }));
   // The list is read again: what was stored is 取込済 now.
-  EXPECT_EQ(column("ACTION"), QStringList({"取込済", "入金済", "振替不能", "該当なし", "取込済"}));
-  EXPECT_EQ(column("CHECK"), QStringList({"0", "0", "0", "0", "0"}));
-  EXPECT_EQ(column("NYUKIN").first(), "8700");
+  EXPECT_EQ(column("action"), QStringList({"取込済", "入金済", "振替不能", "該当なし", "取込済"}));
+  EXPECT_EQ(column("tick"), QStringList({"0", "0", "0", "0", "0"}));
+  EXPECT_EQ(column("paid").first(), "8700");
 }
 
 // The same file again, here without line ends: nothing is ticked, nothing
@@ -199,12 +200,12 @@ TEST_F(DebitImportTest, TheSameFileTwiceStoresNothingTheSecondTime) {
 
   DebitImportWindow& again = openScreen();
   pickFile(again, File(kMonth, false), "kekka-again.dat");
-  EXPECT_EQ(column("ACTION"), QStringList({"取込済", "入金済", "振替不能", "該当なし", "取込済"}));
-  EXPECT_EQ(column("CHECK"), QStringList({"0", "0", "0", "0", "0"}));
+  EXPECT_EQ(column("action"), QStringList({"取込済", "入金済", "振替不能", "該当なし", "取込済"}));
+  EXPECT_EQ(column("tick"), QStringList({"0", "0", "0", "0", "0"}));
   clickTick(1);
   clickTick(3);
   clickTick(4);
-  EXPECT_EQ(column("CHECK"), QStringList({"0", "0", "0", "0", "0"}));
+  EXPECT_EQ(column("tick"), QStringList({"0", "0", "0", "0", "0"}));
   again.importButton()->click();
   EXPECT_EQ(platform_.messageTexts(),
             QStringList({"取込済の行は取り込めません。", "振替不能の行は取り込めません。",
@@ -225,16 +226,16 @@ TEST_F(DebitImportTest, APaymentAlreadyStoredIsReplacedOrAddedToAsTheUserAnswers
   entries << Entry{Customer("5"), 4000};
   DebitImportWindow& screen = openScreen();
   pickFile(screen, File(entries));
-  ASSERT_EQ(cell("ACTION", 6), "入金済");
+  ASSERT_EQ(cell("action", 6), "入金済");
 
   platform_.answers = {MsgAnswer::Cancel, MsgAnswer::No, MsgAnswer::Yes};
   clickTick(2);  // Cancel: stays unticked
-  EXPECT_EQ(cell("CHECK", 2), "0");
-  EXPECT_EQ(cell("ACTION", 2), "入金済");
+  EXPECT_EQ(cell("tick", 2), "0");
+  EXPECT_EQ(cell("action", 2), "入金済");
   clickTick(2);  // No: added
-  EXPECT_EQ(cell("ACTION", 2), "入金済（加算）");
+  EXPECT_EQ(cell("action", 2), "入金済（加算）");
   clickTick(6);  // Yes: replaced
-  EXPECT_EQ(cell("ACTION", 6), "入金済（置換）");
+  EXPECT_EQ(cell("action", 6), "入金済（置換）");
   EXPECT_TRUE(platform_.messages[1].text.startsWith(
       "この利用者には平成19年12月分の入金 3,000円 が登録されています。"));
   EXPECT_TRUE(platform_.messages[1].text.contains("加算する（入金額 6,000円）"));
@@ -257,10 +258,10 @@ TEST_F(DebitImportTest, APaymentAlreadyStoredIsReplacedOrAddedToAsTheUserAnswers
   // The same file again: the replaced payment is this debit; the one added
   // to is not the debit's amount, so it is shown with a warning.
   pickFile(screen, File(entries), "kekka-again.txt");
-  EXPECT_EQ(cell("ACTION", 6), "取込済");
-  EXPECT_EQ(cell("ACTION", 2), "入金済");
-  EXPECT_EQ(cell("CHECK", 2), "0");
-  EXPECT_EQ(cell("REMARKS", 2), "この引落日の口座振替が別の金額で登録済");
+  EXPECT_EQ(cell("action", 6), "取込済");
+  EXPECT_EQ(cell("action", 2), "入金済");
+  EXPECT_EQ(cell("tick", 2), "0");
+  EXPECT_EQ(cell("remarks", 2), "この引落日の口座振替が別の金額で登録済");
 }
 
 TEST_F(DebitImportTest, ARefusedFileNamesItsLineAndFieldAndLeavesNothingBehind) {
@@ -295,17 +296,17 @@ TEST_F(DebitImportTest, TwoPatientsForOneNumberNameNobodyUnlessTheIniSaysHowToTe
   const QList<Entry> entries = {{Customer("12"), 1500}};
   DebitImportWindow& screen = openScreen();
   pickFile(screen, File(entries));
-  EXPECT_EQ(column("ACTION"), QStringList({"該当なし"}));
-  EXPECT_EQ(column("REMARKS"), QStringList({"重複（2名）"}));
-  EXPECT_EQ(column("PAT_CD"), QStringList({""}));
+  EXPECT_EQ(column("action"), QStringList({"該当なし"}));
+  EXPECT_EQ(column("remarks"), QStringList({"重複（2名）"}));
+  EXPECT_EQ(column("patientCode"), QStringList({""}));
 
   QFile ini(files_.filePath("hoseikyu.ini"));
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
   ini.write("[debit]\nPatientCodeFromLastCharacters=4\n");
   ini.close();
   pickFile(screen, File(entries), "kekka-4.txt");
-  EXPECT_EQ(column("ACTION"), QStringList({"取込"}));
-  EXPECT_EQ(column("PAT_ID"), QStringList({"12"}));
+  EXPECT_EQ(column("action"), QStringList({"取込"}));
+  EXPECT_EQ(column("patientId"), QStringList({"12"}));
 }
 
 // Two debits for one patient in one file give no single amount to store.
@@ -313,8 +314,8 @@ TEST_F(DebitImportTest, APatientNamedByTwoDebitsIsNotImported) {
   const QList<Entry> entries = {{Customer("1"), 1500}, {Customer("0001"), 700}, {Customer("1"), 900, '1'}};
   openScreen();
   pickFile(*screen_, File(entries));
-  EXPECT_EQ(column("ACTION"), QStringList({"該当なし", "該当なし", "振替不能"}));
-  EXPECT_EQ(column("REMARKS").first(), "同じ利用者の振替が複数行");
+  EXPECT_EQ(column("action"), QStringList({"該当なし", "該当なし", "振替不能"}));
+  EXPECT_EQ(column("remarks").first(), "同じ利用者の振替が複数行");
 }
 
 // Another workstation keeps the month's balance row locked: the import
@@ -338,7 +339,7 @@ TEST_F(DebitImportTest, ImportGivesUpAfterTheLockWaitLimitAndStoresNothing) {
             "入金を取り込めませんでした。何も取り込んでいません。\r\n"
             "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。");
   EXPECT_EQ(nyukinRows(), nyukinBefore);
-  EXPECT_EQ(column("CHECK"), QStringList({"1", "0", "0", "0", "1"}));
+  EXPECT_EQ(column("tick"), QStringList({"1", "0", "0", "0", "1"}));
 }
 
 // A payment stored on another workstation after the preview was read: the
@@ -354,24 +355,48 @@ TEST_F(DebitImportTest, APaymentStoredElsewhereAfterThePreviewStopsTheImport) {
   EXPECT_TRUE(platform_.messages[1].text.startsWith(
       "一覧を表示した後に、他の端末で入金が変わった利用者があります。何も取り込んでいません。"));
   EXPECT_EQ(nyukinRows(), nyukinBefore);
-  EXPECT_EQ(cell("ACTION", 1), "入金済");
-  EXPECT_EQ(cell("NYUKIN", 1), "500");
+  EXPECT_EQ(cell("action", 1), "入金済");
+  EXPECT_EQ(cell("paid", 1), "500");
 }
 
 TEST_F(DebitImportTest, ChangingTheMonthReadsTheLedgerOfThatMonth) {
   DebitImportWindow& screen = openScreen();
   pickFile(screen, File(kMonth));
-  ASSERT_EQ(cell("ZANDAKA", 1), "8700");
+  ASSERT_EQ(cell("balance", 1), "8700");
   screen.monthField()->setText("平成20年1月");
   emit screen.monthField()->editingFinished();
-  EXPECT_EQ(cell("ZANDAKA", 1), "13700");
-  EXPECT_EQ(cell("ACTION", 2), "取込");  // patient 2 paid December, not January
+  EXPECT_EQ(cell("balance", 1), "13700");
+  EXPECT_EQ(cell("action", 2), "取込");  // patient 2 paid December, not January
 
   screen.importButton()->click();
   EXPECT_EQ(platform_.messageTexts().first(),
             "3件（合計 13,700円）を平成20年1月分の入金として取り込みますか？");
   EXPECT_EQ(rows("SELECT claim_date FROM nyukin WHERE patient_id = 1"),
             QList<QStringList>({{"2008/01/01"}}));
+}
+
+// 口座情報 opens the account of the selected row's patient; a row whose
+// number names nobody says so.
+TEST_F(DebitImportTest, AccountInfoOpensTheSelectedRowsPatient) {
+  addPatient({.id = 5, .familyName = "佐藤", .firstName = QString("次郎")});
+  DebitImportWindow& screen = openScreen();
+  pickFile(screen, File({{Customer("999"), 1200, '0', "ﾀﾅｶ ｲﾁﾛｳ"}, {Customer("5"), 3000, '0', "ｻﾄｳ ｼﾞﾛｳ"}}));
+  ASSERT_EQ(column("patientCode"), QStringList({"", "005"}));
+
+  QString title;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<AccountInfoDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    title = dialog->windowTitle();
+    dialog->cancelButton()->click();
+  });
+  grid().setActiveCell(1, 2);
+  screen.accountButton()->click();
+  EXPECT_EQ(title, "口座情報 - 005 佐藤　次郎");
+
+  grid().setActiveCell(1, 1);
+  screen.accountButton()->click();
+  EXPECT_EQ(platform_.messageTexts(), QStringList({"口座情報を開く利用者の行を一覧で選んでください。"}));
 }
 
 // The preview as the office keeps it to follow up the debits that failed:
@@ -396,11 +421,11 @@ TEST_F(DebitImportTest, ThePreviewIsSavedAsAnExcelFile) {
   const auto value = [&](int row, const QString& id) {
     return cells.at(row).toArray().at(grid().colFromId(id) - 1).toArray().at(1);
   };
-  EXPECT_EQ(value(0, "ACTION").toString(), "処理");
-  EXPECT_EQ(value(3, "ACTION").toString(), "振替不能");
-  EXPECT_EQ(value(3, "RESULT").toString(), "1 資金不足");
-  EXPECT_EQ(value(3, "KINGAKU").toDouble(), 5000);
-  EXPECT_EQ(value(3, "PAT_CD").toString(), "003");
+  EXPECT_EQ(value(0, "action").toString(), "処理");
+  EXPECT_EQ(value(3, "action").toString(), "振替不能");
+  EXPECT_EQ(value(3, "result").toString(), "1 資金不足");
+  EXPECT_EQ(value(3, "debitAmount").toDouble(), 5000);
+  EXPECT_EQ(value(3, "patientCode").toString(), "003");
 }
 
 // The file dialog starts where the last file came from, in the next

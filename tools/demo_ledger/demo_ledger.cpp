@@ -37,11 +37,7 @@ int importMonth(const QDate& month) {
   for (const BilledAmountRow& row : *found) {
     if (!row.serviceMonth.isValid())
       throw DemoLedgerError("a claim of " + eraMonth(month).toStdString() + " names no service month");
-    rows.append({.patientId = row.patientId,
-                 .providerId = row.providerId.isNull() ? QString("") : row.providerId,
-                 .serviceMonth = MonthStart(row.serviceMonth),
-                 .careAmount = row.careAmount,
-                 .selfPay = row.selfPay});
+    rows.append(ImportValuesOf(row));
   }
   if (rows.isEmpty()) return 0;
   Progress progress;

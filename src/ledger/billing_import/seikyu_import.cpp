@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "ledger/balances/balance.h"
 #include "ledger/balances/month_balance_sql.h"
+#include "ledger/billing_import/seikyu_query.h"
 #include "core/billing_month.h"
 
 namespace {
@@ -136,6 +137,14 @@ void prepare(QSqlQuery& query, const QString& sql) {
 }
 
 }  // namespace
+
+ImportRowValues ImportValuesOf(const BilledAmountRow& row) {
+  return {.patientId = row.patient.id,
+          .providerId = row.providerId.isNull() ? QString("") : row.providerId,
+          .serviceMonth = MonthStart(row.serviceMonth),
+          .careAmount = row.careAmount,
+          .selfPay = row.selfPay};
+}
 
 QString ImportRemarks(const QDate& serviceMonth, int claimType, bool isOffset) {
   QString remarks = EraMonthText(serviceMonth);

@@ -21,6 +21,7 @@
 
 class Db;
 class Progress;
+struct BilledAmountRow;
 
 // The values of one list row that the import stores.
 struct ImportRowValues {
@@ -30,6 +31,11 @@ struct ImportRowValues {
   Money careAmount;  // stored as kClaimTypeCare
   Money selfPay;     // stored as kClaimTypeSelfPay
 };
+
+// What a row of the billing month's list stores: its service month as the
+// month's first day, and a provider the claims do not name as the empty
+// text, as the ledger holds no NULLs.  The row must name a service month.
+ImportRowValues ImportValuesOf(const BilledAmountRow& row);
 
 // "平成19年10月提供分", "平成19年10月自費分", with "(過去請求分取消)" after it
 // for a row that cancels what earlier billing months stored.

@@ -50,53 +50,48 @@ QString NoDetailsMessage(const QDate& billingMonth) {
 // detail rows change what it adds: joining the detail rows and the self-pay
 // row side by side would count the self-pay once per detail row.  A claim is
 // listed when it has a care amount item or a self-pay row.
-QString BilledAmountQuery(const QDate& billingMonth) {
-  return QString("SELECT P.PATIENT_ID AS PAT_ID") +
-         ",P.PATIENT_FAMILY_NAME AS PAT_FAMILY_NAME, P.PATIENT_FIRST_NAME AS PAT_FIRST_NAME" +
-         ",P.PATIENT_BIRTHDAY AS PAT_BIRTHDAY" +
-         ",P.PATIENT_SEX AS PAT_SEX" +
-         ",P.PATIENT_CODE AS PAT_CD" +
-         ",P.PATIENT_FAMILY_KANA AS PAT_FAMILY_KANA, P.PATIENT_FIRST_KANA AS PAT_FIRST_KANA" +
-         ",CL.TARGET_DATE AS TARGETDATE" +
-         ",CL.PROVIDER_ID AS PVD_ID" +
-         ",PV.PROVIDER_NAME AS PVD_NM" +
-         "," + ExactMoneySql("SUM(COALESCE(CL.CARE_AMOUNT, 0))") + " AS SEIKYU" +
-         "," + ExactMoneySql("SUM(COALESCE(CL.SELF_PAY, 0))") + " AS JIHI" +
-         " FROM (SELECT C.PATIENT_ID, C.PROVIDER_ID, C.TARGET_DATE" +
-         ",(SELECT SUM(CAST(COALESCE(S.DETAIL_VALUE, 0) AS NUMERIC(12,0)))" +
-         " FROM " + DetailTableName(billingMonth) + " S" +
-         " WHERE S.CLAIM_ID=C.CLAIM_ID AND S.SYSTEM_BIND_PATH IN (" + kCareAmountItems + ")" +
-         ") AS CARE_AMOUNT" +
-         ",(SELECT SUM(COALESCE(CP.SELF_PAY_NO1, 0)+COALESCE(CP.SELF_PAY_NO2, 0)" +
-         "+COALESCE(CP.SELF_PAY_NO3, 0)+COALESCE(CP.OTHER_PAY_NO1, 0)" +
-         "+COALESCE(CP.OTHER_PAY_NO2, 0)+COALESCE(CP.OTHER_PAY_NO3, 0)" +
-         "+COALESCE(CP.OTHER_PAY_NO4, 0)+COALESCE(CP.OTHER_PAY_NO5, 0))" +
-         " FROM CLAIM_PATIENT_DETAIL CP WHERE CP.CLAIM_ID=C.CLAIM_ID) AS SELF_PAY" +
-         " FROM CLAIM C WHERE C.CLAIM_DATE=" + SqlDate(billingMonth) + ") CL" +
-         " INNER JOIN PATIENT P ON CL.PATIENT_ID=P.PATIENT_ID" +
-         " LEFT JOIN PROVIDER PV ON PV.PROVIDER_ID=CL.PROVIDER_ID" +
-         " WHERE CL.CARE_AMOUNT IS NOT NULL OR CL.SELF_PAY IS NOT NULL" +
-         " GROUP BY P.PATIENT_ID, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME, P.PATIENT_BIRTHDAY," +
-         " P.PATIENT_SEX, P.PATIENT_CODE" +
-         ",P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA, CL.TARGET_DATE, CL.PROVIDER_ID," +
-         " PV.PROVIDER_NAME" +
-         " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA ";
+QSqlQuery BilledAmountQuery(Db& db, const QDate& billingMonth) {
+  const QString sql =
+      QString("SELECT P.PATIENT_ID") +
+      ",P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME" +
+      ",P.PATIENT_BIRTHDAY" +
+      ",P.PATIENT_SEX" +
+      ",P.PATIENT_CODE" +
+      ",P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA" +
+      ",CL.TARGET_DATE" +
+      ",CL.PROVIDER_ID" +
+      ",PV.PROVIDER_NAME" +
+      "," + ExactMoneySql("SUM(COALESCE(CL.CARE_AMOUNT, 0))") +
+      "," + ExactMoneySql("SUM(COALESCE(CL.SELF_PAY, 0))") +
+      " FROM (SELECT C.PATIENT_ID, C.PROVIDER_ID, C.TARGET_DATE" +
+      ",(SELECT SUM(CAST(COALESCE(S.DETAIL_VALUE, 0) AS NUMERIC(12,0)))" +
+      " FROM " + DetailTableName(billingMonth) + " S" +
+      " WHERE S.CLAIM_ID=C.CLAIM_ID AND S.SYSTEM_BIND_PATH IN (" + kCareAmountItems + ")" +
+      ") AS CARE_AMOUNT" +
+      ",(SELECT SUM(COALESCE(CP.SELF_PAY_NO1, 0)+COALESCE(CP.SELF_PAY_NO2, 0)" +
+      "+COALESCE(CP.SELF_PAY_NO3, 0)+COALESCE(CP.OTHER_PAY_NO1, 0)" +
+      "+COALESCE(CP.OTHER_PAY_NO2, 0)+COALESCE(CP.OTHER_PAY_NO3, 0)" +
+      "+COALESCE(CP.OTHER_PAY_NO4, 0)+COALESCE(CP.OTHER_PAY_NO5, 0))" +
+      " FROM CLAIM_PATIENT_DETAIL CP WHERE CP.CLAIM_ID=C.CLAIM_ID) AS SELF_PAY" +
+      " FROM CLAIM C WHERE C.CLAIM_DATE=?) CL" +
+      " INNER JOIN PATIENT P ON CL.PATIENT_ID=P.PATIENT_ID" +
+      " LEFT JOIN PROVIDER PV ON PV.PROVIDER_ID=CL.PROVIDER_ID" +
+      " WHERE CL.CARE_AMOUNT IS NOT NULL OR CL.SELF_PAY IS NOT NULL" +
+      " GROUP BY P.PATIENT_ID, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME, P.PATIENT_BIRTHDAY," +
+      " P.PATIENT_SEX, P.PATIENT_CODE" +
+      ",P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA, CL.TARGET_DATE, CL.PROVIDER_ID," +
+      " PV.PROVIDER_NAME" +
+      " ORDER BY P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA ";
+  return db.query(sql, {billingMonth});
 }
 
 std::optional<QList<BilledAmountRow>> ReadBilledAmounts(Db& db, const QDate& billingMonth) {
   if (!DetailTableExists(db, billingMonth)) return std::nullopt;
   QList<BilledAmountRow> rows;
-  QSqlQuery query = db.query(BilledAmountQuery(billingMonth));
+  QSqlQuery query = BilledAmountQuery(db, billingMonth);
   while (query.next()) {
     BilledAmountRow row;
-    row.patientId = query.value(0).toInt();
-    row.familyName = query.value(1).toString();
-    row.firstName = query.value(2).toString();
-    row.birthday = query.value(3).toDate();
-    if (!query.value(4).isNull()) row.sex = query.value(4).toInt();
-    row.patientCode = query.value(5).toString();
-    row.familyKana = query.value(6).toString();
-    row.firstKana = query.value(7).toString();
+    row.patient = PatientFromQuery(query);
     row.serviceMonth = query.value(8).toDate();
     row.providerId = query.value(9).toString();
     row.providerName = query.value(10).toString();

@@ -1,34 +1,28 @@
 #pragma once
 // The statement that lists a billing month's claims from the billing
 // product: one row per patient, service month and provider, with the amount
-// billed for care provided (SEIKYU) and the self-paid amount (JIHI).
+// billed for care provided and the self-paid amount.
 
 #include <QDate>
 #include <QList>
 #include <QString>
-#include <cstdint>
 #include <optional>
 
 #include "core/money.h"
+#include "ledger/patients/patients.h"
 
 class Db;
+class QSqlQuery;
 
 // One row of the list as the billing product holds it: a patient, a service
 // month and a provider, with the amounts of the billing month's claims.
 struct BilledAmountRow {
-  std::int32_t patientId = 0;
-  QString patientCode;
-  QString familyName;
-  QString firstName;
-  QString familyKana;
-  QString firstKana;
-  QDate birthday;                   // invalid when the product holds none
-  std::optional<std::int32_t> sex;  // the product's code: 1 male, 2 female
-  QDate serviceMonth;               // invalid when the claims name none
+  PatientRecord patient;
+  QDate serviceMonth;    // invalid when the claims name none
   QString providerId;
   QString providerName;  // empty for a provider the product does not know
-  Money careAmount;      // the list's SEIKYU: billed for care provided
-  Money selfPay;         // the list's JIHI: the self-paid amount
+  Money careAmount;      // billed for care provided
+  Money selfPay;         // the self-paid amount
 };
 
 // The claim detail texts live in one table per fiscal year (April to March),
@@ -46,8 +40,10 @@ bool DetailTableExists(Db& db, const QDate& billingMonth);
 QString NoDetailsMessage(const QDate& billingMonth);
 
 // The statement of the list of the billing month (the first day of a
-// month), in the order the list shows: by the patients' kana.
-QString BilledAmountQuery(const QDate& billingMonth);
+// month), in the order the list shows: by the patients' kana; executed on
+// `db` with its values bound.  The patient's columns come first, as
+// PatientFromQuery reads them.  Throws DbError.
+QSqlQuery BilledAmountQuery(Db& db, const QDate& billingMonth);
 
 // The list of the billing month, read on `db`; nothing when the billing
 // product has no detail table for the month's fiscal year.  Throws DbError.

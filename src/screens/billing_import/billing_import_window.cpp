@@ -13,6 +13,7 @@
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "platform/platform.h"
+#include "screens/billing_import/billed_amount_list.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
@@ -129,12 +130,11 @@ void BillingImportWindow::importTickedRows() {
 
 void BillingImportWindow::onCellPicked(int col, int row) {
   list_->setCol(col);
-  const QString columnId = list_->colId().toUpper();
-  if (row <= 0) return;
-  if (columnId != "SEIKYU") return;
-  const double amount = list_->cellFloat(list_->colFromId("SEIKYU"), row);
+  if (row <= 0 || row > model_->recordCount()) return;
+  if (col != BilledAmountListModel::gridColumn(BilledAmountColumn::CareAmount)) return;
+  const Money amount = model_->record(row).careAmount;
   ShowMessage(MsgIcon::None, MsgButtons::Ok,
-              QString::number(row) + "行目の請求額" + QString::number(std::llround(amount)) +
+              QString::number(row) + "行目の請求額" + QString::number(std::llround(amount.toDouble())) +
                   "の明細を編集します",
               this);
 }

@@ -5,28 +5,28 @@
 // balance list through ImportMonth.
 //
 // The window, its layout and its commands live in billing_import_window.cpp, the
-// list in billing_import_window_search.cpp, the import command in
+// search in billing_import_window_search.cpp, the list's model and columns in
+// billed_amount_list.cpp, the import command in
 // billing_import_window_import.cpp.  What the search reads and what the import
 // stores are the books' (src/ledger/billing_import: seikyu_query for the
 // search, seikyu_import for the import).
 
 #include <QDate>
 #include <QDialog>
-#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "platform/save_file_dialog.h"
 
+class BilledAmountListModel;
 class ListGrid;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class UpDownArrows;
 struct BilledAmountRow;
-struct ImportRowValues;
 
 class BillingImportWindow : public QDialog {
   Q_OBJECT
@@ -86,14 +86,11 @@ class BillingImportWindow : public QDialog {
 
   // billing_import_window_search.cpp
   void setupListColumns();
-  void showRows(const QList<BilledAmountRow>& rows);
-  void completeRows();
+  std::vector<BilledAmountRow> rowsPassingFilters(const QList<BilledAmountRow>& rows) const;
 
   // billing_import_window_import.cpp
   bool listShowsFieldMonth();
   int ImportSelectedRows();
-  ImportRowValues readImportRow(int row, QHash<QString, QDate>& serviceMonths) const;
-  bool isTicked(int row) const;
 
   QPushButton* closeButton_ = nullptr;
   QPushButton* exportButton_ = nullptr;
@@ -110,6 +107,7 @@ class BillingImportWindow : public QDialog {
   QLineEdit* birthDateField_ = nullptr;
   UpDownArrows* monthArrows_ = nullptr;
   ListGrid* list_ = nullptr;
+  BilledAmountListModel* model_ = nullptr;  // owned by list_
   SaveFileDialog saveDialog_;
 
   // An import during the current showing stored rows.

@@ -2,16 +2,13 @@
 // searched month's, and the import of the ticked rows run off the window's
 // thread with its progress and Cancel.
 
-#include <QHash>
 #include <QLineEdit>
 #include <memory>
-#include <stdexcept>
 
 #include "db/database.h"
-#include "grid/grid_access.h"
-#include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "platform/platform.h"
+#include "screens/billing_import/billed_amount_list.h"
 #include "screens/billing_import/billing_import_window.h"
 #include "ledger/billing_import/seikyu_import.h"
 #include "screens/common/background_work.h"
@@ -23,23 +20,17 @@ const QString kProgressLabel = "請求情報を取り込んでいます。";
 
 }  // namespace
 
-bool BillingImportWindow::isTicked(int row) const {
-  return list_->cellText(list_->colFromId("CHECK"), row) == "1";
-}
-
 int BillingImportWindow::ImportRows() {
   if (!listShowsFieldMonth()) return 0;
-  const int checkCol = list_->colFromId("CHECK");
   bool anyTicked = false;
-  for (int row = 1; row <= list_->maxRows() && !anyTicked; ++row)
-    anyTicked = list_->cellText(checkCol, row) == "1";
+  for (int row = 1; row <= model_->recordCount() && !anyTicked; ++row)
+    anyTicked = model_->isTicked(row);
   const QString question = anyTicked ? "選択中の行を取り込みますか？"
                                      : "行が選択されていません。すべての行を取り込みますか？";
   if (ShowMessage(MsgIcon::Question, MsgButtons::YesNo, question, this) != MsgAnswer::Yes)
     return 0;
   if (!anyTicked) {
-    for (int row = 1; row <= list_->maxRows(); ++row)
-      list_->setCellValue(checkCol, row, "1");
+    for (int row = 1; row <= model_->recordCount(); ++row) model_->setTicked(row, true);
   }
   const int result = ImportSelectedRows();
   if (result > 0) imported_ = true;
@@ -65,23 +56,23 @@ bool BillingImportWindow::listShowsFieldMonth() {
   return false;
 }
 
-// The rows are read from the list first; the import runs on the work's own
+// The ticked rows' claims are taken first; the import runs on the work's own
 // connection.  The bar counts the rows imported; the first pass deletes a
 // hundred rows per statement and is short beside the second.  A Cancel is
 // taken after every row and once more before the commit, so a cancelled
 // import leaves nothing behind.  The ticks change only after the import has
 // committed.
 int BillingImportWindow::ImportSelectedRows() {
-  const int checkCol = list_->colFromId("CHECK");
   QList<int> tickedRows;
-  for (int row = 1; row <= list_->maxRows(); ++row)
-    if (isTicked(row)) tickedRows << row;
+  QList<ImportRowValues> rows;
+  for (int row = 1; row <= model_->recordCount(); ++row) {
+    if (!model_->isTicked(row)) continue;
+    tickedRows << row;
+    rows << ImportValuesOf(model_->record(row));
+  }
 
   QString reason;
   try {
-    QList<ImportRowValues> rows;
-    QHash<QString, QDate> serviceMonths;
-    for (int row : std::as_const(tickedRows)) rows << readImportRow(row, serviceMonths);
     const QDate billingMonth = *searchedMonth_;
     int imported = 0;
     RunInBackground(
@@ -93,7 +84,7 @@ int BillingImportWindow::ImportSelectedRows() {
           imported = ImportBilledAmounts(*db, billingMonth, rows, progress);
         },
         progressDelayMs_);
-    for (int row : std::as_const(tickedRows)) list_->setCellValue(checkCol, row, "0");
+    for (int row : std::as_const(tickedRows)) model_->setTicked(row, false);
     return imported;
   } catch (const WorkCancelled&) {
     return 0;
@@ -103,29 +94,4 @@ int BillingImportWindow::ImportSelectedRows() {
   }
   ShowMessage(MsgIcon::Error, MsgButtons::Ok, "更新中にエラーが発生しました。" + reason, this);
   return -1;
-}
-
-ImportRowValues BillingImportWindow::readImportRow(int row,
-                                             QHash<QString, QDate>& serviceMonths) const {
-  const ListGrid& grid = *list_;
-  ImportRowValues values;
-  bool isNumber = false;
-  values.patientId = GetCellTextByID(grid, "patientId", row).toInt(&isNumber);
-  if (!isNumber) throw std::runtime_error("PAT_ID is not a number");
-  // The list holds few distinct service months; each is read once.
-  const QString serviceText = GetCellTextByID(grid, "TARGETDATE", row);
-  QDate& serviceMonth = serviceMonths[serviceText];
-  if (!serviceMonth.isValid()) {
-    const std::optional<QDate> serviceDate = ParseDateText(serviceText);
-    if (!serviceDate) throw std::runtime_error("TARGETDATE names no month");
-    serviceMonth = MonthStart(*serviceDate);
-  }
-  values.serviceMonth = serviceMonth;
-  // An empty cell is stored as the empty text, as the ledger holds no NULLs.
-  values.providerId = GetCellTextByID(grid, "PVD_ID", row);
-  if (values.providerId.isNull()) values.providerId = QString("");
-  // An amount cell whose text is not a number counts as 0.
-  values.careAmount = CellMoney(grid, "SEIKYU", row).value_or(Money());
-  values.selfPay = CellMoney(grid, "JIHI", row).value_or(Money());
-  return values;
 }

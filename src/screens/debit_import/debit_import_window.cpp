@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "grid/excel_export.h"
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "platform/platform.h"
@@ -20,6 +19,7 @@
 #include "screens/accounts/account_info_dialog.h"
 #include "screens/common/layout_units.h"
 #include "screens/common/list_screen.h"
+#include "screens/debit_import/debit_preview_list.h"
 #include "screens/debit_request/debit_request_tab.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
@@ -153,14 +153,13 @@ bool DebitImportWindow::ImportDebitResults(const QDate& billingMonth) {
 // 口座情報 of the selected row's patient.
 void DebitImportWindow::openAccountInfo() {
   const int row = list_->activeRow();
-  bool isId = false;
-  const std::int32_t patientId = GetCellTextByID(*list_, "PAT_ID", row).toInt(&isId);
-  if (row < 1 || !isId) {
+  const bool named = row >= 1 && row <= model_->recordCount() && model_->record(row).preview.patient;
+  if (!named) {
     ShowMessage(MsgIcon::Information, MsgButtons::Ok,
                 "口座情報を開く利用者の行を一覧で選んでください。", this);
     return;
   }
-  ShowAccountInfo(this, patientId);
+  ShowAccountInfo(this, model_->record(row).preview.patient->patientId);
 }
 
 // The dialog starts at the file shown, else where the last file came from.

@@ -9,13 +9,13 @@
 //
 // The window, its layout and its commands live in debit_import_window.cpp,
 // the file, the preview and its ticks in debit_import_window_preview.cpp, the
-// import of the ticked rows in debit_import_window_import.cpp; the preview's
-// statement is in debit_preview.cpp, the writes in debit_store.cpp.
+// list's model and columns in debit_preview_list.cpp, the import of the
+// ticked rows in debit_import_window_import.cpp; the preview's statement is
+// in debit_preview.cpp, the writes in debit_store.cpp.
 
 #include <QDate>
 #include <QDialog>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <optional>
 
@@ -24,6 +24,7 @@
 #include "ledger/debit_import/debit_preview.h"
 
 class Db;
+class DebitPreviewListModel;
 class DebitRequestTab;
 class ListGrid;
 class QLabel;
@@ -95,18 +96,11 @@ class DebitImportWindow : public QDialog {
   // RefreshPreview on a connection already open (nullptr: a new one).
   void refreshPreviewOn(Db* open);
   void showPreview(const QList<DebitPreviewRow>& rows);
-  void fillRow(int gridRow, const DebitPreviewRow& row);
   void onTickChanged(int col, int row, int mode, bool changed);
-  void showActionOf(int gridRow);
   void updateTotals();
 
   // debit_import_window_import.cpp
-  struct TickedRow {
-    int previewIndex;
-    DebitAction shownAction;
-    bool adding;
-  };
-  QList<TickedRow> tickedRows() const;
+  QList<int> tickedRows() const;
 
   QTabWidget* tabs_ = nullptr;
   QWidget* resultPage_ = nullptr;
@@ -127,15 +121,12 @@ class DebitImportWindow : public QDialog {
   UpDownArrows* monthArrows_ = nullptr;
   QLabel* totalsLabel_ = nullptr;
   ListGrid* list_ = nullptr;
+  DebitPreviewListModel* model_ = nullptr;  // owned by list_
   SaveFileDialog saveDialog_;
 
   // The file read, and what the preview was read for.
   std::optional<DebitResultFile> file_;
-  QList<DebitPreviewRow> preview_;
   QDate previewMonth_;
   QDate previewDebitDate_;
-  // Per preview row, for a 入金済 row the user ticked: add to the payment
-  // (true) or replace it (false).
-  QMap<int, bool> addingChoice_;
   bool imported_ = false;
 };

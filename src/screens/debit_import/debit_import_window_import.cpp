@@ -6,25 +6,22 @@
 #include <memory>
 
 #include "db/database.h"
-#include "grid/grid_access.h"
-#include "grid/list_grid.h"
 #include "core/billing_month.h"
 #include "platform/platform.h"
 #include "screens/common/background_work.h"
 #include "ledger/debit_import/debit_store.h"
 #include "screens/debit_import/debit_import_window.h"
+#include "screens/debit_import/debit_preview_list.h"
 
-QList<DebitImportWindow::TickedRow> DebitImportWindow::tickedRows() const {
-  QList<TickedRow> rows;
-  for (int i = 0; i < preview_.size(); ++i) {
-    if (GetCellTextByID(*list_, "CHECK", i + 1) != "1") continue;
-    rows << TickedRow{i, preview_[i].action, addingChoice_.value(i, false)};
-  }
+QList<int> DebitImportWindow::tickedRows() const {
+  QList<int> rows;
+  for (int row = 1; row <= model_->recordCount(); ++row)
+    if (model_->isTicked(row)) rows << row;
   return rows;
 }
 
 int DebitImportWindow::ImportTickedRows() {
-  const QList<TickedRow> ticked = tickedRows();
+  const QList<int> ticked = tickedRows();
   if (ticked.isEmpty()) {
     ShowMessage(MsgIcon::Information, MsgButtons::Ok, "取り込む行がありません。", this);
     return 0;
@@ -51,10 +48,11 @@ int DebitImportWindow::ImportTickedRows() {
   plan.rule = DebitCustomerNumberRule();
   plan.records = file_->records;
   Money total;
-  for (const TickedRow& row : ticked) {
-    const DebitPreviewRow& shown = preview_[row.previewIndex];
-    plan.ticked << DebitImportPlan::Row{row.previewIndex, row.shownAction,
-                                        shown.patient->patientId, row.adding};
+  for (int row : ticked) {
+    const DebitPreviewLine& line = model_->record(row);
+    const DebitPreviewRow& shown = line.preview;
+    plan.ticked << DebitImportPlan::Row{line.recordIndex, shown.action, shown.patient->patientId,
+                                        line.adding.value_or(false)};
     total += shown.record.amount;
   }
   const QString question = QString("%1件（合計 %2）を%3分の入金として取り込みますか？")

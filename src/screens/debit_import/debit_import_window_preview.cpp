@@ -5,57 +5,28 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
 #include <QStringList>
 #include <memory>
 
 #include "db/database.h"
-#include "grid/grid_access.h"
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
 #include "core/bank_holidays.h"
 #include "core/billing_month.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
-#include "screens/common/patient_text.h"
 #include "screens/debit_import/debit_import_window.h"
-
-namespace {
-
-// The file's amounts take ten digits.
-constexpr Money kLargestDebit = Money::fromYen(9'999'999'999LL);
-
-QString textOf(const std::optional<Money>& amount) {
-  return amount ? amount->toPlainText() : QString();
-}
-
-}  // namespace
+#include "screens/debit_import/debit_preview_list.h"
 
 void DebitImportWindow::setupListColumns() {
-  ColumnSpec tick = TextColumn("CHECK", "取込", 4, false, false);
-  tick.kind = CellKind::Check;
-  ColumnSpec amount = MoneyColumn("KINGAKU", "引落金額");
-  amount.limit = kLargestDebit;
-  list_->setColumns({
-      tick,
-      TextColumn("ACTION", "処理", 14),
-      TextColumn("RECORD_NO", "行", 4),
-      TextColumn("CUSTOMER_NO", "顧客番号", 21),
-      TextColumn("PAT_ID", "PAT_ID", 0, true),
-      TextColumn("PAT_CD", "利用者コード", 8),
-      TextColumn("PAT_NAME", "利用者氏名", 12.58),
-      TextColumn("HOLDER", "預金者名", 15),
-      amount,
-      TextColumn("RESULT", "結果", 16),
-      MoneyColumn("ZANDAKA", "当月残高"),
-      MoneyColumn("NYUKIN", "入金済額"),
-      TextColumn("REMARKS", "備考", 16),
-  });
+  model_ = new DebitPreviewListModel;
+  list_->setListModel(model_);
+  list_->setColumns(DebitPreviewListModel::columns());
 }
 
 void DebitImportWindow::clearFile() {
   file_.reset();
-  preview_.clear();
-  addingChoice_.clear();
   resultFileField()->clear();
   consignorField()->clear();
   debitDateField()->clear();
@@ -142,7 +113,6 @@ void DebitImportWindow::refreshPreviewOn(Db* open) {
   if (!month || !debitDate) {
     // Without both, neither the payments nor the debits already stored can
     // be looked up.
-    preview_.clear();
     list_->setMaxRows(0);
     updateTotals();
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok,
@@ -150,6 +120,7 @@ void DebitImportWindow::refreshPreviewOn(Db* open) {
     return;
   }
   std::optional<QString> failure;
+  QList<DebitPreviewRow> preview;
   {
     BusyCursor busy;
     try {
@@ -158,16 +129,14 @@ void DebitImportWindow::refreshPreviewOn(Db* open) {
       Db& db = open ? *open : *opened;
       const DebitLedgerSnapshot snapshot =
           DebitLedgerSnapshot::Read(db, *month, *debitDate, DebitCustomerNumberRule());
-      preview_ = BuildDebitPreview(file_->records, snapshot);
+      preview = BuildDebitPreview(file_->records, snapshot);
       previewMonth_ = *month;
       previewDebitDate_ = *debitDate;
     } catch (const DbError& error) {
       failure = error.description();
-      preview_.clear();
     }
   }
-  addingChoice_.clear();
-  showPreview(preview_);
+  showPreview(preview);
   if (failure)
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "利用者と入金の情報を読み込めませんでした。\r\n" + *failure, this);
@@ -176,54 +145,20 @@ void DebitImportWindow::refreshPreviewOn(Db* open) {
 void DebitImportWindow::showPreview(const QList<DebitPreviewRow>& rows) {
   {
     RedrawOff redrawOff(*list_);
-    list_->setMaxRows(0);
-    list_->setMaxRows(static_cast<int>(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) fillRow(i + 1, rows[i]);
+    model_->setRecords(DebitPreviewListModel::linesOf(rows));
   }
   updateTotals();
 }
 
-void DebitImportWindow::fillRow(int gridRow, const DebitPreviewRow& row) {
-  ListGrid& grid = *list_;
-  const auto set = [&](const char* columnId, const QString& text) {
-    SetCellTextByID(grid, columnId, gridRow, text);
-  };
-  const DebitRecord& record = row.record;
-  set("CHECK", row.action == DebitAction::Import ? "1" : "0");
-  set("RECORD_NO", QString::number(record.recordNumber));
-  set("CUSTOMER_NO", record.customerNumber);
-  set("HOLDER", record.holderName);
-  set("KINGAKU", record.amount.toPlainText());
-  set("RESULT", QString(record.resultCode) + " " + DebitResultText(record.resultCode));
-  set("REMARKS", row.reason);
-  if (row.patient) {
-    set("PAT_ID", QString::number(row.patient->patientId));
-    set("PAT_CD", row.patient->code);
-    set("PAT_NAME", PatientFullName(row.patient->familyName, row.patient->firstName));
-    set("ZANDAKA", textOf(row.patient->balance));
-    set("NYUKIN", textOf(row.patient->paid));
-  }
-  showActionOf(gridRow);
-}
-
-// A ticked 入金済 row says what its import will do with the payment.
-void DebitImportWindow::showActionOf(int gridRow) {
-  const int index = gridRow - 1;
-  QString text = DebitActionText(preview_[index].action);
-  const auto choice = addingChoice_.constFind(index);
-  if (choice != addingChoice_.cend()) text += choice.value() ? "（加算）" : "（置換）";
-  SetCellTextByID(*list_, "ACTION", gridRow, text);
-}
-
 void DebitImportWindow::onTickChanged(int col, int row, int mode, bool changed) {
-  if (mode != 0 || !changed || col != list_->colFromId("CHECK")) return;
-  const int index = row - 1;
-  if (index < 0 || index >= preview_.size()) return;
-  const DebitPreviewRow& previewRow = preview_[index];
-  const auto untick = [&] { SetCellTextByID(*list_, "CHECK", row, "0"); };
+  if (mode != 0 || !changed || col != DebitPreviewListModel::gridColumn(DebitPreviewColumn::Tick)) return;
+  if (row < 1 || row > model_->recordCount()) return;
+  DebitPreviewLine& line = model_->record(row);
+  const DebitPreviewRow& previewRow = line.preview;
+  const auto untick = [&] { model_->setTicked(row, false); };
 
-  if (GetCellTextByID(*list_, "CHECK", row) != "1") {
-    addingChoice_.remove(index);
+  if (!model_->isTicked(row)) {
+    line.adding.reset();
   } else if (previewRow.action == DebitAction::AlreadyPaid) {
     const Money paid = previewRow.patient->paid.value_or(Money());
     const Money debited = previewRow.record.amount;
@@ -235,15 +170,15 @@ void DebitImportWindow::onTickChanged(int col, int row, int mode, bool changed) 
             "いいえ: 引落金額を加算する（入金額 " + YenText(paid + debited) + "）\r\n"
             "キャンセル: 取り込まない",
         this);
-    if (answer == MsgAnswer::Yes) addingChoice_[index] = false;
-    else if (answer == MsgAnswer::No) addingChoice_[index] = true;
+    if (answer == MsgAnswer::Yes) line.adding = false;
+    else if (answer == MsgAnswer::No) line.adding = true;
     else untick();
   } else if (previewRow.action != DebitAction::Import) {
     untick();
     ShowMessage(MsgIcon::Information, MsgButtons::Ok,
                 DebitActionText(previewRow.action) + "の行は取り込めません。", this);
   }
-  showActionOf(row);
+  model_->showAction(row);
   updateTotals();
 }
 
@@ -254,13 +189,14 @@ void DebitImportWindow::updateTotals() {
   };
   QMap<DebitAction, Sum> byAction;
   Sum ticked;
-  for (int i = 0; i < preview_.size(); ++i) {
-    Sum& sum = byAction[preview_[i].action];
+  for (int row = 1; row <= model_->recordCount(); ++row) {
+    const DebitPreviewRow& preview = model_->record(row).preview;
+    Sum& sum = byAction[preview.action];
     ++sum.count;
-    sum.amount += preview_[i].record.amount;
-    if (GetCellTextByID(*list_, "CHECK", i + 1) == "1") {
+    sum.amount += preview.record.amount;
+    if (model_->isTicked(row)) {
       ++ticked.count;
-      ticked.amount += preview_[i].record.amount;
+      ticked.amount += preview.record.amount;
     }
   }
   QStringList parts;
