@@ -1,7 +1,5 @@
 #include "grid/grid_access.h"
 
-#include <optional>
-
 #include "grid/list_grid.h"
 
 QString GetCellTextByID(const ListGrid& grid, const QString& columnId, std::int32_t row) {
@@ -12,17 +10,6 @@ QString GetCellTextByID(const ListGrid& grid, const QString& columnId, std::int3
 
 QString GetCellText(const ListGrid& grid, std::int32_t col, std::int32_t row) {
   return grid.cellText(col, row);
-}
-
-void RemoveGridRow(ListGrid& grid, std::int32_t row) {
-  grid.deleteRows(row, 1);
-  grid.setMaxRows(grid.maxRows() - 1);
-}
-
-std::optional<Money> CellMoney(const ListGrid& grid, const QString& columnId, std::int32_t row) {
-  const TypedMoney typed = ParseTypedMoney(GetCellTextByID(grid, columnId, row), kCellMoneyLimit);
-  if (!typed.isNumber) return std::nullopt;
-  return typed.value;
 }
 
 bool SetCellTextByID(ListGrid& grid, const QString& columnId, std::int32_t row,

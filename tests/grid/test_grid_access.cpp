@@ -100,20 +100,4 @@ TEST(GridAccessTest, CellsByIdOutsideTheGridReadEmptyAndAreNotWritten) {
   EXPECT_EQ(GetCellTextByID(grid, "NYUKIN", 1), "");
 }
 
-TEST(CellMoneyTest, ReadsTheAmountOfACellByIdOrNothing) {
-  ListGrid grid;
-  grid.setColumns(grid_test::BalanceColumns());
-  grid.setMaxRows(2);
-  ASSERT_TRUE(SetCellTextByID(grid, "NYUKIN", 1, "-1500"));
-  ASSERT_TRUE(SetCellTextByID(grid, "PAT_CD", 1, "1,234円"));
-  ASSERT_TRUE(SetCellTextByID(grid, "PAT_NAME", 1, "山田"));
-
-  EXPECT_EQ(CellMoney(grid, "nyukin", 1), Money::fromYen(-1500));
-  EXPECT_EQ(CellMoney(grid, "PAT_CD", 1), Money::fromYen(1234)) << "read as a typed amount";
-  EXPECT_EQ(CellMoney(grid, "PAT_NAME", 1), std::nullopt);
-  EXPECT_EQ(CellMoney(grid, "ZENZAN", 1), std::nullopt) << "an empty cell";
-  EXPECT_EQ(CellMoney(grid, "NYUKIN", 3), std::nullopt);
-  EXPECT_EQ(CellMoney(grid, "PVD_ID", 1), std::nullopt);
-}
-
 }  // namespace

@@ -46,30 +46,3 @@ PatientListFilter::PatientListFilter(const QString& codeFilter, const QString& k
 bool PatientListFilter::passes(const PatientRecord& patient) const {
   return PassesPatientFilters(patient.code, patient.kana(), codeFilter_, kanaFilter_);
 }
-PatientRowCompleter::PatientRowCompleter(ListGrid& grid, const QString& codeFilter,
-                                         const QString& kanaFilter)
-    : grid_(grid),
-      familyKanaCol_(grid.colFromId("familyKana")),
-      firstKanaCol_(grid.colFromId("firstKana")),
-      codeCol_(grid.colFromId("patientCode")),
-      familyNameCol_(grid.colFromId("familyName")),
-      firstNameCol_(grid.colFromId("firstName")),
-      nameCol_(grid.colFromId("patientName")),
-      sexCol_(grid.colFromId("sex")),
-      kanaCol_(grid.colFromId("kana")),
-      codeFilter_(codeFilter),
-      kanaFilter_(kanaFilter) {
-  // A malformed filter stops the load before any row is completed.
-  CheckPattern("*" + codeFilter + "*");
-  CheckPattern("*" + kanaFilter + "*");
-}
-
-bool PatientRowCompleter::completeRow(int row) const {
-  grid_.setCellValue(nameCol_, row,
-                     PatientFullName(grid_.cellText(familyNameCol_, row),
-                                     grid_.cellText(firstNameCol_, row)));
-  grid_.setCellValue(sexCol_, row, PatientSexText(grid_.cellText(sexCol_, row)));
-  const QString kana = grid_.cellText(familyKanaCol_, row) + grid_.cellText(firstKanaCol_, row);
-  grid_.setCellValue(kanaCol_, row, kana);
-  return PassesPatientFilters(grid_.cellText(codeCol_, row), kana, codeFilter_, kanaFilter_);
-}

@@ -47,24 +47,3 @@ class PatientListFilter {
   QString kanaFilter_;
 };
 
-// Being replaced by ShowPatientCells and PatientListFilter: fills in the
-// shown name, sex and kana of rows loaded into the patient columns, and tests
-// them against the two filters.
-class PatientRowCompleter {
- public:
-  PatientRowCompleter(ListGrid& grid, const QString& codeFilter, const QString& kanaFilter);
-  bool completeRow(int row) const;
-
- private:
-  ListGrid& grid_;
-  int familyKanaCol_;
-  int firstKanaCol_;
-  int codeCol_;
-  int familyNameCol_;
-  int firstNameCol_;
-  int nameCol_;
-  int sexCol_;
-  int kanaCol_;
-  QString codeFilter_;
-  QString kanaFilter_;
-};
