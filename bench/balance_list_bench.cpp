@@ -146,7 +146,7 @@ BareCost timeBarePayments(const ScratchDatabase& scratch, const QDate& month,
                           std::int32_t patientId) {
   struct Balance {
     QDate month;
-    QString zenzan, kurikoshi;  // plain decimal text
+    QString previousBalance, carriedForward;  // plain decimal text
   };
   std::vector<Balance> balances;  // as the payment left them
   {
@@ -169,7 +169,7 @@ BareCost timeBarePayments(const ScratchDatabase& scratch, const QDate& month,
 
   QString block = "EXECUTE BLOCK AS BEGIN\n" + deletePayment + ";\n" + insertPayment + ";\n";
   for (const Balance& b : balances)
-    block += "UPDATE zandaka SET zenzan=" + b.zenzan + ", kurikoshi=" + b.kurikoshi +
+    block += "UPDATE zandaka SET zenzan=" + b.previousBalance + ", kurikoshi=" + b.carriedForward +
              " WHERE patient_id=" + QString::number(patientId) + " AND claim_date=" + SqlDate(b.month) + ";\n";
   block += "END";
   const QString update = "UPDATE zandaka SET zenzan=?, kurikoshi=? WHERE patient_id=? AND claim_date=?";
@@ -194,7 +194,7 @@ BareCost timeBarePayments(const ScratchDatabase& scratch, const QDate& month,
     db.execPrepared(insertPayment, {});
     // Whole yen, so the driver's double on the way is exact here.
     for (const Balance& b : balances)
-      db.execPrepared(update, {b.zenzan, b.kurikoshi, patientId, b.month});
+      db.execPrepared(update, {b.previousBalance, b.carriedForward, patientId, b.month});
   });
   return cost;
 }

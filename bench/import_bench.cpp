@@ -24,7 +24,7 @@
 #include "platform/platform.h"
 #include "scratch_database.h"
 #include "screens/billing_import/billing_import_window.h"
-#include "ledger/billing_import/seikyu_query.h"
+#include "ledger/billing_import/billed_amount_query.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // each row is completed, the filters, and a search that cannot read.
 
 #include "billing_import_fixture.h"
-#include "ledger/billing_import/seikyu_query.h"
+#include "ledger/billing_import/billed_amount_query.h"
 
 class BilledAmountSearchTest : public BillingImportTest {};
 

@@ -9,7 +9,7 @@
 
 #include "billing_import_fixture.h"
 #include "ledger/balances/balance.h"
-#include "ledger/billing_import/seikyu_import.h"
+#include "ledger/billing_import/billed_amount_import.h"
 
 namespace {
 

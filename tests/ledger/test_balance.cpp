@@ -28,7 +28,7 @@ inline void PrintTo(const QDate& d, std::ostream* out) { *out << d.toString(Qt::
 namespace {
 
 struct Row {
-  std::optional<Money> zenzan, seikyu, nyukin, kurikoshi;
+  std::optional<Money> previousBalance, billed, paid, carriedForward;
   friend bool operator==(const Row&, const Row&) = default;
 };
 using Key = std::pair<std::int32_t, QDate>;  // patient, month
@@ -38,7 +38,7 @@ std::ostream& operator<<(std::ostream& out, const std::optional<Money>& m) {
   return out << (m ? m->toPlainText().toStdString() : std::string("NULL"));
 }
 std::ostream& operator<<(std::ostream& out, const Row& r) {
-  return out << "{" << r.zenzan << ", " << r.seikyu << ", " << r.nyukin << ", " << r.kurikoshi
+  return out << "{" << r.previousBalance << ", " << r.billed << ", " << r.paid << ", " << r.carriedForward
              << "}";
 }
 
@@ -183,11 +183,11 @@ std::string chainViolations(const Table& table) {
     patient = key.first;
     const std::string where = std::to_string(key.first) + " " +
                               key.second.toString(Qt::ISODate).toStdString() + ": ";
-    if (r.zenzan != previous) problems += where + "zenzan is not the previous kurikoshi\n";
-    if (!r.zenzan || !r.seikyu || !r.nyukin || !r.kurikoshi ||
-        *r.kurikoshi != *r.zenzan + *r.seikyu - *r.nyukin)
+    if (r.previousBalance != previous) problems += where + "zenzan is not the previous kurikoshi\n";
+    if (!r.previousBalance || !r.billed || !r.paid || !r.carriedForward ||
+        *r.carriedForward != *r.previousBalance + *r.billed - *r.paid)
       problems += where + "kurikoshi is not zenzan + seikyu - nyukin\n";
-    previous = r.kurikoshi;
+    previous = r.carriedForward;
   }
   return problems;
 }
@@ -263,7 +263,7 @@ TEST_F(Balance, OverpaymentCarriesANegativeBalance) {
   insertRow(p, kDec, yen(2000), Money::fromUnits(5), Money());
   writeRow(p, kOct, yen(1000), yen(4500));  // overpaid by 3500
   PropagateBalances(*db_, p, kOct);
-  EXPECT_EQ(row(p, kOct).kurikoshi, yen(-3500));
+  EXPECT_EQ(row(p, kOct).carriedForward, yen(-3500));
   EXPECT_EQ(row(p, kNov), (Row{yen(-3500), yen(2000), Money(), yen(-1500)}));
   EXPECT_EQ(row(p, kDec), (Row{yen(-1500), Money::fromUnits(5), Money(),
                                Money::fromUnits(-15000000 + 5)}));
@@ -285,7 +285,7 @@ TEST_F(Balance, OtherPatientsAreNotTouched) {
   const Table after = readTable();
   EXPECT_EQ(rowsNotOf(after, p), rowsNotOf(before, p));
   EXPECT_EQ(chainViolations(rowsOf(after, p)), "");
-  EXPECT_EQ(after.at({p, kDec}).kurikoshi, yen(30));
+  EXPECT_EQ(after.at({p, kDec}).carriedForward, yen(30));
 }
 
 TEST_F(Balance, RunsInsideTheCallersTransaction) {
@@ -299,11 +299,11 @@ TEST_F(Balance, RunsInsideTheCallersTransaction) {
     writeRow(p, kOct, yen(5000), Money());
     PropagateBalances(*db_, p, kOct);
     // The same handle sees its own uncommitted work...
-    EXPECT_EQ(row(p, kDec).kurikoshi, yen(7000));
+    EXPECT_EQ(row(p, kDec).carriedForward, yen(7000));
     EXPECT_EQ(PreviousBalance(*db_, p, kJan), yen(7000));
     // ...another connection does not.
     auto other = scratch_->open();
-    EXPECT_EQ(readTable(*other).at({p, kDec}).kurikoshi, yen(3000));
+    EXPECT_EQ(readTable(*other).at({p, kDec}).carriedForward, yen(3000));
   }  // rolled back
   EXPECT_EQ(readTable(), before);
 }
@@ -388,9 +388,9 @@ TEST_F(Balance, RandomChains) {
     Money carry;
     for (auto& [key, r] : model) {
       if (key.first != patient) continue;
-      r.zenzan = carry;
-      r.kurikoshi = carry + *r.seikyu - *r.nyukin;
-      carry = *r.kurikoshi;
+      r.previousBalance = carry;
+      r.carriedForward = carry + *r.billed - *r.paid;
+      carry = *r.carriedForward;
     }
   };
   auto monthsOf = [&](std::int32_t patient) {
@@ -405,7 +405,7 @@ TEST_F(Balance, RandomChains) {
     rederive(patient);
   }
   for (const auto& [key, r] : model)
-    insertRaw(key.first, key.second, *r.zenzan, *r.seikyu, *r.nyukin, *r.kurikoshi);
+    insertRaw(key.first, key.second, *r.previousBalance, *r.billed, *r.paid, *r.carriedForward);
   Table all = readTable();
   for (const auto& [key, r] : all)
     if (std::find(patients.begin(), patients.end(), key.first) == patients.end())
@@ -484,7 +484,7 @@ TEST_F(Balance, StoreMonthBalanceIsExactAndRefusesABalancePastTheRange) {
     stored = StoreMonthBalance(*db_, p, kDec);
     transaction.commit();
   }
-  EXPECT_EQ(stored.kurikoshi.toPlainText(), "987654321098.7655");
+  EXPECT_EQ(stored.carriedForward.toPlainText(), "987654321098.7655");
   QSqlQuery exact = db_->query("SELECT CAST(zenzan AS VARCHAR(32)), CAST(kurikoshi AS VARCHAR(32))"
                                " FROM zandaka WHERE patient_id=9901 AND claim_date=" + SqlDate(kDec));
   ASSERT_TRUE(exact.next());

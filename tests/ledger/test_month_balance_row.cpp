@@ -12,7 +12,7 @@
 
 #include "core/progress.h"
 #include "ledger/balances/balance.h"
-#include "ledger/billing_import/seikyu_import.h"
+#include "ledger/billing_import/billed_amount_import.h"
 #include "ledger/debit_import/debit_store.h"
 #include "ledger_fixture.h"
 

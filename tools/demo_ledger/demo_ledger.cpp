@@ -13,9 +13,9 @@
 #include "ledger/balances/balance.h"
 #include "ledger/balances/latest_balances.h"
 #include "ledger/debit_import/debit_preview.h"
-#include "ledger/billing_import/seikyu_import.h"
+#include "ledger/billing_import/billed_amount_import.h"
 #include "ledger/accounts/patient_account.h"
-#include "ledger/billing_import/seikyu_query.h"
+#include "ledger/billing_import/billed_amount_query.h"
 #include "ledger/debit_request/debit_settings.h"
 #include "ledger/medical_deduction/deduction_settings.h"
 #include "ledger/patients/patients.h"
@@ -120,7 +120,7 @@ int enterPayments(const QDate& month, int monthIndex, const QDate& today, quint3
   int payments = 0;
   for (const PatientRecord& patient : ReadPatients(db, PatientScope::Listed)) {
     const ShownBalance shown = amounts.of(patient.id);
-    const Money owed = shown.zenzan.value_or(Money()) + shown.seikyu.value_or(Money());
+    const Money owed = shown.previousBalance.value_or(Money()) + shown.billed.value_or(Money());
     const Money paid = paymentFor(patient.id, monthIndex, latestMonth, owed, seed);
     if (paid.isZero()) continue;
     std::seed_seq sequence{seed, static_cast<quint32>(patient.id), static_cast<quint32>(monthIndex), 7u};

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QStringList>
 #include <cstdio>
 #include <map>
@@ -83,8 +82,8 @@ void PrintPlan(const LedgerRepairPlan& plan, const PatientCodes& codes) {
   for (const LedgerRepairRow& row : plan.rows) {
     auto values = [](const std::optional<BalanceRowValues>& v) {
       if (!v) return QString("(行なし)");
-      return QStringList{AmountText(v->zenzan), AmountText(v->seikyu), AmountText(v->nyukin),
-                         AmountText(v->kurikoshi)}
+      return QStringList{AmountText(v->previousBalance), AmountText(v->billed), AmountText(v->paid),
+                         AmountText(v->carriedForward)}
           .join(' ');
     };
     PrintLine(stdout, QStringList{codes(row.patientId), row.claimDate.toString("yyyy-MM"),

@@ -78,7 +78,7 @@ void reportCreationFailure(const QString& toolOutput) {
 
 // Whether the scripts made the tables: false, after telling the user, when
 // they did not or the catalogue cannot be read.
-bool seikyuTableMade() {
+bool ledgerTablesMade() {
   try {
     Db db(dbSettings());
     if (ExistingLedgerTables(db).contains("SEIKYU")) return true;
@@ -125,7 +125,7 @@ bool CreateTables() {
       return false;
     }
   }
-  if (!seikyuTableMade()) return false;
+  if (!ledgerTablesMade()) return false;
   ShowMessage(MsgIcon::Information, MsgButtons::Ok, "テーブルを作成しました。");
   std::unique_ptr<Db> db = OpenDatabaseChecked();
   return db && addProgramTables(*db);

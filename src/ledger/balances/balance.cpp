@@ -111,10 +111,10 @@ MonthBalance RunMonthBalanceBlock(Db& db, const QString& block, const QVariantLi
   db.fetch(q);
   if (q.value(0).toInt() == 1) throw InputError("残高が扱える金額の範囲を超えます。");
   MonthBalance stored;
-  stored.zenzan = MoneyFromFieldOrZero(q.value(1));
+  stored.previousBalance = MoneyFromFieldOrZero(q.value(1));
   stored.billed = MoneyFromFieldOrZero(q.value(2));
   stored.paid = MoneyFromFieldOrZero(q.value(3));
-  stored.kurikoshi = MoneyFromFieldOrZero(q.value(4));
+  stored.carriedForward = MoneyFromFieldOrZero(q.value(4));
   // The block's one row read, the fetch runs it to its end.
   db.fetch(q);
   return stored;

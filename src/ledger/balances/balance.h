@@ -28,10 +28,10 @@ std::optional<Money> MonthPaidSum(Db& db, std::int32_t patientId, const QDate& m
 
 // A month's balance row as StoreMonthBalance wrote it.
 struct MonthBalance {
-  Money zenzan;
+  Money previousBalance;
   Money billed;
   Money paid;
-  Money kurikoshi;
+  Money carriedForward;
 };
 
 // Writes the patient's balance row of `month` by the one writer

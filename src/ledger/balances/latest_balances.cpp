@@ -38,18 +38,18 @@ QString BalanceAmountsSql(const QString& prefix) {
 }
 
 Money BalanceDueAfter(const BalanceRow& latest, const QDate& month) {
-  if (latest.claimDate != month) return latest.kurikoshi.value_or(Money());
-  return latest.zenzan.value_or(Money()) + latest.seikyu.value_or(Money()) -
-         latest.nyukin.value_or(Money());
+  if (latest.claimDate != month) return latest.carriedForward.value_or(Money());
+  return latest.previousBalance.value_or(Money()) + latest.billed.value_or(Money()) -
+         latest.paid.value_or(Money());
 }
 
 BalanceRow BalanceRowFromQuery(const QSqlQuery& query, int firstColumn) {
   BalanceRow row;
   row.claimDate = query.value(firstColumn).toDate();
-  row.zenzan = MoneyFromField(query.value(firstColumn + 1));
-  row.seikyu = MoneyFromField(query.value(firstColumn + 2));
-  row.nyukin = MoneyFromField(query.value(firstColumn + 3));
-  row.kurikoshi = MoneyFromField(query.value(firstColumn + 4));
+  row.previousBalance = MoneyFromField(query.value(firstColumn + 1));
+  row.billed = MoneyFromField(query.value(firstColumn + 2));
+  row.paid = MoneyFromField(query.value(firstColumn + 3));
+  row.carriedForward = MoneyFromField(query.value(firstColumn + 4));
   return row;
 }
 
@@ -81,12 +81,12 @@ ShownBalance ShownBalanceOf(Db& db, std::int32_t patientId, const QDate& month,
   ShownBalance shown;
   if (!latest) return shown;
   if (latest->claimDate == month) {
-    shown.seikyu = latest->seikyu;
-    shown.nyukin = latest->nyukin;
-    shown.zenzan = latest->zenzan ? latest->zenzan : PreviousBalance(db, patientId, month);
+    shown.billed = latest->billed;
+    shown.paid = latest->paid;
+    shown.previousBalance = latest->previousBalance ? latest->previousBalance : PreviousBalance(db, patientId, month);
   } else {
     // The latest row before the month carries its balance in, a NULL one as 0.
-    shown.zenzan = latest->kurikoshi.value_or(Money());
+    shown.previousBalance = latest->carriedForward.value_or(Money());
   }
   return shown;
 }

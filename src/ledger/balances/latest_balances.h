@@ -16,10 +16,10 @@ class QSqlQuery;
 
 struct BalanceRow {
   QDate claimDate;
-  std::optional<Money> zenzan;
-  std::optional<Money> seikyu;
-  std::optional<Money> nyukin;
-  std::optional<Money> kurikoshi;
+  std::optional<Money> previousBalance;
+  std::optional<Money> billed;
+  std::optional<Money> paid;
+  std::optional<Money> carriedForward;
 };
 
 // The balance due at the end of `month` from the patient's latest row up to
@@ -57,9 +57,9 @@ class LatestBalances {
 // paid amounts when the month has a balance row.  A NULL amount of the
 // month's row shows as nothing.
 struct ShownBalance {
-  std::optional<Money> zenzan;
-  std::optional<Money> seikyu;
-  std::optional<Money> nyukin;
+  std::optional<Money> previousBalance;
+  std::optional<Money> billed;
+  std::optional<Money> paid;
 };
 
 // The same from the patient's latest row up to the month (`latest`, nothing

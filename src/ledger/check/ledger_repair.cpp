@@ -111,9 +111,9 @@ void writePlannedRows(Db& db, const LedgerRepairPlan& plan, Progress* progress) 
     QVariantList values;
     for (std::size_t i = first; i < end; ++i) {
       const LedgerRepairRow& row = plan.rows[i];
-      values << row.patientId << row.claimDate << amountParameter(row.after.zenzan)
-             << amountParameter(row.after.seikyu) << amountParameter(row.after.nyukin)
-             << amountParameter(row.after.kurikoshi);
+      values << row.patientId << row.claimDate << amountParameter(row.after.previousBalance)
+             << amountParameter(row.after.billed) << amountParameter(row.after.paid)
+             << amountParameter(row.after.carriedForward);
     }
     db.execPrepared(writeBlock(static_cast<int>(end - first)), values);
     if (progress) {
@@ -134,8 +134,8 @@ QString csvAmount(const std::optional<Money>& amount) {
 
 QStringList csvAmounts(const std::optional<BalanceRowValues>& values) {
   if (!values) return {QString(), QString(), QString(), QString()};
-  return {csvAmount(values->zenzan), csvAmount(values->seikyu), csvAmount(values->nyukin),
-          csvAmount(values->kurikoshi)};
+  return {csvAmount(values->previousBalance), csvAmount(values->billed), csvAmount(values->paid),
+          csvAmount(values->carriedForward)};
 }
 
 LedgerRepairPlan planRepair(Db& db, Progress* progress) {

@@ -31,7 +31,7 @@
 class Db;
 
 struct BalanceRowValues {
-  std::optional<Money> zenzan, seikyu, nyukin, kurikoshi;
+  std::optional<Money> previousBalance, billed, paid, carriedForward;
   friend bool operator==(const BalanceRowValues&, const BalanceRowValues&) = default;
 };
 

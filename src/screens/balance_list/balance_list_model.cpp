@@ -17,23 +17,23 @@ void BalanceListModel::showRecord(int row) {
   const BalanceListRecord& shown = record(row);
   ShowPatientCells(*this, row, 0, shown.patient);
   // Empty cells for what the patient's rows do not give.
-  if (shown.shown.zenzan) show(row, BalanceListColumn::PreviousBalance, shown.shown.zenzan->toPlainText());
-  if (shown.shown.seikyu) show(row, BalanceListColumn::Billed, shown.shown.seikyu->toPlainText());
-  if (shown.shown.nyukin) show(row, BalanceListColumn::Paid, shown.shown.nyukin->toPlainText());
+  if (shown.shown.previousBalance) show(row, BalanceListColumn::PreviousBalance, shown.shown.previousBalance->toPlainText());
+  if (shown.shown.billed) show(row, BalanceListColumn::Billed, shown.shown.billed->toPlainText());
+  if (shown.shown.paid) show(row, BalanceListColumn::Paid, shown.shown.paid->toPlainText());
 }
 
 void BalanceListModel::showMonthBalance(int row, const MonthBalance& balance) {
   ShownBalance& shown = record(row).shown;
-  shown.zenzan = balance.zenzan;
-  shown.seikyu = balance.billed;
-  shown.nyukin = balance.paid;
-  show(row, BalanceListColumn::PreviousBalance, balance.zenzan.toPlainText());
+  shown.previousBalance = balance.previousBalance;
+  shown.billed = balance.billed;
+  shown.paid = balance.paid;
+  show(row, BalanceListColumn::PreviousBalance, balance.previousBalance.toPlainText());
   show(row, BalanceListColumn::Billed, balance.billed.toPlainText());
   show(row, BalanceListColumn::Paid, balance.paid.toPlainText());
 }
 
 void BalanceListModel::showPaid(int row, const std::optional<Money>& paid) {
-  record(row).shown.nyukin = paid;
+  record(row).shown.paid = paid;
   show(row, BalanceListColumn::Paid, paid ? paid->toPlainText() : QString());
 }
 

@@ -10,7 +10,7 @@
 
 #include "grid/list_grid.h"
 #include "grid/row_list_model.h"
-#include "ledger/billing_import/seikyu_query.h"
+#include "ledger/billing_import/billed_amount_query.h"
 #include "screens/common/patient_text.h"
 
 // The list's columns in their order: the tick, the patient columns

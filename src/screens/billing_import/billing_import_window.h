@@ -8,8 +8,8 @@
 // search in billing_import_window_search.cpp, the list's model and columns in
 // billed_amount_list.cpp, the import command in
 // billing_import_window_import.cpp.  What the search reads and what the import
-// stores are the books' (src/ledger/billing_import: seikyu_query for the
-// search, seikyu_import for the import).
+// stores are the books' (src/ledger/billing_import: billed_amount_query for the
+// search, billed_amount_import for the import).
 
 #include <QDate>
 #include <QDialog>

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "screens/billing_import/billed_amount_list.h"
 #include "screens/billing_import/billing_import_window.h"
-#include "ledger/billing_import/seikyu_import.h"
+#include "ledger/billing_import/billed_amount_import.h"
 #include "screens/common/background_work.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/platform.h"
 #include "screens/billing_import/billed_amount_list.h"
 #include "screens/billing_import/billing_import_window.h"
-#include "ledger/billing_import/seikyu_query.h"
+#include "ledger/billing_import/billed_amount_query.h"
 #include "screens/common/patient_text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ledger/billing_import/seikyu_query.h"
+#include "ledger/billing_import/billed_amount_query.h"
 
 #include <QSqlQuery>
 

@@ -1,4 +1,4 @@
-#include "ledger/billing_import/seikyu_import.h"
+#include "ledger/billing_import/billed_amount_import.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -7,7 +7,7 @@
 #include "db/database.h"
 #include "ledger/balances/balance.h"
 #include "ledger/balances/month_balance_sql.h"
-#include "ledger/billing_import/seikyu_query.h"
+#include "ledger/billing_import/billed_amount_query.h"
 #include "core/billing_month.h"
 
 namespace {
