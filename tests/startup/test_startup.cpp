@@ -37,20 +37,6 @@ QStringList tablesOf(const ScratchDatabase& scratch) {
   return names;
 }
 
-QStringList programIndexesOf(const ScratchDatabase& scratch) {
-  auto db = scratch.open();
-  QSqlQuery q = db->query(
-      "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING WITH "
-      "'IX_HOSEIKYU_' AND RDB$RELATION_NAME IN ('SEIKYU', 'NYUKIN') ORDER BY 1");
-  QStringList names;
-  while (q.next()) names << q.value(0).toString();
-  CheckQuery(q);
-  return names;
-}
-
-const QStringList kProgramIndexes{"IX_HOSEIKYU_NYUKIN_BELOW_ZERO",
-                                  "IX_HOSEIKYU_SEIKYU_BELOW_ZERO"};
-
 bool hasLedgerTables(const ScratchDatabase& scratch) {
   const QStringList names = tablesOf(scratch);
   return names.contains("SEIKYU") && names.contains("NYUKIN") && names.contains("ZANDAKA");
@@ -116,7 +102,6 @@ TEST_F(StartupWithLedger, ADatabaseOfAnEarlierVersionGainsTheNewTablesAndKeepsIt
       "DROP TABLE HOSEIKYU_DEBIT_REQUEST;\nDROP TABLE HOSEIKYU_DEBIT_REQUEST_ROW;\n"
       "DROP TABLE HOSEIKYU_PROVIDER_CLASS;\n"
       "DROP TABLE HOSEIKYU_CARE_PLAN;\n"
-      "DROP INDEX IX_HOSEIKYU_SEIKYU_BELOW_ZERO;\nDROP INDEX IX_HOSEIKYU_NYUKIN_BELOW_ZERO;\n"
       "INSERT INTO SEIKYU (SEIKYU_ID, PATIENT_ID, CLAIM_DATE, KINGAKU) "
       "VALUES (1, 7, '2026/11/01', 1234);\nCOMMIT;\n");
   QStringList expectedTables = tablesOf(scratch);
@@ -129,34 +114,10 @@ TEST_F(StartupWithLedger, ADatabaseOfAnEarlierVersionGainsTheNewTablesAndKeepsIt
   EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messageTexts().join("|").toStdString();
   EXPECT_TRUE(scripted.toolCalls.isEmpty());
   EXPECT_EQ(tablesOf(scratch), expectedTables);
-  EXPECT_EQ(programIndexesOf(scratch), kProgramIndexes);
   auto db = scratch.open();
   QSqlQuery bill = db->query("SELECT KINGAKU FROM SEIKYU WHERE SEIKYU_ID = 1");
   ASSERT_TRUE(bill.next());
   EXPECT_EQ(bill.value(0).toInt(), 1234);
-}
-
-// An index cannot be built while another workstation has a write to its
-// table open: start-up goes on without it and a later start adds it.
-TEST_F(StartupWithLedger, AnIndexHeldUpByAnotherWorkstationsWriteWaitsForALaterStart) {
-  scratch.runSql("DROP INDEX IX_HOSEIKYU_SEIKYU_BELOW_ZERO;\nCOMMIT;\n");
-  auto otherDesk = scratch.open();
-  {
-    Transaction open(*otherDesk);
-    otherDesk->exec(
-        "INSERT INTO SEIKYU (SEIKYU_ID, PATIENT_ID, CLAIM_DATE, KINGAKU) "
-        "VALUES (1, 7, '2026/11/01', -500)");
-    EXPECT_TRUE(Main());
-    EXPECT_TRUE(scripted.messages.isEmpty()) << scripted.messageTexts().join("|").toStdString();
-    EXPECT_EQ(programIndexesOf(scratch), QStringList{"IX_HOSEIKYU_NYUKIN_BELOW_ZERO"});
-    open.commit();
-  }
-  EXPECT_TRUE(Main());
-  EXPECT_EQ(programIndexesOf(scratch), kProgramIndexes);
-  auto db = scratch.open();
-  QSqlQuery below = db->query("SELECT COUNT(*) FROM SEIKYU WHERE IIF(KINGAKU < 0, 1, 0) = 1");
-  ASSERT_TRUE(below.next());
-  EXPECT_EQ(below.value(0).toInt(), 1);
 }
 
 struct Unusable {

@@ -118,41 +118,9 @@ void CreateTable(Db& db, const ProgramTable& table) {
   }
 }
 
-// Indexes the program adds to the ledger tables: each finds a table's rare
-// rows below zero without reading the table through.  Keyed by an
-// expression, so that only a query written with that very expression uses
-// them and no other plan on the table changes.
-struct ProgramIndex {
-  const char* name;
-  const char* table;
-};
-
-const ProgramIndex kProgramIndexes[] = {
-    {"IX_HOSEIKYU_SEIKYU_BELOW_ZERO", "SEIKYU"},
-    {"IX_HOSEIKYU_NYUKIN_BELOW_ZERO", "NYUKIN"},
-};
-
-bool IndexExists(Db& db, const QString& name) {
-  return CatalogueLists(db, "RDB$INDICES", "RDB$INDEX_NAME", name);
-}
-
-// The queries run as well without the index, only slower.  One that cannot
-// be made now (another workstation has a write to its table open, the user
-// may not alter the table) is left out without a word, and the next start
-// tries again.
-void TryCreateIndex(Db& db, const ProgramIndex& index) {
-  try {
-    db.execWithoutWaiting(QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
-                              .arg(index.name, index.table, kBelowZeroFlag));
-  } catch (const DbError&) {
-  }
-}
-
 }  // namespace
 
 void AddMissingProgramTables(Db& db) {
   for (const ProgramTable& table : kProgramTables)
     if (!TableExists(db, table.name)) CreateTable(db, table);
-  for (const ProgramIndex& index : kProgramIndexes)
-    if (!IndexExists(db, index.name)) TryCreateIndex(db, index);
 }
