@@ -32,8 +32,8 @@ std::vector<CardBalanceRow> readBalances(Db& db, std::int32_t patientId) {
   std::vector<CardBalanceRow> balances;
   QSqlQuery query = db.query("SELECT CLAIM_DATE, " + ExactMoneySql("ZENZAN") + ", " + ExactMoneySql("SEIKYU") +
                              ", " + ExactMoneySql("NYUKIN") + ", " + ExactMoneySql("KURIKOSHI") +
-                             " FROM ZANDAKA WHERE PATIENT_ID=" + QString::number(patientId) +
-                             " ORDER BY CLAIM_DATE");
+                             " FROM ZANDAKA WHERE PATIENT_ID=? ORDER BY CLAIM_DATE",
+                             {patientId});
   while (query.next()) {
     balances.push_back({query.value(0).toDate(), MoneyFromField(query.value(1)),
                         MoneyFromField(query.value(2)), MoneyFromField(query.value(3)),
@@ -50,9 +50,8 @@ std::vector<CardBilledRow> readBilled(Db& db, std::int32_t patientId) {
       " P.PROVIDER_NAME, " +
       ExactMoneySql("S.KINGAKU") +
       ", S.REMARKS FROM SEIKYU S LEFT JOIN PROVIDER P ON S.PROVIDER_ID=P.PROVIDER_ID"
-      " WHERE S.PATIENT_ID=" +
-      QString::number(patientId) +
-      " ORDER BY S.CLAIM_DATE, S.TARGET_DATE, S.CLAIM_TYPE, S.SEIKYU_ID");
+      " WHERE S.PATIENT_ID=? ORDER BY S.CLAIM_DATE, S.TARGET_DATE, S.CLAIM_TYPE, S.SEIKYU_ID",
+      {patientId});
   while (query.next()) {
     CardBilledRow row;
     row.id = query.value(0).toInt();
@@ -72,8 +71,8 @@ std::vector<CardBilledRow> readBilled(Db& db, std::int32_t patientId) {
 std::vector<CardPaidRow> readPaid(Db& db, std::int32_t patientId) {
   std::vector<CardPaidRow> paid;
   QSqlQuery query = db.query("SELECT NYUKIN_ID, CLAIM_DATE, NYUKIN_DATE, " + ExactMoneySql("KINGAKU") +
-                             " FROM NYUKIN WHERE PATIENT_ID=" + QString::number(patientId) +
-                             " ORDER BY CLAIM_DATE, NYUKIN_ID");
+                             " FROM NYUKIN WHERE PATIENT_ID=? ORDER BY CLAIM_DATE, NYUKIN_ID",
+                             {patientId});
   while (query.next()) {
     paid.push_back({query.value(0).toInt(), query.value(1).toDate(), query.value(2).toDate(),
                     MoneyFromField(query.value(3))});
