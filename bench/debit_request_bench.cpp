@@ -97,7 +97,7 @@ double timeBareFetch(const ScratchDatabase& scratch, int* rows) {
   QElapsedTimer timer;
   timer.start();
   std::unique_ptr<Db> db = scratch.open();
-  QSqlQuery query = db->query(DebitRequestStatement(kMonth, kDebitDate));
+  QSqlQuery query = db->query(DebitRequestStatement(), {kMonth, kDebitDate});
   *rows = ReadEveryValue(query);
   return MsSince(timer);
 }

@@ -632,6 +632,41 @@ END)");
   db_->exec("DELETE FROM zandaka WHERE patient_id >= 20000 AND patient_id < 21600");
 }
 
+// Runs of two ids, as many as three statements take, each of its runs bound
+// as two parameters: every run is carried forward whole, and the id left
+// out between two runs is not touched.
+TEST_F(Balance, ManyShortRunsAcrossStatementsLeaveTheGapsAlone) {
+  db_->exec(R"(EXECUTE BLOCK AS
+DECLARE p INTEGER = 30000;
+BEGIN
+  WHILE (p < 31350) DO BEGIN
+    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
+      VALUES ('2007/09/01', :p, 0, 100, 0, 100);
+    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
+      VALUES ('2007/10/01', :p, 0, 50, 0, 0);
+    p = p + 1;
+  END
+END)");
+  std::vector<std::int32_t> listed;
+  for (std::int32_t p = 30000; p < 31350; p += 3) {  // 450 runs
+    listed.push_back(p);
+    listed.push_back(p + 1);
+  }
+
+  Transaction transaction(*db_);
+  PropagateBalancesForPatients(*db_, listed, kOct);
+  transaction.commit();
+
+  QSqlQuery q = db_->query(
+      "SELECT patient_id FROM zandaka WHERE claim_date='2007/10/01' AND patient_id >= 30000"
+      " AND zenzan = 100 AND kurikoshi = 150 ORDER BY patient_id");
+  std::vector<std::int32_t> carried;
+  while (q.next()) carried.push_back(q.value(0).toInt());
+  CheckQuery(q);
+  EXPECT_EQ(carried, listed);
+  db_->exec("DELETE FROM zandaka WHERE patient_id >= 30000 AND patient_id < 31350");
+}
+
 // Random tables out of step, random months, random sets of patients: one
 // call for the set leaves what the walk of each patient leaves.
 TEST_F(Balance, ManyPatientsAtOnceOnRandomTables) {

@@ -37,16 +37,19 @@ QHash<PatientMonth, QList<SettlementRowFull>> ReadSettledMonthRows(
     months.insert(pm.second);
     patientSet.insert(pm.first);
   }
-  QStringList dates;
-  for (const QDate& d : months) dates << SqlDate(d);
+  QStringList marks;
   QVariantList values;
+  for (const QDate& d : months) {
+    marks << "?";
+    values << d;
+  }
   const QString patients = PatientIdFilter(QList<std::int32_t>(patientSet.begin(), patientSet.end()))
                                .condition("S.PATIENT_ID", values);
   QSqlQuery q = db.query(
       "SELECT S.PATIENT_ID, S.CLAIM_DATE, S.SEIKYU_ID, S.CLAIM_TYPE, S.TARGET_DATE,"
       " S.PROVIDER_ID, V.PROVIDER_NAME, S.REMARKS, " + ExactMoneySql("S.KINGAKU") +
       " FROM SEIKYU S LEFT JOIN PROVIDER V ON V.PROVIDER_ID=S.PROVIDER_ID"
-      " WHERE S.KINGAKU IS NOT NULL AND S.CLAIM_DATE IN (" + dates.join(',') + ")" + patients,
+      " WHERE S.KINGAKU IS NOT NULL AND S.CLAIM_DATE IN (" + marks.join(',') + ")" + patients,
       values);
   while (q.next()) {
     const PatientMonth key(q.value(0).toInt(), q.value(1).toDate());

@@ -1,6 +1,7 @@
 #include "ledger/arrears/aging.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <algorithm>
 
 #include "db/database.h"
@@ -18,30 +19,35 @@ namespace {
 // The balance and the last payment each come from one probe of the
 // descending (patient, month) index; the billed sums from the patient's rows
 // of the three months.  A row dated within a month counts in that month.
-QString arrearsQuery(const QDate& month) {
-  const QString thisMonth = SqlDate(month);
-  const QString oneBack = SqlDate(AddMonths(month, -1));
-  const QString twoBack = SqlDate(AddMonths(month, -2));
-  const QString nextMonth = SqlDate(AddMonths(month, 1));
-  auto billedBetween = [](const QString& from, const QString& before) {
-    return ExactMoneySql("SUM(CASE WHEN Z.CLAIM_DATE>=" + from + " AND Z.CLAIM_DATE<" + before +
-                       " THEN COALESCE(Z.SEIKYU,0) ELSE 0 END)");
+// `values` gets the dates for its parameters.
+QString arrearsQuery(const QDate& month, QVariantList& values) {
+  const QDate oneBack = AddMonths(month, -1);
+  const QDate twoBack = AddMonths(month, -2);
+  const QDate nextMonth = AddMonths(month, 1);
+  auto billedBetween = [](const QDate& from, const QDate& before, QVariantList& values) {
+    values << from << before;
+    return ExactMoneySql("SUM(CASE WHEN Z.CLAIM_DATE>=? AND Z.CLAIM_DATE<?"
+                         " THEN COALESCE(Z.SEIKYU,0) ELSE 0 END)");
   };
+  // The dates in the order of their parameters in the text, one statement
+  // each (the operands of + have no order of evaluation).
+  QStringList billed;
+  billed << billedBetween(month, nextMonth, values);
+  billed << billedBetween(oneBack, month, values);
+  billed << billedBetween(twoBack, oneBack, values);
+  values << nextMonth << nextMonth << twoBack << nextMonth;
   const QString balances =
       "SELECT P.PATIENT_ID,"
-      " COALESCE(" + EarlierCarrySql("P.PATIENT_ID", nextMonth) + ", 0) AS BALANCE, " +
-      LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::Before, nextMonth,
-                          "Y.NYUKIN>0") +
+      " COALESCE(" + EarlierCarrySql("P.PATIENT_ID", "?") + ", 0) AS BALANCE, " +
+      LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::Before, "?", "Y.NYUKIN>0") +
       " AS PAID_MONTH FROM PATIENT P";
-  return "SELECT A.PATIENT_ID, " + ExactMoneySql("A.BALANCE") + ", " +
-         billedBetween(thisMonth, nextMonth) + ", " + billedBetween(oneBack, thisMonth) + ", " +
-         billedBetween(twoBack, oneBack) + ", " +
+  return "SELECT A.PATIENT_ID, " + ExactMoneySql("A.BALANCE") + ", " + billed.join(", ") + ", " +
          ExactMoneySql("L.NYUKIN") + ", L.CLAIM_DATE,"
          " (SELECT MAX(N.NYUKIN_DATE) FROM NYUKIN N"
          "   WHERE N.PATIENT_ID=A.PATIENT_ID AND N.CLAIM_DATE=L.CLAIM_DATE)"
          " FROM (" + balances + ") A"
-         " LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID=A.PATIENT_ID AND Z.CLAIM_DATE>=" + twoBack +
-         " AND Z.CLAIM_DATE<" + nextMonth +
+         " LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID=A.PATIENT_ID AND Z.CLAIM_DATE>=?"
+         " AND Z.CLAIM_DATE<?"
          " LEFT JOIN ZANDAKA L ON L.PATIENT_ID=A.PATIENT_ID AND L.CLAIM_DATE=A.PAID_MONTH"
          " WHERE A.BALANCE<>0"
          " GROUP BY A.PATIENT_ID, A.BALANCE, L.NYUKIN, L.CLAIM_DATE"
@@ -79,7 +85,9 @@ std::optional<Age> OldestAge(const BalanceAges& ages) {
 }
 
 QList<PatientArrears> ReadArrears(Db& db, const QDate& month) {
-  QSqlQuery query = db.query(arrearsQuery(month));
+  QVariantList values;
+  const QString sql = arrearsQuery(month, values);
+  QSqlQuery query = db.query(sql, values);
   QList<PatientArrears> arrears;
   while (query.next()) {
     PatientArrears patient;

@@ -45,18 +45,35 @@ std::vector<IdRun> consecutiveRuns(const std::vector<std::int32_t>& sortedIds) {
   return runs;
 }
 
-// "(patient_id BETWEEN 3 AND 9 OR patient_id IN (12,15))".
-QString patientCondition(const std::vector<IdRun>& runs) {
+// One statement's patients as input parameters of its block: each run of
+// several ids as "patient_id BETWEEN : FIRST_1 AND : LAST_1", the single ids
+// as "patient_id IN (: ONE_1, : ONE_2)".  `values` gets the ids in the
+// order of `declarations`.
+struct PatientParameters {
+  QString declarations;  // ", FIRST_1 INTEGER = ?, LAST_1 INTEGER = ?, ..."
+  QString condition;     // "(patient_id BETWEEN : FIRST_1 AND : LAST_1 OR ...)"
+};
+
+PatientParameters patientParameters(const std::vector<IdRun>& runs, QVariantList& values) {
+  PatientParameters parameters;
   QStringList terms;
   QStringList singles;
   for (const IdRun& run : runs) {
-    if (run.first == run.last)
-      singles << QString::number(run.first);
-    else
-      terms << QString("patient_id BETWEEN %1 AND %2").arg(run.first).arg(run.last);
+    if (run.first == run.last) {
+      const QString name = "ONE_" + QString::number(singles.size() + 1);
+      parameters.declarations += ", " + name + " INTEGER = ?";
+      singles << ": " + name;
+      values << run.first;
+    } else {
+      const QString n = QString::number(terms.size() + 1);
+      parameters.declarations += ", FIRST_" + n + " INTEGER = ?, LAST_" + n + " INTEGER = ?";
+      terms << "patient_id BETWEEN : FIRST_" + n + " AND : LAST_" + n;
+      values << run.first << run.last;
+    }
   }
-  if (!singles.isEmpty()) terms << "patient_id IN (" + singles.join(',') + ")";
-  return "(" + terms.join(" OR ") + ")";
+  if (!singles.isEmpty()) terms << "patient_id IN (" + singles.join(", ") + ")";
+  parameters.condition = "(" + terms.join(" OR ") + ")";
+  return parameters;
 }
 
 // The runs split into groups that each make one statement.
@@ -135,9 +152,13 @@ void PropagateBalancesForPatients(Db& db, const std::vector<std::int32_t>& patie
   std::vector<std::int32_t> patients = patientIds;
   std::sort(patients.begin(), patients.end());
   patients.erase(std::unique(patients.begin(), patients.end()), patients.end());
-  for (const std::vector<IdRun>& group : statementGroups(consecutiveRuns(patients)))
-    db.exec(BooksSql("balances/carry_forward_patients.sql",
-                     {{"patients", patientCondition(group)},
-                      {"from_month", SqlDate(month)},
-                      {"carry_into_month", EarlierCarrySql(": row_patient", SqlDate(month))}}));
+  for (const std::vector<IdRun>& group : statementGroups(consecutiveRuns(patients))) {
+    QVariantList values{month};
+    const PatientParameters parameters = patientParameters(group, values);
+    db.execPrepared(BooksSql("balances/carry_forward_patients.sql",
+                             {{"patient_parameters", parameters.declarations},
+                              {"patients", parameters.condition},
+                              {"carry_into_month", EarlierCarrySql(": row_patient", ": FROM_MONTH")}}),
+                    values);
+  }
 }

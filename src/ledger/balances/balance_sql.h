@@ -3,8 +3,8 @@
 // ledger shares: the latest zandaka row up to a month, the balance carried
 // into a month and the balance a month starts from.  Each is an expression
 // that a statement or a block embeds, with the patient and the month given
-// as SQL (a column such as "P.PATIENT_ID", a number, a PSQL variable such as
-// ": row_patient", a date such as SqlDate(month)).
+// as SQL (a column such as "P.PATIENT_ID", a bound parameter "?", a PSQL
+// variable such as ": row_patient").
 
 #include <QString>
 

@@ -3,17 +3,20 @@
 -- patient starts from the kurikoshi of its latest row before the month (a
 -- NULL one counting as 0), or, with none, from its earliest row's zenzan,
 -- the opening balance, which stays.  Only rows whose values change are
--- written.  ${patients} is a condition on patient_id, ${from_month} the
--- month as a date literal and ${carry_into_month} the balance carried into
--- it for row_patient (EarlierCarrySql): the statement is cut by patient runs
--- (PropagateBalancesForPatients), so they are written into the text.
-EXECUTE BLOCK AS
+-- written.  FROM_MONTH is the month; ${patient_parameters} declares the
+-- patients' ids as further input parameters (", FIRST_1 INTEGER = ?, ...")
+-- and ${patients} is the condition on patient_id over them, as the
+-- statement is cut by patient runs (PropagateBalancesForPatients);
+-- ${carry_into_month} is the balance carried into the month for row_patient
+-- (EarlierCarrySql).
+EXECUTE BLOCK (FROM_MONTH DATE = ?${patient_parameters})
+AS
 DECLARE row_patient INTEGER;
 DECLARE last_patient INTEGER;
 ${chain_declarations}
 BEGIN
   FOR SELECT patient_id, claim_date, zenzan, seikyu, nyukin, kurikoshi FROM zandaka
-      WHERE claim_date >= ${from_month} AND ${patients}
+      WHERE claim_date >= : FROM_MONTH AND ${patients}
       ORDER BY patient_id, claim_date
       INTO row_patient, chain_date, chain_zenzan, chain_seikyu, chain_nyukin, chain_kurikoshi DO
   BEGIN

@@ -27,13 +27,15 @@ QString takeKeyIfSmaller(const QString& stream) {
 
 }  // namespace
 
-QString LedgerWalkBlock(const LedgerWalk& walk, const QString& patientCondition) {
+QString LedgerWalkBlock(const LedgerWalk& walk, bool onePatient) {
+  const QString input = onePatient ? "(ONE_PATIENT INTEGER = ?) " : QString();
+  const QString patientCondition = onePatient ? "WHERE patient_id = : ONE_PATIENT" : QString();
   const QString fetchBill = fetch("bills", "s_patient, s_date, s_amount", "s_more");
   const QString fetchPayment = fetch("payments", "n_patient, n_date, n_amount", "n_more");
   const QString fetchBalance =
       fetch("balances", "z_patient, z_date, z_zenzan, z_seikyu, z_nyukin, z_kurikoshi", "z_more");
   const QString order = " ORDER BY patient_id, claim_date";
-  return "EXECUTE BLOCK RETURNS (" + walk.returns + ", out_visited INTEGER)\nAS\n" +
+  return "EXECUTE BLOCK " + input + "RETURNS (" + walk.returns + ", out_visited INTEGER)\nAS\n" +
          R"(DECLARE key_patient INTEGER;
 DECLARE key_date DATE;
 DECLARE first_of_patient SMALLINT;
@@ -125,8 +127,6 @@ END)";
 void RunLedgerWalk(Db& db, const LedgerWalk& walk, std::optional<std::int32_t> patientId,
                    Progress* progress, bool mayCancel,
                    const std::function<void(const QSqlQuery& row)>& row) {
-  const QString condition =
-      patientId ? "WHERE patient_id = " + QString::number(*patientId) : QString();
   int total = 1;
   if (progress && !patientId) {
     // A tenth of the walk's time or less; paid only where someone watches.
@@ -138,7 +138,8 @@ void RunLedgerWalk(Db& db, const LedgerWalk& walk, std::optional<std::int32_t> p
     progress->setTotal(total);
     progress->setDone(0);
   }
-  QSqlQuery q = db.query(LedgerWalkBlock(walk, condition));
+  QSqlQuery q = patientId ? db.query(LedgerWalkBlock(walk, true), {*patientId})
+                          : db.query(LedgerWalkBlock(walk));
   const int visitedColumn = q.record().count() - 1;
   while (q.next()) {
     if (q.isNull(visitedColumn)) {

@@ -44,9 +44,9 @@ struct LedgerWalk {
   QString visit;
 };
 
-// The EXECUTE BLOCK of the walk; `patientCondition` ("WHERE patient_id = 7"
-// or empty) limits it to some patients.
-QString LedgerWalkBlock(const LedgerWalk& walk, const QString& patientCondition = QString());
+// The EXECUTE BLOCK of the walk over the whole ledger, or, `onePatient`,
+// over the rows of the patient its one input parameter ONE_PATIENT names.
+QString LedgerWalkBlock(const LedgerWalk& walk, bool onePatient = false);
 
 // Runs the walk over the whole ledger or one patient's rows and hands each
 // row the visit suspended to `row` (the columns of `walk.returns`).  With

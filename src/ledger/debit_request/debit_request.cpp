@@ -20,12 +20,12 @@ FROM PATIENT P
 LEFT JOIN HOSEIKYU_ACCOUNT A ON A.PATIENT_ID = P.PATIENT_ID
 LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID = P.PATIENT_ID
   AND Z.CLAIM_DATE = (SELECT FIRST 1 Y.CLAIM_DATE FROM ZANDAKA Y
-                      WHERE Y.PATIENT_ID = P.PATIENT_ID AND Y.CLAIM_DATE <= %1
+                      WHERE Y.PATIENT_ID = P.PATIENT_ID AND Y.CLAIM_DATE <= ?
                       ORDER BY Y.PATIENT_ID DESC, Y.CLAIM_DATE DESC)
 LEFT JOIN HOSEIKYU_DEBIT_REQUEST_ROW L ON L.PATIENT_ID = P.PATIENT_ID
   AND L.REQUEST_ID = (SELECT FIRST 1 R.REQUEST_ID FROM HOSEIKYU_DEBIT_REQUEST_ROW R
                       JOIN HOSEIKYU_DEBIT_REQUEST Q ON Q.REQUEST_ID = R.REQUEST_ID
-                      WHERE R.PATIENT_ID = P.PATIENT_ID AND Q.DEBIT_DATE < %2
+                      WHERE R.PATIENT_ID = P.PATIENT_ID AND Q.DEBIT_DATE < ?
                       ORDER BY Q.DEBIT_DATE DESC, R.REQUEST_ID DESC)
 ORDER BY P.PATIENT_CODE, P.PATIENT_ID)";
 
@@ -56,16 +56,14 @@ QString DebitLeftOutReasonText(DebitLeftOutReason reason) {
   return {};
 }
 
-QString DebitRequestStatement(const QDate& billingMonth, const QDate& debitDate) {
-  return QString(kRequestStatement).arg(SqlDate(billingMonth), SqlDate(debitDate));
-}
+QString DebitRequestStatement() { return kRequestStatement; }
 
 DebitRequest BuildDebitRequest(Db& db, const QDate& billingMonth, const QDate& debitDate,
                                DebitAmountBasis basis) {
   DebitRequest request;
   request.billingMonth = billingMonth;
   request.debitDate = debitDate;
-  QSqlQuery q = db.query(DebitRequestStatement(billingMonth, debitDate));
+  QSqlQuery q = db.query(DebitRequestStatement(), {billingMonth, debitDate});
   while (q.next()) {
     const std::optional<Money> amount = requestAmount(q, billingMonth, basis);
     const bool hasAccount = !q.value(4).isNull();

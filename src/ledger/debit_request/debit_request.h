@@ -70,8 +70,9 @@ struct DebitRequest {
   Money total;
 };
 
-// The statement BuildDebitRequest runs.
-QString DebitRequestStatement(const QDate& billingMonth, const QDate& debitDate);
+// The statement BuildDebitRequest runs, its parameters the billing month
+// and the debit date.
+QString DebitRequestStatement();
 
 // Reads the month's request; throws DbError.
 DebitRequest BuildDebitRequest(Db& db, const QDate& billingMonth, const QDate& debitDate,

@@ -81,11 +81,11 @@ std::int32_t LogDebitRequest(Db& db, const DebitRequest& request, const QString&
 QHash<std::int32_t, RequestedDebit> RequestedDebits(Db& db, const QDate& debitDate) {
   QHash<std::int32_t, RequestedDebit> debits;
   QSqlQuery q = db.query(
-      QString("SELECT R.PATIENT_ID, R.BANK_CODE, R.BRANCH_CODE, R.ACCOUNT_TYPE, R.ACCOUNT_NUMBER,"
-              " R.CUSTOMER_NUMBER, R.AMOUNT FROM HOSEIKYU_DEBIT_REQUEST_ROW R"
-              " WHERE R.REQUEST_ID = (SELECT MAX(Q.REQUEST_ID) FROM HOSEIKYU_DEBIT_REQUEST Q"
-              " WHERE Q.DEBIT_DATE = %1)")
-          .arg(SqlDate(debitDate)));
+      "SELECT R.PATIENT_ID, R.BANK_CODE, R.BRANCH_CODE, R.ACCOUNT_TYPE, R.ACCOUNT_NUMBER,"
+      " R.CUSTOMER_NUMBER, R.AMOUNT FROM HOSEIKYU_DEBIT_REQUEST_ROW R"
+      " WHERE R.REQUEST_ID = (SELECT MAX(Q.REQUEST_ID) FROM HOSEIKYU_DEBIT_REQUEST Q"
+      " WHERE Q.DEBIT_DATE = ?)",
+      {debitDate});
   while (q.next()) {
     RequestedDebit d;
     d.bankCode = q.value(1).toString();
@@ -102,10 +102,9 @@ QHash<std::int32_t, RequestedDebit> RequestedDebits(Db& db, const QDate& debitDa
 
 std::optional<QDate> ResultDebitDate(Db& db, int monthOfYear, int day, const QDate& month) {
   QSqlQuery q = db.query(
-      QString("SELECT DISTINCT DEBIT_DATE FROM HOSEIKYU_DEBIT_REQUEST"
-              " WHERE EXTRACT(MONTH FROM DEBIT_DATE) = %1 AND EXTRACT(DAY FROM DEBIT_DATE) = %2")
-          .arg(monthOfYear)
-          .arg(day));
+      "SELECT DISTINCT DEBIT_DATE FROM HOSEIKYU_DEBIT_REQUEST"
+      " WHERE EXTRACT(MONTH FROM DEBIT_DATE) = ? AND EXTRACT(DAY FROM DEBIT_DATE) = ?",
+      {monthOfYear, day});
   std::optional<QDate> logged;
   const QDate near = middleOf(month);
   while (q.next()) {

@@ -149,15 +149,14 @@ DeductionContext ReadDeductionContext(Db& db, const QList<PaymentSettlement>& pa
   // Only a settled row's own service month is ever looked up.
   const auto span = ServiceMonthSpan(payments);
   if (!span) return context;
-  QVariantList medicalValues;
+  QVariantList medicalValues{span->first, AddMonths(span->second, 1)};
   const QString medicalPatients = patients.condition("S.PATIENT_ID", medicalValues);
   QSqlQuery medical = db.query(
       "SELECT DISTINCT S.PATIENT_ID, S.TARGET_DATE FROM SEIKYU S"
       " JOIN HOSEIKYU_PROVIDER_CLASS C ON C.PROVIDER_ID=S.PROVIDER_ID"
       " WHERE C.SERVICE_CLASS=" + QString::number(static_cast<int>(ServiceClass::Medical)) +
       " AND S.CLAIM_TYPE=" + QString::number(kClaimTypeCare) +
-      " AND S.TARGET_DATE>=" + SqlDate(span->first) +
-      " AND S.TARGET_DATE<" + SqlDate(AddMonths(span->second, 1)) + medicalPatients,
+      " AND S.TARGET_DATE>=? AND S.TARGET_DATE<?" + medicalPatients,
       medicalValues);
   while (medical.next())
     context.medicalMonths.insert({medical.value(0).toInt(), MonthStart(medical.value(1).toDate())});

@@ -19,13 +19,14 @@ namespace {
 // the month's payment.  Amounts come as text: a NUMERIC read through the
 // driver passes a double.
 QString PatientsQuery(const QDate& month, const PatientIdFilter& patients, QVariantList& values) {
-  const QString m = SqlDate(month);
+  // The month twice for the previous balance, then once for the payments.
+  values << month << month << month;
   const QString payments = "SELECT PATIENT_ID, " + ExactMoneySql("SUM(KINGAKU)") + " AS PAID,"
-                           "  MAX(NYUKIN_DATE) AS PAID_ON FROM NYUKIN WHERE CLAIM_DATE=" + m +
+                           "  MAX(NYUKIN_DATE) AS PAID_ON FROM NYUKIN WHERE CLAIM_DATE=?" +
                            patients.condition("PATIENT_ID", values) + " GROUP BY PATIENT_ID";
   return PatientSelectSql(
       PatientScope::Listed,
-      ", " + ExactMoneySql("COALESCE(" + PreviousBalanceSql("P.PATIENT_ID", m) + ", 0)") +
+      ", " + ExactMoneySql("COALESCE(" + PreviousBalanceSql("P.PATIENT_ID", "?") + ", 0)") +
           ", N.PAID, N.PAID_ON",
       " LEFT JOIN (" + payments + ") N ON N.PATIENT_ID=P.PATIENT_ID",
       patients.condition("P.PATIENT_ID", values).mid(5));
@@ -33,10 +34,11 @@ QString PatientsQuery(const QDate& month, const PatientIdFilter& patients, QVari
 
 // The month's billed rows of the patients, in the detail editor's order.
 QString LinesQuery(const QDate& month, const PatientIdFilter& patients, QVariantList& values) {
+  values << month;
   return "SELECT S.PATIENT_ID, S.TARGET_DATE, S.CLAIM_TYPE, S.PROVIDER_ID, V.PROVIDER_NAME,"
          " S.REMARKS, " + ExactMoneySql("S.KINGAKU") +
          " FROM SEIKYU S LEFT JOIN PROVIDER V ON V.PROVIDER_ID=S.PROVIDER_ID"
-         " WHERE S.CLAIM_DATE=" + SqlDate(month) + patients.condition("S.PATIENT_ID", values) +
+         " WHERE S.CLAIM_DATE=?" + patients.condition("S.PATIENT_ID", values) +
          " ORDER BY S.PATIENT_ID, S.TARGET_DATE, S.CLAIM_TYPE, S.SEIKYU_ID";
 }
 
