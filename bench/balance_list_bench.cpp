@@ -119,13 +119,13 @@ std::vector<double> timePayments(BalanceListWindow& window, const QDate& month, 
   ListGrid& grid = *window.list();
   int row = 1;
   while (GetCellTextByID(grid, "patientId", row).toInt() != patientId) ++row;
-  const int nyukinCol = grid.colFromId("paid");
+  const int paidCol = grid.colFromId("paid");
   std::vector<double> times;
   for (int run = 0; run < kRuns; ++run) {
     SetCellTextByID(grid, "paid", row, "3000");
     QElapsedTimer timer;
     timer.start();
-    emit grid.editModeChanged(nyukinCol, row, 0, true);
+    emit grid.editModeChanged(paidCol, row, 0, true);
     times.push_back(timer.nsecsElapsed() / 1e6);
   }
   return times;

@@ -134,7 +134,7 @@ class AllocationTest : public LedgerTest {
  protected:
   // Each case as a patient of its own: patient i + 1.
   void fillAllocCases() {
-    int seikyuId = 1;
+    int nextBilledRowId = 1;
     const auto& cases = AllocCases();
     for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
       const AllocCase& c = cases[i];
@@ -144,7 +144,7 @@ class AllocationTest : public LedgerTest {
       for (const AllocBill& b : c.bills)
         exec(QString("INSERT INTO seikyu (seikyu_id,patient_id,claim_date,target_date,claim_type,"
                      "provider_id,kingaku,remarks) VALUES (%1,%2,'%3','%3',%4,'P1',%5,'')")
-                 .arg(seikyuId++)
+                 .arg(nextBilledRowId++)
                  .arg(patient)
                  .arg(b.month)
                  .arg(b.claimType)

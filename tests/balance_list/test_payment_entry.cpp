@@ -33,7 +33,7 @@ class PaymentEntryTest : public BalanceListTest {
     return *window_;
   }
 
-  QModelIndex nyukinIndex(int row) {
+  QModelIndex paidIndex(int row) {
     return grid().model()->index(row - 1, grid().colFromId("paid") - 1);
   }
 
@@ -43,7 +43,7 @@ class PaymentEntryTest : public BalanceListTest {
   void typePayment(int patientId, const QString& typed) {
     const int row = rowOfPatient(patientId);
     ASSERT_GT(row, 0);
-    const QModelIndex index = nyukinIndex(row);
+    const QModelIndex index = paidIndex(row);
     grid().setActiveCell(index.column() + 1, row);
     if (typed.isEmpty())
       QTest::keyClick(&grid(), Qt::Key_F2);
@@ -184,7 +184,7 @@ TEST_F(PaymentEntryTest, LeavingTheCellUnchangedStoresNothing) {
 
   typePayment(1, "3000");  // the same amount as shown
   const int row = rowOfPatient(1);
-  const QModelIndex index = nyukinIndex(row);
+  const QModelIndex index = paidIndex(row);
   grid().setActiveCell(index.column() + 1, row);
   QTest::keyClick(&grid(), Qt::Key_F2);
   ASSERT_NE(grid().indexWidget(index), nullptr);
@@ -202,7 +202,7 @@ TEST_F(PaymentEntryTest, AFractionOfAYenIsRefusedAndNothingIsStored) {
   addBalance(1, "2007/12/01", "1000", "5000", "1000", "5000");
   addNyukin(0, 1, "2007/12/01", "1000");
   openShownList();
-  const QModelIndex index = nyukinIndex(rowOfPatient(1));
+  const QModelIndex index = paidIndex(rowOfPatient(1));
   grid().setActiveCell(index.column() + 1, index.row() + 1);
 
   QTest::keyClick(&grid(), '3');
@@ -370,7 +370,7 @@ TEST_F(PaymentEntryTest, ASearchWhileEditingStoresThePaymentBeforeReloading) {
   addBalance(1, "2007/12/01", "1000", "0", "0", "1000");
   openShownList();
   const int row = rowOfPatient(1);
-  const QModelIndex index = nyukinIndex(row);
+  const QModelIndex index = paidIndex(row);
   grid().setActiveCell(index.column() + 1, row);
   QTest::keyClick(&grid(), '6');
   ASSERT_NE(grid().indexWidget(index), nullptr);
@@ -397,7 +397,7 @@ TEST_F(PaymentEntryTest, ClosingTheWindowWhileTypingStoresThePayment) {
     const int patientId = i + 1;
     addPatient({.id = patientId});
     openShownList();
-    const QModelIndex index = nyukinIndex(rowOfPatient(patientId));
+    const QModelIndex index = paidIndex(rowOfPatient(patientId));
     grid().setActiveCell(index.column() + 1, index.row() + 1);
     QTest::keyClick(&grid(), '7');
     ASSERT_NE(grid().indexWidget(index), nullptr);
@@ -434,7 +434,7 @@ TEST_F(PaymentEntryTest, ClosingWithARefusedAmountKeepsTheWindowOpenOnIt) {
     addPatient({.id = 1});
     addBalance(1, "2007/12/01", "1000", "5000", "0", "6000");
     openShownList();
-    const QModelIndex index = nyukinIndex(rowOfPatient(1));
+    const QModelIndex index = paidIndex(rowOfPatient(1));
     grid().setActiveCell(index.column() + 1, index.row() + 1);
     QTest::keyClick(&grid(), '7');
     auto* editor = qobject_cast<QLineEdit*>(grid().indexWidget(index));
@@ -550,10 +550,10 @@ TEST_F(PaymentEntryTest, APaymentStartsFromThePreviousBalanceAsStoredWhenItIsWri
   struct Case {
     const char* what;
     QList<QStringList> storedBalances;   // month, zenzan, seikyu, nyukin, kurikoshi
-    QString shownZenzan;                 // at load
+    QString shownPreviousBalance;                 // at load
     QString otherDesk;                   // run and committed on a second connection
     QStringList december;                // the month's row after the payment of 3000
-    QString zenzanAfter;                 // shown after the payment
+    QString previousBalanceAfter;                 // shown after the payment
   };
   const QList<Case> cases = {
       {"the month's row, its zenzan raised with November",
@@ -588,7 +588,7 @@ TEST_F(PaymentEntryTest, APaymentStartsFromThePreviousBalanceAsStoredWhenItIsWri
     const QString billed = c.december.value(2);
     if (billed != "0") addSeikyu(1, 1, "2007/12/01", billed);
     openShownList();
-    ASSERT_EQ(amounts(1).value(0), c.shownZenzan);
+    ASSERT_EQ(amounts(1).value(0), c.shownPreviousBalance);
 
     if (!c.otherDesk.isEmpty()) {
       auto otherDesk = scratch_->open();
@@ -603,7 +603,7 @@ TEST_F(PaymentEntryTest, APaymentStartsFromThePreviousBalanceAsStoredWhenItIsWri
     for (const QStringList& b : stored)
       if (b.value(0) == "2007/12/01") december = b;
     EXPECT_EQ(december, c.december);
-    EXPECT_EQ(amounts(1).value(0), c.zenzanAfter);
+    EXPECT_EQ(amounts(1).value(0), c.previousBalanceAfter);
     EXPECT_TRUE(platform_.messages.isEmpty());
   }
 }

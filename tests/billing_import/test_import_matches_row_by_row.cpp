@@ -100,7 +100,7 @@ TEST_F(ImportMatchesRowByRowTest, SameRowsIdsAndBalances) {
   QRandomGenerator random(20071201);
   const QStringList providers = {"P1", "P2", "P3"};
   const QStringList months = {"2007/09/01", "2007/10/01", "2007/11/01", "2007/12/01"};
-  int seikyuId = 10;
+  int nextBilledRowId = 10;
   int nyukinId = 0;
   Transaction filling(*db_);
   // Enough patients that the deletions fill more than one batch.
@@ -122,7 +122,7 @@ TEST_F(ImportMatchesRowByRowTest, SameRowsIdsAndBalances) {
       const QString billing = months[random.bounded(4)];
       const QString service = months[random.bounded(months.indexOf(billing) + 1)];
       exec(QString("INSERT INTO seikyu VALUES (%1, %2, '%3', '%4', %5, '%6', %7, '')")
-               .arg(seikyuId++)
+               .arg(nextBilledRowId++)
                .arg(id)
                .arg(billing, service)
                .arg(QList<int>{1, 2, 100}[random.bounded(3)])

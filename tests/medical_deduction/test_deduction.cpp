@@ -65,7 +65,7 @@ class DeductionSettingsTest : public LedgerTest {
 
   static SettledRow row(const QString& provider, QDate serviceMonth, int claimType,
                         std::int64_t amount) {
-    return {.seikyuId = 1, .serviceMonth = serviceMonth, .claimType = claimType,
+    return {.billedRowId = 1, .serviceMonth = serviceMonth, .claimType = claimType,
             .providerId = provider, .providerName = QString(), .remarks = QString(),
             .amount = yen(amount)};
   }

@@ -76,7 +76,7 @@ QStringList StatementText(const Statement& s) {
                   .arg(int(d.kind))
                   .arg(d.billingMonth.toString(Qt::ISODate), d.amount.toPlainText());
       for (const SettledRow& r : d.rows)
-        text << QString("    row %1 %2").arg(r.seikyuId).arg(r.amount.toPlainText());
+        text << QString("    row %1 %2").arg(r.billedRowId).arg(r.amount.toPlainText());
     }
   }
   return text;

@@ -58,7 +58,7 @@ QHash<PatientMonth, QList<SettlementRowFull>> ReadSettledMonthRows(
     r.row.id = q.value(2).toInt();
     r.row.claimType = q.value(3).toInt();
     r.row.amount = MoneyFromFieldOrZero(q.value(8));
-    r.settled.seikyuId = r.row.id;
+    r.settled.billedRowId = r.row.id;
     r.settled.claimType = r.row.claimType;
     r.targetDate = q.value(4).toDate();
     r.settled.serviceMonth = r.targetDate.isValid() ? MonthStart(r.targetDate) : QDate();

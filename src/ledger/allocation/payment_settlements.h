@@ -15,7 +15,7 @@
 
 // The part of one billed row a payment settled.
 struct SettledRow {
-  std::int32_t seikyuId = 0;
+  std::int32_t billedRowId = 0;
   QDate serviceMonth;    // the first day of the month of service; null when unknown
   int claimType = 0;
   QString providerId;

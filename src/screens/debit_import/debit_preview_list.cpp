@@ -38,7 +38,7 @@ QList<ColumnSpec> DebitPreviewListModel::columns() {
 std::vector<DebitPreviewLine> DebitPreviewListModel::linesOf(const QList<DebitPreviewRow>& rows) {
   std::vector<DebitPreviewLine> lines;
   lines.reserve(rows.size());
-  for (int i = 0; i < rows.size(); ++i) lines.push_back({.recordIndex = i, .preview = rows[i]});
+  for (int i = 0; i < rows.size(); ++i) lines.push_back({.recordIndex = i, .preview = rows[i], .adding = std::nullopt});
   return lines;
 }
 

@@ -326,8 +326,10 @@ void StatementsDialog::issueYearly(Output output) {
   }
   const std::optional<StatementRequest> fields = requestFromFields();
   if (!fields) return;
-  YearlyReceiptRequest request{.year = year, .issueDate = fields->issueDate};
-  request.patientIds = fields->patientIds;
+  const YearlyReceiptRequest request{.year = year,
+                                     .issueDate = fields->issueDate,
+                                     .codes = std::nullopt,
+                                     .patientIds = fields->patientIds};
   const std::optional<OfficeInfo> office = readOffice();
   if (!office) return;
   if (const QString problem = PrintingProblem(*office); !problem.isEmpty()) {
