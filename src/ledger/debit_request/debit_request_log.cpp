@@ -82,7 +82,7 @@ QHash<std::int32_t, RequestedDebit> RequestedDebits(Db& db, const QDate& debitDa
   QHash<std::int32_t, RequestedDebit> debits;
   QSqlQuery q = db.query(
       "SELECT R.PATIENT_ID, R.BANK_CODE, R.BRANCH_CODE, R.ACCOUNT_TYPE, R.ACCOUNT_NUMBER,"
-      " R.CUSTOMER_NUMBER, R.AMOUNT FROM HOSEIKYU_DEBIT_REQUEST_ROW R"
+      " R.CUSTOMER_NUMBER, " + ExactMoneySql("R.AMOUNT") + " FROM HOSEIKYU_DEBIT_REQUEST_ROW R"
       " WHERE R.REQUEST_ID = (SELECT MAX(Q.REQUEST_ID) FROM HOSEIKYU_DEBIT_REQUEST Q"
       " WHERE Q.DEBIT_DATE = ?)",
       {debitDate});
