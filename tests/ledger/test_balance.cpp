@@ -595,76 +595,62 @@ TEST_F(Balance, ManyPatientsAtOnceAsTheWalkOfEach) {
   EXPECT_EQ(readTable(), actual);
 }
 
-// More patients than one statement takes, as a long run of consecutive ids
-// and many single ids with unlisted patients between them: every listed
-// patient is carried forward, and none of the others is touched.
+// More patients than one statement takes, listed as one long run of
+// consecutive ids and many single ids, or as many short runs with a gap
+// between each (each run bound as two parameters): every listed patient is
+// carried forward, none of the others is touched, a repeated id counts once.
 TEST_F(Balance, ManyPatientsAcrossStatementsLeaveTheUnlistedAlone) {
-  db_->exec(R"(EXECUTE BLOCK AS
-DECLARE p INTEGER = 20000;
-BEGIN
-  WHILE (p < 21600) DO BEGIN
-    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
-      VALUES ('2007/09/01', :p, 0, 100, 0, 100);
-    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
-      VALUES ('2007/10/01', :p, 0, 50, 0, 0);
-    p = p + 1;
-  END
-END)");
-  std::vector<std::int32_t> listed;
-  for (std::int32_t p = 20000; p < 21250; ++p) listed.push_back(p);  // one long run
-  for (std::int32_t p = 21300; p < 21600; p += 2) listed.push_back(p);  // 150 single ids
-  std::shuffle(listed.begin(), listed.end(), std::mt19937(7));
-  listed.push_back(listed.front());  // a repeated id counts once
-
-  Transaction transaction(*db_);
-  PropagateBalancesForPatients(*db_, listed, kOct);
-  transaction.commit();
-
-  QSqlQuery q = db_->query(
-      "SELECT patient_id FROM zandaka WHERE claim_date='2007/10/01' AND patient_id >= 20000"
-      " AND zenzan = 100 AND kurikoshi = 150 ORDER BY patient_id");
-  std::vector<std::int32_t> carried;
-  while (q.next()) carried.push_back(q.value(0).toInt());
-  CheckQuery(q);
-  listed.pop_back();
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(carried, listed);
-  db_->exec("DELETE FROM zandaka WHERE patient_id >= 20000 AND patient_id < 21600");
-}
-
-// Runs of two ids, as many as three statements take, each of its runs bound
-// as two parameters: every run is carried forward whole, and the id left
-// out between two runs is not touched.
-TEST_F(Balance, ManyShortRunsAcrossStatementsLeaveTheGapsAlone) {
-  db_->exec(R"(EXECUTE BLOCK AS
-DECLARE p INTEGER = 30000;
-BEGIN
-  WHILE (p < 31350) DO BEGIN
-    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
-      VALUES ('2007/09/01', :p, 0, 100, 0, 100);
-    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
-      VALUES ('2007/10/01', :p, 0, 50, 0, 0);
-    p = p + 1;
-  END
-END)");
-  std::vector<std::int32_t> listed;
-  for (std::int32_t p = 30000; p < 31350; p += 3) {  // 450 runs
-    listed.push_back(p);
-    listed.push_back(p + 1);
+  struct Case {
+    const char* what;
+    std::int32_t first, end;   // the patients with rows
+    std::vector<std::int32_t> listed;
+  };
+  std::vector<std::int32_t> longRunAndSingles, shortRuns;
+  for (std::int32_t p = 20000; p < 21250; ++p) longRunAndSingles.push_back(p);
+  for (std::int32_t p = 21300; p < 21600; p += 2) longRunAndSingles.push_back(p);  // 150 single ids
+  std::shuffle(longRunAndSingles.begin(), longRunAndSingles.end(), std::mt19937(7));
+  longRunAndSingles.push_back(longRunAndSingles.front());
+  for (std::int32_t p = 30000; p < 31350; p += 3) {  // 450 runs of two
+    shortRuns.push_back(p);
+    shortRuns.push_back(p + 1);
   }
+  const std::vector<Case> cases = {
+      {"a long run and single ids", 20000, 21600, longRunAndSingles},
+      {"short runs", 30000, 31350, shortRuns},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    db_->execPrepared(R"(EXECUTE BLOCK (FIRST_ID INTEGER = ?, END_ID INTEGER = ?) AS
+DECLARE p INTEGER;
+BEGIN
+  p = FIRST_ID;
+  WHILE (p < END_ID) DO BEGIN
+    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
+      VALUES ('2007/09/01', : p, 0, 100, 0, 100);
+    INSERT INTO zandaka (claim_date,patient_id,zenzan,seikyu,nyukin,kurikoshi)
+      VALUES ('2007/10/01', : p, 0, 50, 0, 0);
+    p = p + 1;
+  END
+END)",
+                      {c.first, c.end});
 
-  Transaction transaction(*db_);
-  PropagateBalancesForPatients(*db_, listed, kOct);
-  transaction.commit();
+    Transaction transaction(*db_);
+    PropagateBalancesForPatients(*db_, c.listed, kOct);
+    transaction.commit();
 
-  QSqlQuery q = db_->query(
-      "SELECT patient_id FROM zandaka WHERE claim_date='2007/10/01' AND patient_id >= 30000"
-      " AND zenzan = 100 AND kurikoshi = 150 ORDER BY patient_id");
-  std::vector<std::int32_t> carried;
-  while (q.next()) carried.push_back(q.value(0).toInt());
-  CheckQuery(q);
-  EXPECT_EQ(carried, listed);
-  db_->exec("DELETE FROM zandaka WHERE patient_id >= 30000 AND patient_id < 31350");
+    QSqlQuery q = db_->query(
+        "SELECT patient_id FROM zandaka WHERE claim_date='2007/10/01' AND patient_id BETWEEN ? AND ?"
+        " AND zenzan = 100 AND kurikoshi = 150 ORDER BY patient_id",
+        {c.first, c.end - 1});
+    std::vector<std::int32_t> carried;
+    while (q.next()) carried.push_back(q.value(0).toInt());
+    CheckQuery(q);
+    std::vector<std::int32_t> expected = c.listed;
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(carried, expected);
+    db_->execPrepared("DELETE FROM zandaka WHERE patient_id BETWEEN ? AND ?", {c.first, c.end - 1});
+  }
 }
 
 // Random tables out of step, random months, random sets of patients: one
