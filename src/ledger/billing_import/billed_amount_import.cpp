@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "ledger/balances/balance.h"
 #include "ledger/balances/month_balance_sql.h"
+#include "ledger/common/books_sql.h"
 #include "ledger/billing_import/billed_amount_query.h"
 #include "core/billing_month.h"
 
@@ -22,30 +23,20 @@ namespace {
 // The first pass deletes for this many rows at a time.
 constexpr int kDeleteBatch = 100;
 
-// The deletions of `rows` list rows in one block: parameters the billing
-// month, then each row's patient id and service month.
+// The deletions of `rows` list rows in one block (delete_imported_bills.sql).
 QString deleteBlock(int rows) {
-  QStringList parameters = {"BILLING_MONTH DATE = ?"};
-  QString calls;
+  QStringList parameters;
+  QString deletions;
   for (int i = 0; i < rows; ++i) {
     parameters << QString("PATIENT_ID_%1 INTEGER = ?, SERVICE_MONTH_%1 DATE = ?").arg(i);
     for (const std::int32_t claimType : kImportedClaimTypes)
-      calls += QString("  EXECUTE PROCEDURE DeleteImportedBill (%1, PATIENT_ID_%2,"
-                       " BILLING_MONTH, SERVICE_MONTH_%2);\n")
-                   .arg(claimType)
-                   .arg(i);
+      deletions += QString("  EXECUTE PROCEDURE DeleteImportedBill (%1, PATIENT_ID_%2,"
+                           " BILLING_MONTH, SERVICE_MONTH_%2);\n")
+                       .arg(claimType)
+                       .arg(i);
   }
-  return "EXECUTE BLOCK (" + parameters.join(",\n    ") + ")\n" + QStringLiteral(R"(AS
-DECLARE SET_RESULT INTEGER;
-DECLARE PROCEDURE DeleteImportedBill (CLAIM_TYPE INTEGER, PATIENT_ID INTEGER,
-    BILLING_MONTH DATE, SERVICE_MONTH DATE)
-AS
-BEGIN
-  DELETE FROM SEIKYU WHERE CLAIM_TYPE = : CLAIM_TYPE AND PATIENT_ID = : PATIENT_ID
-    AND CLAIM_DATE = : BILLING_MONTH AND TARGET_DATE = : SERVICE_MONTH;
-END
-BEGIN
-)") + calls + "  SET_RESULT = RDB$SET_CONTEXT('USER_TRANSACTION', 'IMPORT_NEXT_SEIKYU_ID', NULL);\nEND\n";
+  return BooksSql("billing_import/delete_imported_bills.sql",
+                  {{"row_parameters", parameters.join(",\n    ")}, {"deletions", deletions}});
 }
 
 QString importBlock() {
