@@ -14,12 +14,19 @@ QList<ColumnSpec> BalanceListModel::columns() {
 }
 
 void BalanceListModel::showRecord(int row) {
-  const BalanceListRecord& shown = record(row);
-  ShowPatientCells(*this, row, 0, shown.patient);
-  // Empty cells for what the patient's rows do not give.
-  if (shown.shown.previousBalance) show(row, BalanceListColumn::PreviousBalance, shown.shown.previousBalance->toPlainText());
-  if (shown.shown.billed) show(row, BalanceListColumn::Billed, shown.shown.billed->toPlainText());
-  if (shown.shown.paid) show(row, BalanceListColumn::Paid, shown.shown.paid->toPlainText());
+  ShowPatientCells(*this, row, 0, record(row).patient);
+  showAmounts(row);
+}
+
+// Empty cells for what the patient's rows do not give.
+void BalanceListModel::showAmounts(int row) {
+  const ShownBalance& amounts = record(row).shown;
+  const auto showAmount = [&](BalanceListColumn column, const std::optional<Money>& amount) {
+    show(row, column, amount ? amount->toPlainText() : QString());
+  };
+  showAmount(BalanceListColumn::PreviousBalance, amounts.previousBalance);
+  showAmount(BalanceListColumn::Billed, amounts.billed);
+  showAmount(BalanceListColumn::Paid, amounts.paid);
 }
 
 void BalanceListModel::showMonthBalance(int row, const MonthBalance& balance) {
@@ -27,14 +34,12 @@ void BalanceListModel::showMonthBalance(int row, const MonthBalance& balance) {
   shown.previousBalance = balance.previousBalance;
   shown.billed = balance.billed;
   shown.paid = balance.paid;
-  show(row, BalanceListColumn::PreviousBalance, balance.previousBalance.toPlainText());
-  show(row, BalanceListColumn::Billed, balance.billed.toPlainText());
-  show(row, BalanceListColumn::Paid, balance.paid.toPlainText());
+  showAmounts(row);
 }
 
 void BalanceListModel::showPaid(int row, const std::optional<Money>& paid) {
   record(row).shown.paid = paid;
-  show(row, BalanceListColumn::Paid, paid ? paid->toPlainText() : QString());
+  showAmounts(row);
 }
 
 bool BalanceListModel::isZeroRow(int row) const {

@@ -37,4 +37,7 @@ class BalanceListModel : public RowListModel<BalanceListRecord, BalanceListColum
 
  protected:
   void showRecord(int row) override;
+
+ private:
+  void showAmounts(int row);
 };
