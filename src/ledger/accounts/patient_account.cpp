@@ -6,6 +6,7 @@
 
 #include "core/bank_kana.h"
 #include "db/database.h"
+#include "ledger/common/books_sql.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ QString paddedDigits(const QString& field, const QString& typed, int width) {
   return text.rightJustified(width, '0');
 }
 
-// Variables of the block are written ": NAME": Qt takes ":name" for a
-// placeholder of its own.
+// The block storing `rows` accounts (store_accounts.sql).
 QString storeAccountsBlock(int rows) {
   QStringList parameters;
   QString calls;
@@ -71,36 +71,8 @@ QString storeAccountsBlock(int rows) {
     calls += QString("  EXECUTE PROCEDURE StoreAccount (P%1, B%1, R%1, T%1, N%1, H%1, C%1, S%1, W%1);\n")
                  .arg(i);
   }
-  return "EXECUTE BLOCK (" + parameters.join(",\n    ") + ")\n" + QStringLiteral(R"(AS
-DECLARE PROCEDURE StoreAccount (PATIENT_ID INTEGER, BANK VARCHAR(4), BRANCH VARCHAR(3),
-    ACCOUNT_TYPE VARCHAR(1), ACCOUNT_NUMBER VARCHAR(7), HOLDER VARCHAR(30) CHARACTER SET UTF8,
-    CUSTOMER VARCHAR(20) CHARACTER SET UTF8, STOPPED SMALLINT,
-    REASON VARCHAR(200) CHARACTER SET UTF8)
-AS
-DECLARE VERSION_NO INTEGER;
-DECLARE NOW TIMESTAMP;
-BEGIN
-  IF (EXISTS (SELECT 1 FROM HOSEIKYU_ACCOUNT A WHERE A.PATIENT_ID = : PATIENT_ID
-        AND A.BANK_CODE = : BANK AND A.BRANCH_CODE = : BRANCH
-        AND A.ACCOUNT_TYPE = : ACCOUNT_TYPE AND A.ACCOUNT_NUMBER = : ACCOUNT_NUMBER
-        AND A.HOLDER_NAME = : HOLDER AND A.CUSTOMER_NUMBER IS NOT DISTINCT FROM : CUSTOMER
-        AND A.STOPPED = : STOPPED AND A.STOP_REASON IS NOT DISTINCT FROM : REASON)) THEN
-    EXIT;
-  VERSION_NO = COALESCE((SELECT MAX(H.VERSION_NO) FROM HOSEIKYU_ACCOUNT_HISTORY H
-                         WHERE H.PATIENT_ID = : PATIENT_ID), 0) + 1;
-  NOW = CURRENT_TIMESTAMP;
-  INSERT INTO HOSEIKYU_ACCOUNT_HISTORY (PATIENT_ID, VERSION_NO, BANK_CODE, BRANCH_CODE,
-      ACCOUNT_TYPE, ACCOUNT_NUMBER, HOLDER_NAME, CUSTOMER_NUMBER, STOPPED, STOP_REASON, CHANGED_AT)
-    VALUES (: PATIENT_ID, : VERSION_NO, : BANK, : BRANCH, : ACCOUNT_TYPE, : ACCOUNT_NUMBER,
-      : HOLDER, : CUSTOMER, : STOPPED, : REASON, : NOW);
-  UPDATE OR INSERT INTO HOSEIKYU_ACCOUNT (PATIENT_ID, VERSION_NO, BANK_CODE, BRANCH_CODE,
-      ACCOUNT_TYPE, ACCOUNT_NUMBER, HOLDER_NAME, CUSTOMER_NUMBER, STOPPED, STOP_REASON, CHANGED_AT)
-    VALUES (: PATIENT_ID, : VERSION_NO, : BANK, : BRANCH, : ACCOUNT_TYPE, : ACCOUNT_NUMBER,
-      : HOLDER, : CUSTOMER, : STOPPED, : REASON, : NOW)
-    MATCHING (PATIENT_ID);
-END
-BEGIN
-)") + calls + "END\n";
+  return BooksSql("accounts/store_accounts.sql",
+                  {{"row_parameters", parameters.join(",\n    ")}, {"calls", calls}});
 }
 
 void bindAccount(QSqlQuery& q, int& i, const PatientAccount& a) {

@@ -13,6 +13,7 @@
 #include "db/database.h"
 #include "ledger/balances/balance_chain_sql.h"
 #include "ledger/check/ledger_walk_sql.h"
+#include "ledger/common/books_sql.h"
 
 namespace {
 
@@ -35,39 +36,7 @@ LedgerWalk planWalk() {
       " old_kurikoshi VARCHAR(32), out_zenzan VARCHAR(32), out_seikyu VARCHAR(32),"
       " out_nyukin VARCHAR(32), out_kurikoshi VARCHAR(32)";
   walk.declarations = BalanceChainDeclarations();
-  // A month's row takes the month's sums; a row off the first day is read
-  // as stored.
-  walk.visit = R"(    IF (first_of_patient = 1 AND has_row = 1) THEN
-      chain_carry = COALESCE(row_zenzan, 0);
-    ELSE IF (first_of_patient = 1) THEN
-      chain_carry = COALESCE((SELECT FIRST 1 zenzan FROM zandaka WHERE patient_id = : key_patient
-                              ORDER BY patient_id, claim_date), 0);
-    IF (has_row = 1 OR EXTRACT(DAY FROM key_date) = 1) THEN
-    BEGIN
-      chain_date = key_date;
-      chain_zenzan = row_zenzan;
-      chain_kurikoshi = row_kurikoshi;
-      chain_seikyu = IIF(EXTRACT(DAY FROM key_date) = 1, billed, row_seikyu);
-      chain_nyukin = IIF(EXTRACT(DAY FROM key_date) = 1, paid, row_nyukin);
-)" + BalanceChainStep() + R"(      IF (has_row = 0 OR row_zenzan IS DISTINCT FROM new_zenzan
-          OR row_seikyu IS DISTINCT FROM chain_seikyu OR row_nyukin IS DISTINCT FROM chain_nyukin
-          OR row_kurikoshi IS DISTINCT FROM new_kurikoshi) THEN
-      BEGIN
-        out_patient = key_patient;
-        out_date = key_date;
-        out_has_row = has_row;
-        old_zenzan = row_zenzan;
-        old_seikyu = row_seikyu;
-        old_nyukin = row_nyukin;
-        old_kurikoshi = row_kurikoshi;
-        out_zenzan = new_zenzan;
-        out_seikyu = chain_seikyu;
-        out_nyukin = chain_nyukin;
-        out_kurikoshi = new_kurikoshi;
-        SUSPEND;
-      END
-    END
-)";
+  walk.visit = BooksSql("check/repair_visit.sql");
   return walk;
 }
 
@@ -92,7 +61,8 @@ QString writeBlock(int rows) {
                       " CAST(: K%1 AS NUMERIC(18,4))) MATCHING (patient_id, claim_date);\n")
                   .arg(i);
   }
-  return "EXECUTE BLOCK (" + parameters.join(",\n    ") + ")\nAS\nBEGIN\n" + writes + "END";
+  return BooksSql("check/repair_write.sql",
+                  {{"row_parameters", parameters.join(",\n    ")}, {"writes", writes}});
 }
 
 QVariant amountParameter(const std::optional<Money>& amount) {

@@ -44,8 +44,9 @@ struct LedgerWalk {
   QString visit;
 };
 
-// The EXECUTE BLOCK of the walk over the whole ledger, or, `onePatient`,
-// over the rows of the patient its one input parameter ONE_PATIENT names.
+// The EXECUTE BLOCK of the walk (ledger_walk.sql) over the whole ledger,
+// or, `onePatient`, over the rows of the patient its one input parameter
+// ONE_PATIENT names.
 QString LedgerWalkBlock(const LedgerWalk& walk, bool onePatient = false);
 
 // Runs the walk over the whole ledger or one patient's rows and hands each

@@ -8,26 +8,16 @@
 #include "db/database.h"
 #include "ledger/balances/balance.h"
 #include "ledger/balances/month_balance_sql.h"
+#include "ledger/common/books_sql.h"
 #include "ledger/payments/month_payment.h"
 
 namespace {
 
 constexpr int kBatch = 100;
 
-// The block keeps the steps for one patient as local procedures and sends
-// the values as bound parameters.  Qt takes ":name" in a prepared text for a
-// placeholder of its own, so variables are written ": NAME", which Firebird
-// reads the same way; comments have no apostrophes, which Qt would take for
-// the start of a quoted text.
-//
-// One payment row per patient and month, stored by the payments' one rule
-// (StoreMonthPaymentPsql): the debited amount, added to the month's earlier
-// payments when adding.  The month's balance row is then written from the
-// month's sums as a typed payment writes it (StoreMonthBalanceRowProcedure);
-// the caller carries it on into the later months.
+// The block storing the debited payments of `rows` patients (store_debits.sql).
 QString storeBlock(int rows) {
-  QStringList parameters = {"BILLING_MONTH DATE = ?", "DEBIT_DATE DATE = ?",
-                            "REMARKS VARCHAR(200) = ?"};
+  QStringList parameters;
   QString calls;
   for (int i = 0; i < rows; ++i) {
     parameters << QString("PATIENT_%1 INTEGER = ?, AMOUNT_%1 VARCHAR(40) = ?, ADDING_%1 SMALLINT = ?")
@@ -37,20 +27,13 @@ QString storeBlock(int rows) {
                      "  EXECUTE PROCEDURE StoreMonthBalanceRow (PATIENT_%1, BILLING_MONTH);\n")
                  .arg(i);
   }
-  return "EXECUTE BLOCK (" + parameters.join(",\n    ") + ")\n" + QStringLiteral(R"(AS
-DECLARE PROCEDURE StoreDebit (PATIENT_ID INTEGER, BILLING_MONTH DATE, DEBIT_DATE DATE,
-    AMOUNT NUMERIC(18,4), ADDING SMALLINT, REMARKS VARCHAR(200))
-AS
-DECLARE PAID NUMERIC(18,4);
-DECLARE NEW_ID INTEGER;
-BEGIN
-  PAID = AMOUNT;
-  IF (ADDING = 1) THEN
-    PAID = PAID + COALESCE((SELECT SUM(KINGAKU) FROM NYUKIN
-                            WHERE PATIENT_ID = : PATIENT_ID AND CLAIM_DATE = : BILLING_MONTH), 0);
-)") + StoreMonthPaymentPsql({": PATIENT_ID", ": BILLING_MONTH", ": DEBIT_DATE", ": PAID",
-                               ": REMARKS", "NEW_ID"}) +
-         "END\n" + StoreMonthBalanceRowProcedure() + "BEGIN\n" + calls + "END\n";
+  return BooksSql("debit_import/store_debits.sql",
+                  {{"row_parameters", parameters.join(",\n    ")},
+                   {"calls", calls},
+                   {"store_payment", StoreMonthPaymentPsql({": PATIENT_ID", ": BILLING_MONTH",
+                                                            ": DEBIT_DATE", ": PAID", ": REMARKS",
+                                                            "NEW_ID"})},
+                   {"month_balance_row", StoreMonthBalanceRowProcedure()}});
 }
 
 void prepare(QSqlQuery& query, const QString& sql) {
