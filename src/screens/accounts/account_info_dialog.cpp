@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "screens/common/field_with_name.h"
 #include "screens/common/patient_text.h"
+#include "screens/common/save_cancel_row.h"
 
 AccountInfoDialog::AccountInfoDialog(std::int32_t patientId, QWidget* parent)
     : QDialog(parent), patientId_(patientId) {
@@ -93,13 +94,9 @@ void AccountInfoDialog::createControls() {
   typeBox_->view()->setAccessibleName(QStringLiteral("預金種目"));  // its drop-down list
   stopReasonField_->setAccessibleName(QStringLiteral("引落停止の理由"));
 
-  saveButton_ = new QPushButton(QStringLiteral("保存(&S)"), this);
-  cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
-  saveButton_->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(historyLabel_, 1);
-  buttons->addWidget(saveButton_);
-  buttons->addWidget(cancelButton_);
+  const SaveCancelRow buttonRow = MakeSaveCancelRow(this, historyLabel_);
+  saveButton_ = buttonRow.save;
+  cancelButton_ = buttonRow.cancel;
 
   auto* note = new QLabel(
       QStringLiteral("ゆうちょ銀行の口座は記号と番号を入力すると、保存のときに金融機関コード 9900 と"
@@ -113,7 +110,7 @@ void AccountInfoDialog::createControls() {
   layout->addLayout(form);
   layout->addWidget(note);
   layout->addWidget(zenginTableLabel_);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow.layout);
   resize(560, sizeHint().height());
 
   // Top down, then the buttons.

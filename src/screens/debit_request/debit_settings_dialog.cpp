@@ -16,6 +16,7 @@
 #include "ledger/debit_request/debit_settings.h"
 #include "platform/platform.h"
 #include "screens/common/field_with_name.h"
+#include "screens/common/save_cancel_row.h"
 
 DebitSettingsDialog::DebitSettingsDialog(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QStringLiteral("口座振替の設定"));
@@ -90,20 +91,16 @@ void DebitSettingsDialog::createControls() {
   debitDayBox_->setAccessibleName(QStringLiteral("引落日"));
   leadDaysBox_->setAccessibleName(QStringLiteral("提出期限"));
 
-  saveButton_ = new QPushButton(QStringLiteral("保存(&S)"), this);
-  cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
-  saveButton_->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(saveButton_);
-  buttons->addWidget(cancelButton_);
+  const SaveCancelRow buttonRow = MakeSaveCancelRow(this);
+  saveButton_ = buttonRow.save;
+  cancelButton_ = buttonRow.cancel;
   auto* note = new QLabel(
       QStringLiteral("引落日が銀行の休業日のときは翌営業日になります。設定はすべての端末で共通です。"), this);
   note->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(note);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow.layout);
   resize(520, sizeHint().height());
 
   connect(bankField_, &QLineEdit::textChanged, this, &DebitSettingsDialog::showNames);

@@ -12,6 +12,7 @@
 
 #include "db/database.h"
 #include "platform/platform.h"
+#include "screens/common/save_cancel_row.h"
 
 namespace {
 
@@ -74,19 +75,15 @@ void OfficeInfoDialog::createControls() {
   bankAccountsField_->setAccessibleName(QStringLiteral("振込先"));
   footNoteField_->setAccessibleName(QStringLiteral("備考"));
 
-  saveButton_ = new QPushButton(QStringLiteral("保存(&S)"), this);
-  cancelButton_ = new QPushButton(QStringLiteral("キャンセル"), this);
-  saveButton_->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(saveButton_);
-  buttons->addWidget(cancelButton_);
+  const SaveCancelRow buttonRow = MakeSaveCancelRow(this);
+  saveButton_ = buttonRow.save;
+  cancelButton_ = buttonRow.cancel;
 
   auto* note = new QLabel(QStringLiteral("空欄の項目は印刷されません。"), this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(note);
-  layout->addLayout(buttons);
+  layout->addLayout(buttonRow.layout);
   resize(560, sizeHint().height());
 
   connect(saveButton_, &QPushButton::clicked, this, [this] {
