@@ -30,12 +30,8 @@ namespace {
 
 // Positions and sizes are in layout units of 1/1440 inch from the top left
 // corner of the window's inner area.
-constexpr int kMargin = 60;
-constexpr int kJobButtonWidth = 1335;
 constexpr int kTabsLeft = 60;
 constexpr int kTabsTop = 2280;
-constexpr int kOpenWidth = 12705;
-constexpr int kOpenHeight = 8475;
 
 const QString kTitle = "未収金一覧・月次集計";
 
@@ -48,7 +44,7 @@ ArrearsWindow::ArrearsWindow(QWidget* parent) : QDialog(parent) {
   createControls();
   setupListColumns();
   setTabOrderAndNames();
-  CenterInnerArea(this, kOpenWidth, kOpenHeight);
+  CenterInnerArea(this, kListWindowWidth, kListWindowHeight);
   monthField()->setText(EraMonthText(QDate::currentDate()));
 }
 
@@ -58,7 +54,7 @@ void ArrearsWindow::createControls() {
   auto makeButton = [&](const QString& caption, int left, int width) {
     auto* button = new QPushButton(caption, this);
     button->setAutoDefault(false);  // Enter belongs to the fields and the list
-    PlaceInUnits(button, left, kMargin, width, 615);
+    PlaceInUnits(button, left, kWindowMargin, width, 615);
     return button;
   };
   auto makeLabel = [&](const QString& caption, int left, int top, int width) {
@@ -74,7 +70,7 @@ void ArrearsWindow::createControls() {
     label->setBuddy(field);
   };
 
-  closeButton_ = makeButton("戻る(&R)", kMargin, 1215);
+  closeButton_ = makeButton("戻る(&R)", kWindowMargin, 1215);
   // The job buttons get their left edges from the window's width on resize.
   printButton_ = makeButton("印刷(&P)", 0, kJobButtonWidth);
   exportButton_ = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
@@ -143,7 +139,7 @@ void ArrearsWindow::resizeEvent(QResizeEvent* event) {
 
   // Print, Excel, search from left to right, 60 units apart, search 60 units
   // from the right edge.
-  AlignButtonsRight({searchButton_, exportButton_, printButton_}, width, kMargin);
+  AlignButtonsRight({searchButton_, exportButton_, printButton_}, width, kWindowMargin);
 }
 
 // Enter on a patient's row opens the patient's ledger card, as a

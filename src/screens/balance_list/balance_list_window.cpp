@@ -33,17 +33,13 @@ namespace {
 
 // Positions and sizes are in layout units of 1/1440 inch from the top left
 // corner of the window's inner area (the central widget).
-constexpr int kMargin = 60;
-constexpr int kJobButtonWidth = 1335;
 constexpr int kGridLeft = 60;
 constexpr int kGridTop = 2280;
-constexpr int kRestoredWidth = 12705;
-constexpr int kRestoredHeight = 8475;
 // The buttons that open the other screens stand in the free part of the top
 // row, left to right from beside 終了, one slot each.
 constexpr int kScreenButtonsLeft = 1335;
 
-int ScreenButtonLeft(int slot) { return kScreenButtonsLeft + slot * (kJobButtonWidth + kMargin); }
+int ScreenButtonLeft(int slot) { return kScreenButtonsLeft + slot * (kJobButtonWidth + kWindowMargin); }
 
 }  // namespace
 
@@ -66,7 +62,7 @@ void BalanceListWindow::createControls() {
   QWidget* area = centralWidget();
   auto makeButton = [&](const QString& caption, int left, int width) {
     auto* button = new QPushButton(caption, area);
-    PlaceInUnits(button, left, kMargin, width, 615);
+    PlaceInUnits(button, left, kWindowMargin, width, 615);
     return button;
   };
   auto makeLabel = [&](const QString& caption, int top, int width) {
@@ -80,7 +76,7 @@ void BalanceListWindow::createControls() {
     return field;
   };
 
-  closeButton_ = makeButton("終了(&Q)", kMargin, 1215);
+  closeButton_ = makeButton("終了(&Q)", kWindowMargin, 1215);
   auto makeScreenButton = [&](int slot, const QString& caption) {
     return makeButton(caption, ScreenButtonLeft(slot), kJobButtonWidth);
   };
@@ -167,7 +163,7 @@ void BalanceListWindow::createControls() {
 
 // Restored, the window's inner area is 12705 x 8475 units, centred on the
 // screen; start-up shows it maximised.
-void BalanceListWindow::placeRestoredWindow() { CenterInnerArea(this, kRestoredWidth, kRestoredHeight); }
+void BalanceListWindow::placeRestoredWindow() { CenterInnerArea(this, kListWindowWidth, kListWindowHeight); }
 
 // Screen readers name each field by its label and read the order of the
 // screen: the buttons left to right, the fields top down, then the list.
@@ -195,7 +191,7 @@ void BalanceListWindow::followAreaSize(const QSize& area) {
 
   // Excel, import, search from left to right, 60 units apart, search 60 units
   // from the right edge.
-  AlignButtonsRight({searchButton_, importButton_, exportButton_}, area.width(), kMargin);
+  AlignButtonsRight({searchButton_, importButton_, exportButton_}, area.width(), kWindowMargin);
 }
 
 // Closing stores the payment being typed, as leaving its cell does.

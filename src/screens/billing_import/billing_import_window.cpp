@@ -23,11 +23,8 @@ namespace {
 
 // Positions and sizes are in layout units of 1/1440 inch from the top left
 // corner of the window's inner area.
-constexpr int kMargin = 60;
 constexpr int kGridLeft = 60;
 constexpr int kGridTop = 2280;
-constexpr int kOpenWidth = 12705;
-constexpr int kOpenHeight = 8475;
 
 }  // namespace
 
@@ -47,7 +44,7 @@ void BillingImportWindow::createControls() {
   auto makeButton = [&](const QString& caption, int left, int width) {
     auto* button = new QPushButton(caption, this);
     button->setAutoDefault(false);  // Enter belongs to the month field
-    PlaceInUnits(button, left, kMargin, width, 615);
+    PlaceInUnits(button, left, kWindowMargin, width, 615);
     return button;
   };
   auto makeField = [&](QLabel*& label, QLineEdit*& field, const QString& caption, int top,
@@ -59,7 +56,7 @@ void BillingImportWindow::createControls() {
     label->setBuddy(field);
   };
 
-  closeButton_ = makeButton("戻る(&R)", kMargin, 1215);
+  closeButton_ = makeButton("戻る(&R)", kWindowMargin, 1215);
   exportButton_ = makeButton("Excel保存(&X)", 6300, 1335);
   detailButton_ = makeButton("詳細(&E)", 8820, 1335);
   detailButton_->setVisible(false);
@@ -95,7 +92,7 @@ void BillingImportWindow::createControls() {
 }
 
 // The inner area is 12705 x 8475 units, centred on the screen.
-void BillingImportWindow::placeWindow() { CenterInnerArea(this, kOpenWidth, kOpenHeight); }
+void BillingImportWindow::placeWindow() { CenterInnerArea(this, kListWindowWidth, kListWindowHeight); }
 
 void BillingImportWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
@@ -104,7 +101,7 @@ void BillingImportWindow::resizeEvent(QResizeEvent* event) {
 
   // Excel, search, import from left to right, 60 units apart, import 60
   // units from the right edge.
-  AlignButtonsRight({importButton_, searchButton_, exportButton_}, width, kMargin);
+  AlignButtonsRight({importButton_, searchButton_, exportButton_}, width, kWindowMargin);
 }
 
 void BillingImportWindow::ClearScreen() {

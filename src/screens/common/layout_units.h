@@ -9,6 +9,13 @@
 #include <QWidget>
 #include <QtGlobal>
 
+// The list windows' common measures: the inner area they open with, the
+// margin around their controls and the width of their job buttons.
+inline constexpr int kListWindowWidth = 12705;
+inline constexpr int kListWindowHeight = 8475;
+inline constexpr int kWindowMargin = 60;
+inline constexpr int kJobButtonWidth = 1335;
+
 inline int LayoutToPixels(int units, int dpi) { return qRound(double(units) * dpi / 1440); }
 
 // The windows' 9-point font, which their layouts are drawn for.

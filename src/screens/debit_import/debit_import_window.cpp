@@ -28,11 +28,8 @@ namespace {
 
 // Positions and sizes are in layout units of 1/1440 inch from the top left
 // corner of the window's inner area.
-constexpr int kMargin = 60;
 constexpr int kGridLeft = 60;
 constexpr int kGridTop = 2280;
-constexpr int kOpenWidth = 12705;
-constexpr int kOpenHeight = 8475;
 constexpr int kFieldLeft = 1320;
 
 const char kFolderPurpose[] = "debit_result";
@@ -63,7 +60,7 @@ DebitImportWindow::DebitImportWindow(QWidget* parent) : QDialog(parent) {
   });
   createControls();
   setupListColumns();
-  CenterInnerArea(this, kOpenWidth, kOpenHeight);
+  CenterInnerArea(this, kListWindowWidth, kListWindowHeight);
   monthField()->setText(EraMonthText(QDate::currentDate()));
 }
 
@@ -73,7 +70,7 @@ void DebitImportWindow::createControls() {
   auto makeButton = [&](const QString& caption, int left, int width) {
     auto* button = new QPushButton(caption, resultPage_);
     button->setAutoDefault(false);  // Enter belongs to the fields
-    PlaceInUnits(button, left, kMargin, width, 615);
+    PlaceInUnits(button, left, kWindowMargin, width, 615);
     return button;
   };
   auto makeField = [&](QLabel*& label, QLineEdit*& field, const QString& caption, int labelLeft,
@@ -85,7 +82,7 @@ void DebitImportWindow::createControls() {
     label->setBuddy(field);
   };
 
-  closeButton_ = makeButton("戻る(&R)", kMargin, 1215);
+  closeButton_ = makeButton("戻る(&R)", kWindowMargin, 1215);
   accountButton_ = makeButton("口座情報(&K)", 6100, 1335);
   exportButton_ = makeButton("Excel保存(&X)", 7500, 1335);
   openFileButton_ = makeButton("ファイル選択(&O)", 8900, 1335);
@@ -137,7 +134,7 @@ bool DebitImportWindow::eventFilter(QObject* watched, QEvent* event) {
     FitGridToArea(list_, size, kGridLeft, kGridTop);
     // 口座情報, Excel, file, import from left to right, 60 units apart,
     // import 60 units from the right edge.
-    AlignButtonsRight({importButton_, openFileButton_, exportButton_, accountButton_}, size.width(), kMargin);
+    AlignButtonsRight({importButton_, openFileButton_, exportButton_, accountButton_}, size.width(), kWindowMargin);
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kOpenWidth = 12705;
-constexpr int kOpenHeight = 8475;
-constexpr int kButtonWidth = 1335;
 constexpr int kButtonHeight = 615;
 
 }  // namespace
@@ -40,7 +37,7 @@ LedgerCardWindow::LedgerCardWindow(QWidget* parent) : QDialog(parent) {
   layoutControls();
   setTabOrderAndNames();
   setupListColumns();
-  CenterInnerArea(this, kOpenWidth, kOpenHeight);
+  CenterInnerArea(this, kListWindowWidth, kListWindowHeight);
 }
 
 LedgerCardWindow::~LedgerCardWindow() = default;
@@ -52,7 +49,7 @@ void LedgerCardWindow::createControls() {
     auto* button = new QPushButton(caption, this);
     // Enter belongs to the month fields and the lists, never to a button.
     button->setAutoDefault(false);
-    button->setMinimumSize(LayoutToPixels(kButtonWidth, dpiX), LayoutToPixels(kButtonHeight, dpiY));
+    button->setMinimumSize(LayoutToPixels(kJobButtonWidth, dpiX), LayoutToPixels(kButtonHeight, dpiY));
     return button;
   };
   closeButton_ = makeButton("閉じる(&C)");

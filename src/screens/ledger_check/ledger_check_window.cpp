@@ -25,12 +25,8 @@ namespace {
 
 // Positions and sizes are in layout units of 1/1440 inch from the top left
 // corner of the window's inner area.
-constexpr int kMargin = 60;
-constexpr int kButtonWidth = 1335;
 constexpr int kGridLeft = 60;
 constexpr int kGridTop = 2280;
-constexpr int kOpenWidth = 12705;
-constexpr int kOpenHeight = 8475;
 
 const QString kCrlf = "\r\n";
 
@@ -42,7 +38,7 @@ LedgerCheckWindow::LedgerCheckWindow(QWidget* parent) : QDialog(parent) {
   UseScreenFont(this);
   createControls();
   setupListColumns();
-  CenterInnerArea(this, kOpenWidth, kOpenHeight);
+  CenterInnerArea(this, kListWindowWidth, kListWindowHeight);
   saveDialog_.filter = "Excel ファイル (*.xls)|*.xls";
   saveDialog_.defaultExt = "xls";
 }
@@ -53,11 +49,11 @@ void LedgerCheckWindow::createControls() {
   auto makeButton = [&](const QString& caption, int left) {
     auto* button = new QPushButton(caption, this);
     button->setAutoDefault(false);
-    PlaceInUnits(button, left, kMargin, kButtonWidth, 615);
+    PlaceInUnits(button, left, kWindowMargin, kJobButtonWidth, 615);
     return button;
   };
   // 修復 takes R, so closing is Q (and Esc).
-  closeButton_ = makeButton("戻る(&Q)", kMargin);
+  closeButton_ = makeButton("戻る(&Q)", kWindowMargin);
   exportButton_ = makeButton("Excel保存(&X)", 0);
   checkButton_ = makeButton("点検(&K)", 0);
   repairButton_ = makeButton("修復(&R)", 0);
@@ -97,7 +93,7 @@ void LedgerCheckWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   FitGridToArea(list_, event->size(), kGridLeft, kGridTop);
   // Excel, check, repair from left to right at the right edge.
-  AlignButtonsRight({repairButton_, checkButton_, exportButton_}, event->size().width(), kMargin);
+  AlignButtonsRight({repairButton_, checkButton_, exportButton_}, event->size().width(), kWindowMargin);
 }
 
 void LedgerCheckWindow::CheckAndShow() {
