@@ -1,11 +1,13 @@
 #include "db/database.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include "core/billing_month.h"
 #include "db/lock_wait_watchdog.h"
 #include "db/settings.h"
 
@@ -71,7 +73,17 @@ void ensureSettingsLoaded() {
 }
 
 
+// The month that the database's HOSEIKYU_MONTH_CLOSED exception names, as
+// YYYY-MM-DD in its text; null for any other error.
+QDate closedMonthOf(const QString& description) {
+  static const QRegularExpression pattern(
+      "Billing month (\\d{4}-\\d{2}-\\d{2}) is closed \\(HOSEIKYU_MONTH_CLOSED\\)");
+  const QRegularExpressionMatch match = pattern.match(description);
+  return match.hasMatch() ? QDate::fromString(match.captured(1), Qt::ISODate) : QDate();
+}
+
 QString messageOf(const QString& description, DbFailure kind) {
+  if (kind == DbFailure::ClosedMonth) return ClosedMonthMessage(closedMonthOf(description));
   if (kind == DbFailure::LockConflict)
     return "他の端末が同じデータを更新しています。しばらくしてからもう一度お試しください。";
   return description;
@@ -79,11 +91,21 @@ QString messageOf(const QString& description, DbFailure kind) {
 
 }  // namespace
 
+QString ClosedMonthMessage(const QDate& month) {
+  return EraMonthText(month) + "は締め済みです。変更するには締めを解除してください。";
+}
+
+// A closed month's refusal comes as a plain server error; its text tells it.
+static DbFailure kindOf(const QString& description, DbFailure kind) {
+  return closedMonthOf(description).isValid() ? DbFailure::ClosedMonth : kind;
+}
+
 DbError::DbError(int number, const QString& description, DbFailure kind)
-    : LedgerError(messageOf(description, kind), description.toStdString()),
+    : LedgerError(messageOf(description, kindOf(description, kind)), description.toStdString()),
       number_(number),
       description_(description),
-      kind_(kind) {}
+      kind_(kindOf(description, kind)),
+      closedMonth_(closedMonthOf(description)) {}
 
 Db::Db(const DbSettings& settings) : name_(newConnectionName()) {
   db_ = QSqlDatabase::addDatabase(kDriver, name_);

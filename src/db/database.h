@@ -29,6 +29,9 @@ enum class DbFailure {
   // A primary or unique key that is already taken, such as a new id that
   // another workstation has just stored.
   KeyViolation,
+  // The database refused a write into a closed (締め済み) billing month;
+  // closedMonth() names it.
+  ClosedMonth,
 };
 
 // A database failure: the driver's error number (Firebird's SQLCODE), its
@@ -44,12 +47,20 @@ class DbError : public LedgerError {
   DbFailure kind() const { return kind_; }
   bool isLockConflict() const { return kind_ == DbFailure::LockConflict; }
   bool isKeyViolation() const { return kind_ == DbFailure::KeyViolation; }
+  bool isClosedMonth() const { return kind_ == DbFailure::ClosedMonth; }
+  // The closed billing month the write was refused for; null otherwise.
+  const QDate& closedMonth() const { return closedMonth_; }
 
  private:
   int number_;
   QString description_;
   DbFailure kind_;
+  QDate closedMonth_;
 };
+
+// What the office is told when a closed month refuses a change:
+// 「令和8年11月は締め済みです。変更するには締めを解除してください。」
+QString ClosedMonthMessage(const QDate& month);
 
 // One open connection.  It is closed when the handle goes away; transactions
 // (the "workspace") are begun, committed and rolled back on the handle.

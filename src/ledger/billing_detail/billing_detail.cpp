@@ -4,6 +4,7 @@
 
 #include "core/claim_type.h"
 #include "db/database.h"
+#include "ledger/history/change_history.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ MonthBalance SaveBillingDetail(std::int32_t patientId, const QDate& month,
                                const QList<BillingDetailChange>& changes) {
   MonthBalance balance;
   RunWrite([&](Db& db) {
+    NameOperation(db, operation_name::kDetailEdit);
     for (const BillingDetailChange& change : changes) writeChange(db, patientId, month, change);
     balance = StoreMonthBalance(db, patientId, month);
   });

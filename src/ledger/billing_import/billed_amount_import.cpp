@@ -7,7 +7,9 @@
 #include "db/database.h"
 #include "ledger/balances/balance.h"
 #include "ledger/balances/month_balance_sql.h"
+#include "ledger/closing/ledger_close.h"
 #include "ledger/common/books_sql.h"
+#include "ledger/history/change_history.h"
 #include "ledger/billing_import/billed_amount_query.h"
 #include "core/billing_month.h"
 
@@ -131,7 +133,9 @@ void BillingImportWriter::CarryForward() {
 
 int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRowValues>& rows,
                         Progress& progress) {
+  if (IsMonthClosed(db, billingMonth)) throw InputError(ClosedMonthNotice(billingMonth));
   RunWrite(db, [&](Db& db) {
+    NameOperation(db, operation_name::kBillingImport, EraMonthText(billingMonth));
     progress.setDone(0);
     BillingImportWriter writer(db, billingMonth);
     for (const ImportRowValues& row : rows) {

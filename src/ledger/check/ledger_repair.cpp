@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/billing_month.h"
 #include "db/database.h"
 #include "ledger/balances/balance_chain_sql.h"
 #include "ledger/check/ledger_walk_sql.h"
 #include "ledger/common/books_sql.h"
+#include "ledger/history/change_history.h"
 
 namespace {
 
@@ -35,7 +38,8 @@ LedgerWalk planWalk() {
       " old_zenzan VARCHAR(32), old_seikyu VARCHAR(32), old_nyukin VARCHAR(32),"
       " old_kurikoshi VARCHAR(32), out_zenzan VARCHAR(32), out_seikyu VARCHAR(32),"
       " out_nyukin VARCHAR(32), out_kurikoshi VARCHAR(32)";
-  walk.declarations = BalanceChainDeclarations();
+  walk.declarations = BalanceChainDeclarations() +
+                      "DECLARE closed_through DATE;\nDECLARE closed_read SMALLINT = 0;\n";
   walk.visit = BooksSql("check/repair_visit.sql");
   return walk;
 }
@@ -137,7 +141,9 @@ LedgerRepairResult repairLedger(Db& db, const QString& backupFolder, Progress* p
       if (result.repaired.empty()) return;
       result.backupPath = QDir(backupFolder).filePath(RepairBackupFileName(now));
       WriteRepairBackup(result.backupPath, result.repaired);
+      NameOperation(work, operation_name::kRepair, QFileInfo(result.backupPath).fileName());
       writePlannedRows(work, result.repaired, progress);
+      RecordProgramEntry(work, "ZANDAKA", RepairHistoryNote(result.backupPath, result.repaired));
     });
   } catch (const WorkCancelled&) {
     // Rolled back: a backup would stand for a repair that never happened.
@@ -197,6 +203,21 @@ void WriteRepairBackup(const QString& path, const LedgerRepairPlan& plan) {
   const QByteArray bytes = "\xEF\xBB\xBF" + (lines.join("\r\n") + "\r\n").toUtf8();
   if (file.write(bytes) != bytes.size() || !file.commit())
     throw RepairBackupError(path, file.errorString());
+}
+
+QString RepairHistoryNote(const QString& backupPath, const LedgerRepairPlan& plan) {
+  QStringList lines = {QString("修復前の値: %1").arg(backupPath),
+                       QString("残高の行を%1行変更、%2行追加（%3人）")
+                           .arg(plan.rowCount() - plan.addedRowCount())
+                           .arg(plan.addedRowCount())
+                           .arg(plan.patientCount())};
+  for (const LedgerRepairRow& row : plan.rows)
+    lines << QString("%1 利用者ID %2 %3: %4 → %5")
+                 .arg(row.before ? "変更" : "追加")
+                 .arg(row.patientId)
+                 .arg(EraMonthText(row.claimDate))
+                 .arg(csvAmounts(row.before).join('/'), csvAmounts(row.after).join('/'));
+  return lines.join('\n');
 }
 
 LedgerRepairResult RepairLedger(Db& db, const QString& backupFolder, const QDateTime& now) {

@@ -81,13 +81,20 @@ QString RepairBackupFileName(const QDateTime& when);
 // after.  Throws RepairBackupError; a file is complete or not there.
 void WriteRepairBackup(const QString& path, const LedgerRepairPlan& plan);
 
+// The repair's one entry in the change history: the backup file, how many
+// balance rows it changed and added, and each of them with its amounts
+// before and after.
+QString RepairHistoryNote(const QString& backupPath, const LedgerRepairPlan& plan);
+
 struct LedgerRepairResult {
   QString backupPath;  // empty when there was nothing to repair
   LedgerRepairPlan repaired;
   std::vector<LedgerBreak> remaining;  // the check after the repair
 };
 
-// Plans the repair inside its transaction, writes the backup into
+// Plans the repair inside its transaction, leaving the rows of closed
+// billing months as they are (the check after it still names their
+// breaks), writes the backup into
 // `backupFolder`, named with `now`, and writes the rows; then checks the
 // ledger again.  Nothing to repair: no file, nothing written.  Throws
 // RepairBackupError (nothing written) or DbError (everything rolled back,

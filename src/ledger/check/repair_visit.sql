@@ -4,13 +4,25 @@
 -- patient's earliest zandaka row (0 when NULL).  A row on a month's first
 -- day, or a first day without a row, takes the month's sums; a row off the
 -- first day is read as stored.  Dates off the first day without a row are
--- passed over: the repair never adds one.
+-- passed over: the repair never adds one.  Rows of closed billing months
+-- (HOSEIKYU_LEDGER_CLOSE) are never written: their stored kurikoshi is
+-- carried on as it stands, so that the open months follow on from the
+-- closed ones as they are.
+    IF (closed_read = 0) THEN
+    BEGIN
+      closed_through = (SELECT CLOSED_THROUGH FROM HOSEIKYU_LEDGER_CLOSE WHERE CLOSE_KEY = 1);
+      closed_read = 1;
+    END
     IF (first_of_patient = 1 AND has_row = 1) THEN
       chain_carry = COALESCE(row_zenzan, 0);
     ELSE IF (first_of_patient = 1) THEN
       chain_carry = COALESCE((SELECT FIRST 1 zenzan FROM zandaka WHERE patient_id = : key_patient
                               ORDER BY patient_id, claim_date), 0);
-    IF (has_row = 1 OR EXTRACT(DAY FROM key_date) = 1) THEN
+    IF (key_date < DATEADD(1 MONTH TO closed_through)) THEN
+    BEGIN
+      IF (has_row = 1) THEN chain_carry = COALESCE(row_kurikoshi, 0);
+    END
+    ELSE IF (has_row = 1 OR EXTRACT(DAY FROM key_date) = 1) THEN
     BEGIN
       chain_date = key_date;
       chain_zenzan = row_zenzan;

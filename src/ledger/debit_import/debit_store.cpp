@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "ledger/history/change_history.h"
 #include "ledger/balances/balance.h"
 #include "ledger/balances/month_balance_sql.h"
 #include "ledger/common/books_sql.h"
@@ -125,6 +126,7 @@ Money StoreDebitImport(Db& db, const DebitImportPlan& plan, Progress& progress) 
 Money ImportDebitPayments(Db& db, const DebitImportPlan& plan, Progress& progress) {
   Money total;
   RunWrite(db, [&](Db& db) {
+    NameOperation(db, operation_name::kDebitResultImport, plan.fileName);
     progress.setDone(0);
     total = StoreDebitImport(db, plan, progress);
     // The last chance to give up before the commit.

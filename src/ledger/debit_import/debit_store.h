@@ -62,6 +62,8 @@ struct DebitImportPlan {
     bool adding = false;  // a 入金済 row: add to the payment instead of replacing it
   };
   QList<Row> ticked;
+  // The result file's name, which the change history names with the payments.
+  QString fileName;
 };
 
 // The ledger changed between the preview and the import (another

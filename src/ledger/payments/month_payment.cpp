@@ -12,7 +12,7 @@ namespace {
 // the amount and the column.
 QVariantList paymentValues(const MonthPayment& payment) {
   return {payment.patientId, payment.month, payment.paidOn, payment.amount.toPlainText(),
-          payment.remarks.isNull() ? QString("") : payment.remarks};
+          payment.remarks.isNull() ? QString("") : payment.remarks, payment.operation};
 }
 
 }  // namespace

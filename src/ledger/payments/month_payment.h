@@ -10,6 +10,7 @@
 
 #include "core/money.h"
 #include "ledger/balances/balance.h"
+#include "ledger/history/change_history.h"
 
 class Db;
 
@@ -19,6 +20,8 @@ struct MonthPayment {
   QDate paidOn;   // nyukin_date: the day the money was received or debited
   Money amount;
   QString remarks;  // stored as the empty text when empty
+  // What the change history says did it.
+  QString operation = operation_name::kTypedPayment;
 };
 
 // The rule as PSQL statements (month_payment.sql), for a block that stores

@@ -2,15 +2,29 @@
 
 #include <QSqlQuery>
 #include <QStringList>
+#include <vector>
 
 #include "db/database.h"
+#include "ledger/common/books_sql.h"
 
 namespace {
+
+// Where the catalogue lists an object of a kind, and under which column.
+struct CatalogueKind {
+  const char* table;
+  const char* nameColumn;
+};
+const CatalogueKind kTable{"RDB$RELATIONS", "RDB$RELATION_NAME"};
+const CatalogueKind kSequence{"RDB$GENERATORS", "RDB$GENERATOR_NAME"};
+const CatalogueKind kException{"RDB$EXCEPTIONS", "RDB$EXCEPTION_NAME"};
+const CatalogueKind kProcedure{"RDB$PROCEDURES", "RDB$PROCEDURE_NAME"};
+const CatalogueKind kTrigger{"RDB$TRIGGERS", "RDB$TRIGGER_NAME"};
 
 struct ProgramTable {
   const char* name;
   // The statements that make it, run in order in one transaction.
   QStringList definition;
+  CatalogueKind kind = kTable;
 };
 
 // An account's columns: the one in force and every version alike.
@@ -29,7 +43,10 @@ const char kAccountColumns[] =
 
 // Text typed by the office goes into UTF8 columns: a billing database's
 // SJIS_0208 cannot hold ㈱, ～ or 髙, which office names and addresses use.
-const ProgramTable kProgramTables[] = {
+// Made on first use: the procedures and triggers are read from the books'
+// resources.
+const std::vector<ProgramTable>& programTables() {
+  static const std::vector<ProgramTable> tables = {
     {"HOSEIKYU_SETTING",
      {"CREATE TABLE HOSEIKYU_SETTING ("
       " SETTING_NAME VARCHAR(63) CHARACTER SET ASCII NOT NULL,"
@@ -89,7 +106,63 @@ const ProgramTable kProgramTables[] = {
       " MEDICAL_FROM DATE,"
       " MEDICAL_UNTIL DATE,"
       " CONSTRAINT PK_HOSEIKYU_CARE_PLAN PRIMARY KEY (PATIENT_ID))"}},
-};
+    // The change history (ledger/history): every insert, change and delete
+    // of a billed or paid row, written by the tables' triggers in the
+    // writer's transaction, and every close and reopen of billing months.
+    // The row before and after: patient, billing month, the day (the
+    // service month of a billed row, the day a payment came), the claim
+    // type, provider, amount and remarks.
+    {"HOSEIKYU_CHANGE_LOG",
+     {"CREATE TABLE HOSEIKYU_CHANGE_LOG ("
+      " CHANGE_ID BIGINT NOT NULL,"
+      " CHANGED_AT TIMESTAMP NOT NULL,"
+      " OPERATION VARCHAR(40) CHARACTER SET UTF8 NOT NULL,"
+      " OPERATION_DETAIL VARCHAR(255) CHARACTER SET UTF8,"
+      " OS_USER VARCHAR(255) CHARACTER SET UTF8,"
+      " MACHINE VARCHAR(255) CHARACTER SET UTF8,"
+      " TABLE_NAME VARCHAR(31) CHARACTER SET ASCII NOT NULL,"
+      " CHANGE_KIND VARCHAR(1) CHARACTER SET ASCII NOT NULL,"
+      " PATIENT_ID INTEGER,"
+      " BILLING_MONTH DATE,"
+      " ROW_ID INTEGER,"
+      " PATIENT_BEFORE INTEGER, MONTH_BEFORE DATE, DAY_BEFORE DATE, CLAIM_TYPE_BEFORE INTEGER,"
+      " PROVIDER_BEFORE VARCHAR(20) CHARACTER SET UTF8, AMOUNT_BEFORE NUMERIC(18,4),"
+      " REMARKS_BEFORE VARCHAR(200) CHARACTER SET UTF8,"
+      " PATIENT_AFTER INTEGER, MONTH_AFTER DATE, DAY_AFTER DATE, CLAIM_TYPE_AFTER INTEGER,"
+      " PROVIDER_AFTER VARCHAR(20) CHARACTER SET UTF8, AMOUNT_AFTER NUMERIC(18,4),"
+      " REMARKS_AFTER VARCHAR(200) CHARACTER SET UTF8,"
+      " NOTE BLOB SUB_TYPE TEXT CHARACTER SET UTF8,"
+      " CONSTRAINT PK_HOSEIKYU_CHANGE_LOG PRIMARY KEY (CHANGE_ID))",
+      "CREATE INDEX IX_HOSEIKYU_CHANGE_LOG_PATIENT ON HOSEIKYU_CHANGE_LOG (PATIENT_ID)"}},
+    // 締め: the billing months up to CLOSED_THROUGH are closed (NULL: none);
+    // one row, made by the first close.  REASON is the last reopen's.
+    {"HOSEIKYU_LEDGER_CLOSE",
+     {"CREATE TABLE HOSEIKYU_LEDGER_CLOSE ("
+      " CLOSE_KEY SMALLINT NOT NULL,"
+      " CLOSED_THROUGH DATE,"
+      " REASON VARCHAR(1000) CHARACTER SET UTF8,"
+      " CONSTRAINT PK_HOSEIKYU_LEDGER_CLOSE PRIMARY KEY (CLOSE_KEY),"
+      " CONSTRAINT CK_HOSEIKYU_LEDGER_CLOSE_KEY CHECK (CLOSE_KEY = 1))"}},
+    {"HOSEIKYU_CHANGE_SEQ", {"CREATE SEQUENCE HOSEIKYU_CHANGE_SEQ"}, kSequence},
+    {"HOSEIKYU_MONTH_CLOSED",
+     {"CREATE EXCEPTION HOSEIKYU_MONTH_CLOSED"
+      " 'Billing month @1 is closed (HOSEIKYU_MONTH_CLOSED); reopen it to change it.'"},
+     kException},
+    {"HOSEIKYU_HISTORY_KEPT",
+     {"CREATE EXCEPTION HOSEIKYU_HISTORY_KEPT"
+      " 'The change history is only added to; its rows are never changed or deleted.'"},
+     kException},
+    // The procedures and triggers come after the tables they use.
+    {"HOSEIKYU_REFUSE_CLOSED_MONTH", {BooksSql("history/refuse_closed_month.sql")}, kProcedure},
+    {"HOSEIKYU_RECORD_CHANGE", {BooksSql("history/record_change.sql")}, kProcedure},
+    {"HOSEIKYU_SEIKYU_CHANGE", {BooksSql("history/seikyu_trigger.sql")}, kTrigger},
+    {"HOSEIKYU_NYUKIN_CHANGE", {BooksSql("history/nyukin_trigger.sql")}, kTrigger},
+    {"HOSEIKYU_ZANDAKA_CLOSED", {BooksSql("history/zandaka_trigger.sql")}, kTrigger},
+    {"HOSEIKYU_LEDGER_CLOSE_CHANGE", {BooksSql("history/close_trigger.sql")}, kTrigger},
+    {"HOSEIKYU_CHANGE_LOG_KEPT", {BooksSql("history/history_kept_trigger.sql")}, kTrigger},
+  };
+  return tables;
+}
 
 // Whether the catalogue table lists `name` (one of the program's fixed
 // names) in its name column.
@@ -101,8 +174,8 @@ bool CatalogueLists(Db& db, const char* catalogue, const char* nameColumn, const
   return listed;
 }
 
-bool TableExists(Db& db, const QString& name) {
-  return CatalogueLists(db, "RDB$RELATIONS", "RDB$RELATION_NAME", name);
+bool Exists(Db& db, const ProgramTable& object) {
+  return CatalogueLists(db, object.kind.table, object.kind.nameColumn, object.name);
 }
 
 void CreateTable(Db& db, const ProgramTable& table) {
@@ -113,7 +186,7 @@ void CreateTable(Db& db, const ProgramTable& table) {
   } catch (const DbError&) {
     // Two workstations starting at once: the one that came second finds
     // the table made by the first.
-    if (TableExists(db, table.name)) return;
+    if (Exists(db, table)) return;
     throw;
   }
 }
@@ -121,6 +194,6 @@ void CreateTable(Db& db, const ProgramTable& table) {
 }  // namespace
 
 void AddMissingProgramTables(Db& db) {
-  for (const ProgramTable& table : kProgramTables)
-    if (!TableExists(db, table.name)) CreateTable(db, table);
+  for (const ProgramTable& table : programTables())
+    if (!Exists(db, table)) CreateTable(db, table);
 }

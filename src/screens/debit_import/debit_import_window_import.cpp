@@ -1,6 +1,7 @@
 // The debit import's write: the ticked rows stored as the month's payments
 // in one transaction, or nothing at all.
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <memory>
@@ -47,6 +48,7 @@ int DebitImportWindow::ImportTickedRows() {
   plan.debitDate = *debitDate;
   plan.rule = DebitCustomerNumberRule();
   plan.records = file_->records;
+  plan.fileName = QFileInfo(resultFileField()->text()).fileName();
   Money total;
   for (int row : ticked) {
     const DebitPreviewLine& line = model_->record(row);
