@@ -41,6 +41,8 @@ class LedgerTest : public ::testing::Test {
   void SetUp() override {
     scratch_->useForProgram();
     db_ = scratch_->open();
+    // A test that closed months leaves them open again for the next one.
+    db_->exec("UPDATE HOSEIKYU_LEDGER_CLOSE SET CLOSED_THROUGH = NULL, REASON = 'test'");
     for (const char* table : {"nyukin", "seikyu", "zandaka", "PATIENT"})
       db_->exec(QString("DELETE FROM ") + table);
   }
