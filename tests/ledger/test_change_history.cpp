@@ -7,6 +7,7 @@
 // reason; the repair leaves closed months alone.
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QSysInfo>
@@ -23,6 +24,7 @@
 #include "ledger/debit_import/debit_store.h"
 #include "ledger/history/change_history.h"
 #include "ledger/payments/month_payment.h"
+#include "ledger/schema/program_tables.h"
 #include "ledger_fixture.h"
 
 namespace {
@@ -271,4 +273,45 @@ TEST_F(ChangeHistoryTest, TheRepairLeavesClosedMonthsAndRecordsOneEntry) {
   EXPECT_EQ(entries[0].detail, QFileInfo(result.backupPath).fileName());
   EXPECT_TRUE(entries[0].note.contains(result.backupPath));
   EXPECT_TRUE(entries[0].note.contains("変更 利用者ID 1 平成19年12月")) << entries[0].note.toStdString();
+}
+
+// A database whose ledger was kept by the version before the history: the
+// start-up step adds the history's tables, procedures and triggers, every
+// row stays as it was, and the rows get no entry until they change.
+TEST(ChangeHistoryUpgrade, AnEarlierDatabaseGainsTheHistoryAndKeepsEveryRow) {
+  ScratchDatabase scratch(ScratchDatabase::Tables::ProductOnly);
+  QFile tables(HOSEIKYU_SOURCE_DIR "/sql/hoseikyu.sql");
+  ASSERT_TRUE(tables.open(QIODevice::ReadOnly));
+  scratch.runSql(QString::fromUtf8(tables.readAll()));
+  scratch.runSql(R"(
+    SET TERM ^;
+    EXECUTE BLOCK AS
+    DECLARE i INTEGER = 0;
+    BEGIN
+      WHILE (i < 200) DO
+      BEGIN
+        INSERT INTO SEIKYU VALUES (:i, :i, '2026/11/01', '2026/10/01', 1, 'P1', 5000, '');
+        INSERT INTO NYUKIN VALUES (:i, :i, '2026/11/01', '2026/11/20', NULL, 4000, '');
+        INSERT INTO ZANDAKA VALUES ('2026/11/01', :i, 0, 5000, 4000, 1000);
+        i = i + 1;
+      END
+    END^
+    SET TERM ;^
+    COMMIT;
+  )");
+  auto db = scratch.open();
+  AddMissingProgramTables(*db);
+  AddMissingProgramTables(*db);  // a second start finds everything there
+  auto count = [&](const QString& table) {
+    QSqlQuery q = db->query("SELECT COUNT(*) FROM " + table);
+    q.next();
+    return q.value(0).toInt();
+  };
+  for (const char* table : {"SEIKYU", "NYUKIN", "ZANDAKA"}) EXPECT_EQ(count(table), 200) << table;
+  EXPECT_EQ(count("HOSEIKYU_CHANGE_LOG"), 0);
+  EXPECT_EQ(EnterTypedPayment(*db, 7, QDate(2026, 11, 1), Money::fromYen(5000), QDate(2026, 11, 25))
+                .carriedForward,
+            Money());
+  EXPECT_EQ(count("HOSEIKYU_CHANGE_LOG"), 2);  // the old payment deleted, the new one added
+  EXPECT_EQ(count("NYUKIN"), 200);
 }
