@@ -1,6 +1,9 @@
 #include "app/commands/command_arguments.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+
+#include "core/billing_month.h"
 
 namespace {
 
@@ -74,4 +77,15 @@ QStringList CodesOfArgument(const QString& value) {
   for (QString& code : codes) code = code.trimmed();
   codes.removeAll(QString());
   return codes;
+}
+
+std::optional<QDate> MonthOfArgument(const QString& text) {
+  static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
+  if (const QRegularExpressionMatch m = yearMonth.match(text.trimmed()); m.hasMatch()) {
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), 1);
+    if (date.isValid()) return date;
+    return std::nullopt;
+  }
+  if (const std::optional<QDate> date = ParseDateText(text)) return MonthStart(*date);
+  return std::nullopt;
 }

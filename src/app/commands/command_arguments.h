@@ -6,9 +6,11 @@
 // コンマで区切って指定します。」), and an option the command does not take is
 // named too.  What a value says is for the command to check.
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 // An option of a command, or the command's own option (--statements).
@@ -43,3 +45,7 @@ CommandArguments ReadCommandArguments(const QStringList& arguments, const Comman
 inline const CommandOption kCodesOption{
     QStringLiteral("--codes"), QStringLiteral("0166,0120 のようにコンマで区切って指定します")};
 QStringList CodesOfArgument(const QString& value);
+
+// A billing month given as YYYY-MM, or as any day or era month the month
+// field takes; its first day.  Nothing for a text that names no month.
+std::optional<QDate> MonthOfArgument(const QString& text);

@@ -10,10 +10,12 @@
 
 #include "app/commands/command_arguments.h"
 #include "app/commands/terminal_progress.h"
+#include "core/billing_month.h"
 #include "db/database.h"
 #include "db/settings.h"
 #include "ledger/check/ledger_check.h"
 #include "ledger/check/ledger_repair.h"
+#include "ledger/closing/ledger_close.h"
 #include "ledger/schema/ledger_tables.h"
 
 namespace {
@@ -69,6 +71,19 @@ void PrintBreaks(const std::vector<LedgerBreak>& breaks, const PatientCodes& cod
 void PrintSummary(const std::vector<LedgerBreak>& breaks) {
   const QStringList lines = LedgerBreakSummary(breaks);
   for (qsizetype i = 0; i < lines.size(); ++i) PrintLine(stdout, (i == 0 ? "" : "  ") + lines[i]);
+}
+
+// The repair never writes into closed months: their breaks, if any, are
+// named as such.
+void PrintClosedMonthBreaks(Db& db, const std::vector<LedgerBreak>* breaks) {
+  const std::optional<QDate> closedThrough = ClosedThrough(db);
+  if (!closedThrough) return;
+  QString line = EraMonthText(*closedThrough) + "までは締め済みのため修復しません。";
+  int inClosedMonths = 0;
+  if (breaks)
+    for (const LedgerBreak& b : *breaks) inClosedMonths += MonthStart(b.claimDate) <= *closedThrough ? 1 : 0;
+  if (inClosedMonths > 0) line += QString("締め済みの月の食い違いが %1 件あります。").arg(inClosedMonths);
+  PrintLine(stdout, line);
 }
 
 // Only rows off a month's first day: the repair leaves those by design.
@@ -144,6 +159,7 @@ int RunRepairCommand(int argc, char** argv) {
       PrintLine(stdout, plan.empty() ? QString("修復する行はありません。")
                                      : PlanSummary(plan) + "を修復します。--yes を付けて実行すると"
                                                            "書き込みます。");
+      PrintClosedMonthBreaks(*db, nullptr);
       return plan.empty() ? 0 : 1;
     }
     TerminalProgress line("帳簿を修復しています。");
@@ -157,6 +173,7 @@ int RunRepairCommand(int argc, char** argv) {
     }
     PrintBreaks(result.remaining, codes);
     PrintSummary(result.remaining);
+    PrintClosedMonthBreaks(*db, &result.remaining);
     return OnlyOffDayRows(result.remaining) ? 0 : 1;
   } catch (const RepairBackupError& error) {
     return Fail("バックアップを書けないため修復しませんでした: " + error.path() + ": " +

@@ -40,17 +40,6 @@ void PrintError(const QString& text) {
   std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-std::optional<QDate> ParseMonth(const QString& text) {
-  static const QRegularExpression yearMonth(QStringLiteral("^(\\d{4})-(\\d{1,2})$"));
-  if (const QRegularExpressionMatch m = yearMonth.match(text.trimmed()); m.hasMatch()) {
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), 1);
-    if (date.isValid()) return date;
-    return std::nullopt;
-  }
-  if (const std::optional<QDate> date = ParseDateText(text)) return MonthStart(*date);
-  return std::nullopt;
-}
-
 std::optional<StatementKind> ParseKind(const QString& text) {
   if (text == "both") return StatementKind::Both;
   if (text == "invoice") return StatementKind::Invoice;
@@ -75,7 +64,7 @@ std::optional<Arguments> ParseArguments(const QStringList& args) {
     PrintError(QStringLiteral("--statements の後に請求年月 (例: 2026-11) を指定してください。"));
     return std::nullopt;
   }
-  const std::optional<QDate> month = ParseMonth(read.value);
+  const std::optional<QDate> month = MonthOfArgument(read.value);
   if (!month) {
     PrintError(QStringLiteral("請求年月が読めません: %1 (例: 2026-11)").arg(read.value));
     return std::nullopt;
