@@ -279,8 +279,15 @@ int main(int argc, char** argv) {
   window.hideZeroRowsBox()->click();
   const std::int32_t paidPatient = 1;
   const double payment60 = Median(timePayments(window, kPaymentMonth, paidPatient));
+  // The same payments without the change history, and the bare cost on
+  // tables without triggers.
+  SetChangeHistory(scratch, false);
+  const double payment60WithoutHistory = Median(timePayments(window, kPaymentMonth, paidPatient));
   const BareCost bare60 = timeBarePayments(scratch, kPaymentMonth, paidPatient);
+  SetChangeHistory(scratch, true);
   PrintFigure("payment_60_later_months_ms", payment60, "ms");
+  PrintFigure("payment_60_without_history_ms", payment60WithoutHistory, "ms");
+  PrintFigure("payment_history_overhead_ratio", payment60 / payment60WithoutHistory);
   PrintFigure("payment_60_bare_cost_ms", bare60.cheaper(), "ms");
   PrintFigure("payment_to_bare_cost_ratio", payment60 / bare60.cheaper());
   PrintFigure("bare_60_one_block_ms", bare60.oneBlock, "ms");

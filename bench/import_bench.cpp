@@ -89,8 +89,8 @@ double timeImport(BillingImportWindow& screen, const QDate& month, int* imported
 }
 
 // The month's seikyu and zandaka rows as the import stored them, taken out
-// and inserted again with one prepared statement per table in one
-// transaction.
+// and inserted with one prepared statement per table in one transaction
+// into tables of the same columns and indexes that have no triggers.
 double timeBareInserts(const ScratchDatabase& scratch, const QDate& month, int* rowCount) {
   std::unique_ptr<Db> db = scratch.open();
   QList<QVariantList> seikyu;
@@ -113,6 +113,17 @@ double timeBareInserts(const ScratchDatabase& scratch, const QDate& month, int* 
   db->exec("DELETE FROM seikyu WHERE claim_date=" + SqlDate(month));
   db->exec("DELETE FROM zandaka WHERE claim_date=" + SqlDate(month));
   *rowCount = seikyu.size() + zandaka.size();
+  scratch.runSql(
+      "CREATE TABLE BARE_SEIKYU (SEIKYU_ID INTEGER NOT NULL PRIMARY KEY, PATIENT_ID INTEGER NOT NULL,"
+      " CLAIM_DATE DATE NOT NULL, TARGET_DATE DATE, CLAIM_TYPE INTEGER, PROVIDER_ID VARCHAR(20),"
+      " KINGAKU NUMERIC(18,4), REMARKS VARCHAR(200));\n"
+      "CREATE DESCENDING INDEX IX_BARE_SEIKYU_ID_DESC ON BARE_SEIKYU (SEIKYU_ID);\n"
+      "CREATE INDEX IX_BARE_SEIKYU_PATIENT_CLAIM ON BARE_SEIKYU (PATIENT_ID, CLAIM_DATE);\n"
+      "CREATE TABLE BARE_ZANDAKA (CLAIM_DATE DATE NOT NULL, PATIENT_ID INTEGER NOT NULL,"
+      " ZENZAN NUMERIC(18,4), SEIKYU NUMERIC(18,4), NYUKIN NUMERIC(18,4), KURIKOSHI NUMERIC(18,4),"
+      " PRIMARY KEY (PATIENT_ID, CLAIM_DATE));\n"
+      "CREATE DESCENDING INDEX IX_BARE_ZANDAKA_DESC ON BARE_ZANDAKA (PATIENT_ID, CLAIM_DATE);\n"
+      "COMMIT;\n");
 
   QElapsedTimer timer;
   timer.start();
@@ -125,9 +136,9 @@ double timeBareInserts(const ScratchDatabase& scratch, const QDate& month, int* 
       if (!insert.exec()) CheckQuery(insert);
     }
   };
-  insertAll("INSERT INTO seikyu (seikyu_id, patient_id, claim_date, target_date, claim_type,"
+  insertAll("INSERT INTO bare_seikyu (seikyu_id, patient_id, claim_date, target_date, claim_type,"
             " provider_id, kingaku, remarks) VALUES (?, ?, ?, ?, ?, ?, ?, ?)", seikyu);
-  insertAll("INSERT INTO zandaka (claim_date, patient_id, zenzan, seikyu, nyukin, kurikoshi)"
+  insertAll("INSERT INTO bare_zandaka (claim_date, patient_id, zenzan, seikyu, nyukin, kurikoshi)"
             " VALUES (?, ?, ?, ?, ?, ?)", zandaka);
   transaction.commit();
   return MsSince(timer);
@@ -180,6 +191,17 @@ int main(int argc, char** argv) {
 
   int imported = 0;
   const double import = timeImport(screen, kLastMonth, &imported);
+  // The same import once more without the change history: the month's rows
+  // taken out, the history's triggers off.
+  {
+    std::unique_ptr<Db> db = scratch.open();
+    db->exec("DELETE FROM seikyu WHERE claim_date=" + SqlDate(kLastMonth));
+    db->exec("DELETE FROM zandaka WHERE claim_date=" + SqlDate(kLastMonth));
+  }
+  SetChangeHistory(scratch, false);
+  int importedWithoutHistory = 0;
+  const double importWithoutHistory = timeImport(screen, kLastMonth, &importedWithoutHistory);
+  SetChangeHistory(scratch, true);
   int insertedRows = 0;
   const double inserts = timeBareInserts(scratch, kLastMonth, &insertedRows);
   PrintFigure("import_rows", imported);
@@ -187,6 +209,8 @@ int main(int argc, char** argv) {
   PrintFigure("import_ms", import, "ms");
   PrintFigure("bare_inserts_ms", inserts, "ms");
   PrintFigure("import_to_inserts_ratio", import / inserts);
+  PrintFigure("import_without_history_ms", importWithoutHistory, "ms");
+  PrintFigure("import_history_overhead_ratio", import / importWithoutHistory);
 
   {
     std::unique_ptr<Db> db = scratch.open();

@@ -106,3 +106,11 @@ double WriteBarePdf(const QString& path, int pages,
   painter.end();
   return timer.nsecsElapsed() / 1e6;
 }
+
+void SetChangeHistory(const ScratchDatabase& scratch, bool on) {
+  QString script;
+  for (const char* trigger :
+       {"HOSEIKYU_SEIKYU_CHANGE", "HOSEIKYU_NYUKIN_CHANGE", "HOSEIKYU_ZANDAKA_CLOSED"})
+    script += QString("ALTER TRIGGER %1 %2;\n").arg(trigger, on ? "ACTIVE" : "INACTIVE");
+  scratch.runSql(script + "COMMIT;\n");
+}

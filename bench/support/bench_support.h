@@ -46,6 +46,11 @@ class CountingPlatform : public Platform {
 
 class ScratchDatabase;
 
+// Switches the change history's triggers on the ledger tables on or off
+// (closed months are not refused while they are off), so that a benchmark
+// can show what the history adds.
+void SetChangeHistory(const ScratchDatabase& scratch, bool on);
+
 // A ledger of `patients` patients with `months` billing months each from
 // `firstMonth`: per month a care row and a self-pay row (providers P1 and
 // P2), a payment on the 25th that leaves a little owed, and the month's
