@@ -133,7 +133,7 @@ void BillingImportWriter::CarryForward() {
 
 int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRowValues>& rows,
                         Progress& progress) {
-  if (IsMonthClosed(db, billingMonth)) throw InputError(ClosedMonthNotice(billingMonth));
+  RefuseClosedMonth(db, billingMonth);
   RunWrite(db, [&](Db& db) {
     NameOperation(db, operation_name::kBillingImport, EraMonthText(billingMonth));
     progress.setDone(0);
@@ -152,6 +152,7 @@ int ImportBilledAmounts(Db& db, const QDate& billingMonth, const QList<ImportRow
     writer.CarryForward();
     // The last chance to give up before the commit.
     progress.throwIfCancelled();
+    RefuseClosedMonth(db, billingMonth);
   });
   return static_cast<int>(rows.size());
 }

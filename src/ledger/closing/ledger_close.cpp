@@ -34,6 +34,10 @@ bool IsMonthClosed(Db& db, const QDate& month) {
   return through && MonthStart(month) <= *through;
 }
 
+void RefuseClosedMonth(Db& db, const QDate& month) {
+  if (IsMonthClosed(db, month)) throw InputError(ClosedMonthNotice(month));
+}
+
 QString ClosedMonthNotice(const QDate& month) { return ClosedMonthMessage(MonthStart(month)); }
 
 QString CloseMonths(Db& db, const QDate& month, const QDate& today) {

@@ -19,6 +19,11 @@ std::optional<QDate> ClosedThrough(Db& db);
 // Whether `month` (any day of it) is closed.  Throws DbError.
 bool IsMonthClosed(Db& db, const QDate& month);
 
+// Throws InputError(ClosedMonthNotice) when `month` is closed.  A long
+// write checks once more just before its commit: its rows were checked as
+// they were written, and another desk may have closed the month since.
+void RefuseClosedMonth(Db& db, const QDate& month);
+
 // Closes `month` (its first day) and every earlier month still open, in a
 // write of its own on `db`.  Refuses (InputError) a month already closed and
 // a month after the current one.  Returns how the close is told:

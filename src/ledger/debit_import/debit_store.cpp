@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "db/database.h"
+#include "ledger/closing/ledger_close.h"
 #include "ledger/history/change_history.h"
 #include "ledger/balances/balance.h"
 #include "ledger/balances/month_balance_sql.h"
@@ -131,6 +132,7 @@ Money ImportDebitPayments(Db& db, const DebitImportPlan& plan, Progress& progres
     total = StoreDebitImport(db, plan, progress);
     // The last chance to give up before the commit.
     progress.throwIfCancelled();
+    RefuseClosedMonth(db, plan.billingMonth);
   });
   return total;
 }
