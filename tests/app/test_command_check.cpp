@@ -12,47 +12,19 @@
 #include "program_folder.h"
 #include "terminal_run.h"
 
-namespace {
-
-struct Outcome {
-  int exitCode = -1;
-  QStringList out;
-  QString err;
-};
-
-}  // namespace
-
 class CommandCheck : public BrokenLedgerTest {
  protected:
   ScriptedPlatform platform_;
   void SetUp() override {
     BrokenLedgerTest::SetUp();
     folder_.writeSettings(scratch_->settings());
-    const QString program = folder_.filePath("hoseikyu");
-    ASSERT_TRUE(QFile::copy(HOSEIKYU_PROGRAM_DIR "/hoseikyu", program));
-    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    folder_.installProgram();
     addPatient({.id = kBilledSum, .code = QString("B-2")});
     ASSERT_TRUE(backupDir_.isValid());
   }
 
-  // The test's environment without a display, as a nightly job has it.
-  static QProcessEnvironment jobEnvironment() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    return env;
-  }
-
-  Outcome run(const QStringList& arguments) {
-    QProcess process;
-    process.setProcessEnvironment(jobEnvironment());
-    process.start(folder_.filePath("hoseikyu"), arguments);
-    Outcome result;
-    if (!process.waitForFinished(120000)) return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-  }
+  using Outcome = TempProgramFolder::Run;
+  Outcome run(const QStringList& arguments) { return folder_.runProgram(arguments); }
 
   TempProgramFolder folder_;
   QTemporaryDir backupDir_;
@@ -141,7 +113,7 @@ TEST_F(CommandCheck, ProgressShowsOnATerminalAndNotInAPipe) {
     const bool repairs = c.arguments.contains("--yes");
     const Outcome piped = repairs ? Outcome{} : run(c.arguments);
     const TerminalRun terminal =
-        RunOnTerminal(folder_.filePath("hoseikyu"), c.arguments, jobEnvironment());
+        RunOnTerminal(folder_.filePath("hoseikyu"), c.arguments, TempProgramFolder::jobEnvironment());
     const QString shown = QString::fromUtf8(terminal.terminal);
     // The terminal turns "\n" into "\r\n"; "\x1b[K" clears what a longer
     // earlier line left.

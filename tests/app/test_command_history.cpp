@@ -1,42 +1,21 @@
 // hoseikyu --close, --reopen and --history run as a script runs them: the
 // program itself, from a folder with its settings, with no display.
 
-#include <QFile>
-#include <QProcess>
-
 #include "ledger/closing/ledger_close.h"
 #include "ledger_fixture.h"
 #include "program_folder.h"
 
 class CommandHistory : public LedgerTest {
  protected:
-  struct Outcome {
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-  };
+  using Outcome = TempProgramFolder::Run;
 
   void SetUp() override {
     LedgerTest::SetUp();
     folder_.writeSettings(scratch_->settings());
-    const QString program = folder_.filePath("hoseikyu");
-    ASSERT_TRUE(QFile::copy(HOSEIKYU_PROGRAM_DIR "/hoseikyu", program));
-    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    folder_.installProgram();
   }
 
-  Outcome run(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    process.setProcessEnvironment(env);
-    process.start(folder_.filePath("hoseikyu"), arguments);
-    Outcome result;
-    if (!process.waitForFinished(120000)) return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-  }
+  Outcome run(const QStringList& arguments) { return folder_.runProgram(arguments); }
 
   TempProgramFolder folder_;
 };

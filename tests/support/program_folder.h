@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <ostream>
 #include <stdexcept>
@@ -55,6 +57,42 @@ class TempProgramFolder {
         entry("Password", s.Password) + entry("CharSet", s.CharSet) + entry("Port", s.Port) +
         "    </properties>\n  </section>\n</configuration>\n";
     write("properity.xml", xml.toUtf8());
+  }
+
+  // The program itself copied into the folder, so that it reads the
+  // folder's settings.
+  void installProgram() const {
+    const QString program = filePath("hoseikyu");
+    QFile::remove(program);
+    if (!QFile::copy(HOSEIKYU_PROGRAM_DIR "/hoseikyu", program))
+      throw std::runtime_error("cannot copy the program");
+    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+  }
+
+  struct Run {
+    int exitCode = -1;  // -1: it did not end in time, -2: it crashed
+    QStringList out;    // standard output, a line each
+    QString err;
+  };
+
+  // The test's environment without a display, as a nightly job has it.
+  static QProcessEnvironment jobEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+    return env;
+  }
+
+  // The installed program run with `arguments` as a nightly job runs it.
+  Run runProgram(const QStringList& arguments) const {
+    QProcess process;
+    process.setProcessEnvironment(jobEnvironment());
+    process.start(filePath("hoseikyu"), arguments);
+    Run result;
+    if (!process.waitForFinished(120000)) return result;
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    result.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    result.err = QString::fromUtf8(process.readAllStandardError());
+    return result;
   }
 
   // The table scripts as installed beside the program.
