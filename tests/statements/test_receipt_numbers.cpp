@@ -10,7 +10,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSysInfo>
 #include <QTemporaryDir>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "ledger/history/change_history.h"
 #include "ledger/statements/receipt_numbers.h"
@@ -259,6 +262,7 @@ TEST_F(ReceiptNumberTest, EachRunIsLoggedWithItsPatientsWhoAndWhere) {
   issuePrint(StatementKind::Invoice, true, {3, 4});
   const QString preview = platform_.previewPdf;
   issuePdf(std::nullopt, {4, 1});
+  const QString yearly = lastFile_;
 
   const QList<StatementRunEntry> runs = ReadStatementRuns(*db_);
   ASSERT_EQ(runs.size(), 3);
@@ -273,9 +277,12 @@ TEST_F(ReceiptNumberTest, EachRunIsLoggedWithItsPatientsWhoAndWhere) {
       {QDate(2026, 11, 1), "both", {1, 3, 4, 5},
        {numbers["青木"], numbers["上田"], numbers["江藤"], 0}, file},
       {QDate(2026, 11, 1), "invoice", {3, 4}, {0, 0}, "印刷 " + preview},
-      {QDate(2026, 1, 1), "yearly", {4, 1}, {-1, -1}, QString()},
+      {QDate(2026, 1, 1), "yearly", {4, 1}, {-1, -1}, yearly},
   };
-  const QString osUser = qEnvironmentVariable("USER");
+  // Who ran it, as the client library tells the server.
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  const QString osUser = QString::fromLocal8Bit(user->pw_name);
   for (int i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(i);
     const StatementRunEntry& run = runs[i];
@@ -290,14 +297,12 @@ TEST_F(ReceiptNumberTest, EachRunIsLoggedWithItsPatientsWhoAndWhere) {
       else
         EXPECT_GT(run.receipts[p].number, 0) << p;
     }
-    if (!expected[i].target.isEmpty()) EXPECT_EQ(run.target, expected[i].target);
+    EXPECT_EQ(run.target, expected[i].target);
     EXPECT_TRUE(run.ranAt.isValid());
-    if (!osUser.isEmpty()) EXPECT_EQ(run.osUser, osUser);
-    EXPECT_FALSE(run.osUser.isEmpty());
-    EXPECT_FALSE(run.machine.isEmpty());
+    EXPECT_EQ(run.osUser, osUser);
+    EXPECT_EQ(run.machine, QSysInfo::machineHostName());
     if (i > 0) EXPECT_GE(run.ranAt, runs[i - 1].ranAt);
   }
-  EXPECT_TRUE(runs[2].target.endsWith(".pdf"));
   // A patient's runs.
   const QList<StatementRunEntry> ueda = ReadStatementRuns(*db_, 3);
   ASSERT_EQ(ueda.size(), 2);

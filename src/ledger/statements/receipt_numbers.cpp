@@ -104,7 +104,8 @@ ReceiptNumber NumberReceipt(Db& db, std::int64_t runId, const StatementRunLog& r
       " WHERE RECEIPT_NO=?",
       {receipt.fingerprint, receipt.amount.toPlainText(), QVariant(qlonglong(runId)),
        QVariant(qlonglong(stored->number))});
-  NameOperation(db, QStringLiteral("領収書訂正"), QStringLiteral("領収書番号 %1").arg(stored->number));
+  NameOperation(db, operation_name::kReceiptCorrection,
+                QStringLiteral("領収書番号 %1").arg(stored->number));
   RecordProgramEntry(db, QStringLiteral("RECEIPT"),
                      CorrectionNote(run, stored->number, stored->amount, receipt.amount),
                      receipt.patientId,
