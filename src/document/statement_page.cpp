@@ -253,6 +253,7 @@ void DrawReceipt(Page& page, double top, const Statement& s, const Table& settle
                  const OfficeInfo& office, const QDate& issueDate, bool onPaper) {
   page.text({0, top, page.width(), 10}, QStringLiteral("領収書"),
             {.points = 18, .face = document::Face::Mincho, .align = Qt::AlignCenter});
+  DrawReceiptNumber(page, top, s.receiptNumber);
   DrawIssueDate(page, top + 11, issueDate);
   double y = DrawAddressee(page, top + 17, s, 14);
   const double officeTop = top + 17;
@@ -309,6 +310,21 @@ void DrawReceipt(Page& page, double top, const Statement& s, const Table& settle
 }
 
 }  // namespace
+
+void DrawReceiptNumber(Page& page, double top, const ReceiptNumber& number) {
+  if (!number.isSet()) return;
+  const TextStyle style{.points = 10, .align = Qt::AlignRight | Qt::AlignVCenter};
+  const QString text = ReceiptNumberText(number);
+  const double width = page.textWidth(text, style) + 1;
+  page.text({page.width() - width, top + 2, width, 6}, text, style);
+  const QString issue = ReceiptIssueText(number);
+  if (issue.isEmpty()) return;
+  const TextStyle mark{.points = 9.5, .bold = true, .align = Qt::AlignCenter};
+  const double markWidth = page.textWidth(issue, mark) + 3;
+  const QRectF box(page.width() - width - 2 - markWidth, top + 2, markWidth, 6);
+  page.box(box, 0.3);
+  page.text(box, issue, mark);
+}
 
 void DrawStatement(Pages& pages, const Statement& s, const OfficeInfo& office, StatementKind kind,
                    const QDate& issueDate, bool onPaper) {

@@ -16,3 +16,8 @@ class Pages;
 // rows do not fit on one).
 void DrawStatement(document::Pages& pages, const Statement& statement, const OfficeInfo& office,
                    StatementKind kind, const QDate& issueDate, bool onPaper = false);
+
+// The receipt's number at the right of its title row (`top` is the title's
+// top), with 再発行 or 訂正 boxed beside it when the receipt was issued before;
+// nothing for a receipt without a number.
+void DrawReceiptNumber(document::Page& page, double top, const ReceiptNumber& number);

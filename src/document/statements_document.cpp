@@ -1,5 +1,7 @@
 #include "document/statements_document.h"
 
+#include <QFile>
+
 document::DrawDocument StatementsDocument(const QList<Statement>& statements,
                                           const OfficeInfo& office, const StatementRequest& request,
                                           Progress* progress) {
@@ -28,3 +30,15 @@ QString PrintingProblem(const OfficeInfo& office) {
   return document::MissingFontMessage();
 }
 
+
+QString DiscardUnrecordedRun(const QString& pdf, const document::Outcome& outcome) {
+  if (!outcome.ok())
+    return QStringLiteral("発行を記録できませんでした。領収書番号は付けていません。\n");
+  if (!pdf.isEmpty()) {
+    QFile::remove(pdf);
+    return QStringLiteral("発行を記録できなかったため、書き出したファイルを削除しました。"
+                          "もう一度発行してください。\n");
+  }
+  return QStringLiteral("印刷しましたが、発行を記録できませんでした。印刷した領収書の番号は"
+                        "使わず、もう一度発行してください。\n");
+}

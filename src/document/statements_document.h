@@ -23,3 +23,9 @@ document::DrawDocument StatementsDocument(const QList<Statement>& statements,
 // the message for the user.
 QString PrintingProblem(const OfficeInfo& office);
 
+
+// After a run whose receipt numbers and log could not be stored: removes the
+// PDF file `pdf` it wrote (empty for paper), whose numbers count for
+// nothing, and says what became of the pages, for the user, ahead of the
+// reason.
+QString DiscardUnrecordedRun(const QString& pdf, const document::Outcome& outcome);

@@ -2,6 +2,7 @@
 
 #include "core/billing_month.h"
 #include "core/patient_names.h"
+#include "document/statement_page.h"
 
 using document::Page;
 using document::Pages;
@@ -68,6 +69,7 @@ void DrawYearlyReceipt(Pages& pages, const YearlyReceipt& r, const OfficeInfo& o
   Page& page = pages.page();
   page.text({0, 0, page.width(), 10}, YearlyReceiptTitle(),
             {.points = 17, .face = document::Face::Mincho, .align = Qt::AlignCenter});
+  DrawReceiptNumber(page, 0, r.number);
   page.text({page.width() - 70, 12, 70, 5},
             QStringLiteral("発行日  ") + PrintedEraText(issueDate, EraTextPart::Day),
             {.points = 9.5, .align = Qt::AlignRight | Qt::AlignVCenter});

@@ -17,6 +17,10 @@ class StatementsTest : public ScreenLedgerTest {
     // The 医療費控除 settings of an earlier test.
     exec("DELETE FROM HOSEIKYU_PROVIDER_CLASS");
     exec("DELETE FROM HOSEIKYU_CARE_PLAN");
+    // The receipts and runs an earlier test issued.
+    for (const char* table :
+         {"HOSEIKYU_RECEIPT", "HOSEIKYU_STATEMENT_RUN", "HOSEIKYU_STATEMENT_RUN_PATIENT"})
+      exec(QString("DELETE FROM ") + table);
     exec("INSERT INTO PROVIDER (PROVIDER_ID, PROVIDER_NAME) VALUES ('P1', 'ひまわり訪問介護')");
     exec("INSERT INTO PROVIDER (PROVIDER_ID, PROVIDER_NAME) VALUES ('P2', 'さくらデイサービス')");
   }

@@ -274,3 +274,46 @@ TEST_F(StatementsCommandTest, YearlyReceiptsAreWrittenOrRefusedWithoutAFile) {
     EXPECT_FALSE(QFileInfo::exists(out_.filePath("none.pdf")));
   }
 }
+
+// The command line numbers its receipts and logs its runs as the screen
+// does: printed again, the same numbers with 再発行; a run that writes no
+// file keeps nothing.
+TEST_F(StatementsCommandTest, NumbersTheReceiptsAndLogsEachRun) {
+  struct Case {
+    QStringList arguments;
+    const char* kind;
+    int pages;
+  };
+  const Case cases[] = {
+      {{"--statements", "2026-11", "--kind", "receipt", "--codes", "003,001"}, "receipt", 2},
+      {{"--yearly-receipts", "2026", "--codes", "004"}, "yearly", 1},
+  };
+  static const QRegularExpression number("No\\. (\\d{6,})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    QStringList numbers;
+    for (const char* file : {"first.pdf", "again.pdf"}) {
+      const CommandRun done = run(c.arguments + QStringList{"--out", file});
+      ASSERT_EQ(done.exitCode, 0) << done.err.toStdString();
+      const QStringList pages = pdf_reader::PageTexts(out_.filePath(file));
+      ASSERT_EQ(pages.size(), c.pages);
+      QStringList shown;
+      for (const QString& page : pages) {
+        shown << number.match(page).captured(1);
+        EXPECT_EQ(page.contains("再発行"), QString(file) == "again.pdf") << page.toStdString();
+      }
+      EXPECT_FALSE(shown.contains(QString())) << shown.join(",").toStdString();
+      if (!numbers.isEmpty()) EXPECT_EQ(shown, numbers);
+      numbers = shown;
+    }
+    const QList<StatementRunEntry> runs = ReadStatementRuns(*db_);
+    ASSERT_GE(runs.size(), 2);
+    EXPECT_EQ(runs.last().kind, c.kind);
+    EXPECT_EQ(runs.last().patientCount, c.pages);
+    EXPECT_EQ(runs.last().target, out_.filePath("again.pdf"));
+
+    const int logged = int(runs.size());
+    EXPECT_NE(run(c.arguments + QStringList{"--out", "missing/x.pdf"}).exitCode, 0);
+    EXPECT_EQ(ReadStatementRuns(*db_).size(), logged);
+  }
+}

@@ -101,8 +101,9 @@ int WriteStatements(const Arguments& args) {
       .month = args.month, .issueDate = QDate::currentDate(), .kind = args.kind};
   OfficeInfo office;
   StatementSelection selection;
+  std::unique_ptr<Db> db;
   try {
-    std::unique_ptr<Db> db = OpenWorkDatabase();
+    db = OpenWorkDatabase();
     AddMissingProgramTables(*db);
     office = LoadOfficeInfo(*db);
     if (const QString problem = PrintingProblem(office); !problem.isEmpty()) {
@@ -131,9 +132,24 @@ int WriteStatements(const Arguments& args) {
     PrintError(QStringLiteral("注意: ") + warning);
   const QString target = QDir::current().absoluteFilePath(args.out);
   TerminalProgress line(QStringLiteral("PDFファイルを作成しています..."));
-  const document::Outcome outcome =
-      document::WritePdf(target, StatementKindTitle(args.kind),
-                         StatementsDocument(selection.statements, office, request, &line.progress()));
+  document::Outcome outcome;
+  try {
+    IssueStatementRun(
+        *db, StatementRunLogOf(request, selection.statements, target),
+        StatementReceipts(selection.statements, args.kind),
+        [&](const QHash<std::int32_t, ReceiptNumber>& numbers) -> std::optional<QString> {
+          const QList<Statement> numbered = WithReceiptNumbers(selection.statements, numbers);
+          outcome = document::WritePdf(target, StatementKindTitle(args.kind),
+                                       StatementsDocument(numbered, office, request,
+                                                          &line.progress()));
+          if (!outcome.ok()) return std::nullopt;
+          return target;
+        });
+  } catch (const LedgerError& error) {
+    line.finish();
+    PrintError(DiscardUnrecordedRun(target, outcome) + FailureReason(error));
+    return kFailed;
+  }
   line.finish();
   if (!outcome.ok()) {
     PrintError(outcome.message);

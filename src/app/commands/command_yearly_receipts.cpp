@@ -73,8 +73,9 @@ int WriteYearlyReceipts(YearlyReceiptRequest request, const QString& out) {
   request.issueDate = QDate::currentDate();
   OfficeInfo office;
   YearlyReceiptRun run;
+  std::unique_ptr<Db> db;
   try {
-    std::unique_ptr<Db> db = OpenWorkDatabase();
+    db = OpenWorkDatabase();
     AddMissingProgramTables(*db);
     office = LoadOfficeInfo(*db);
     if (const QString problem = PrintingProblem(office); !problem.isEmpty()) {
@@ -95,9 +96,23 @@ int WriteYearlyReceipts(YearlyReceiptRequest request, const QString& out) {
   for (const QString& warning : run.warnings) PrintYearlyError(QStringLiteral("注意: ") + warning);
   const QString target = QDir::current().absoluteFilePath(out);
   TerminalProgress line(QStringLiteral("PDFファイルを作成しています..."));
-  const document::Outcome outcome = document::WritePdf(
-      target, YearlyReceiptTitle(),
-      YearlyReceiptsDocument(run.receipts, office, request.issueDate, &line.progress()));
+  document::Outcome outcome;
+  try {
+    IssueStatementRun(
+        *db, YearlyRunLog(request.year, run.receipts, target), YearlyReceiptsToIssue(run.receipts),
+        [&](const QHash<std::int32_t, ReceiptNumber>& numbers) -> std::optional<QString> {
+          const QList<YearlyReceipt> numbered = WithReceiptNumbers(run.receipts, numbers);
+          outcome = document::WritePdf(
+              target, YearlyReceiptTitle(),
+              YearlyReceiptsDocument(numbered, office, request.issueDate, &line.progress()));
+          if (!outcome.ok()) return std::nullopt;
+          return target;
+        });
+  } catch (const LedgerError& error) {
+    line.finish();
+    PrintYearlyError(DiscardUnrecordedRun(target, outcome) + FailureReason(error));
+    return kYearlyError;
+  }
   line.finish();
   if (!outcome.ok()) {
     PrintYearlyError(outcome.message);

@@ -194,6 +194,47 @@ const std::vector<ProgramTable>& programTables() {
      {BooksSql("history/history_kept_trigger.sql"),
       "GRANT USAGE ON EXCEPTION HOSEIKYU_HISTORY_KEPT TO TRIGGER HOSEIKYU_CHANGE_LOG_KEPT"},
      kTrigger},
+    // Every receipt issued (ledger/statements/receipt_numbers): its number,
+    // whose and of which period (M a billing month's receipt, Y a year's
+    // statement), and the payments it showed when last issued: their
+    // fingerprint and total, so that a reissue knows whether they changed.
+    {"HOSEIKYU_RECEIPT",
+     {"CREATE TABLE HOSEIKYU_RECEIPT ("
+      " RECEIPT_NO BIGINT NOT NULL,"
+      " PATIENT_ID INTEGER NOT NULL,"
+      " RECEIPT_KIND VARCHAR(1) CHARACTER SET ASCII NOT NULL,"
+      " PERIOD DATE NOT NULL,"
+      " FINGERPRINT VARCHAR(64) CHARACTER SET ASCII NOT NULL,"
+      " AMOUNT NUMERIC(18,4) NOT NULL,"
+      " FIRST_RUN BIGINT NOT NULL,"
+      " LAST_RUN BIGINT NOT NULL,"
+      " CONSTRAINT PK_HOSEIKYU_RECEIPT PRIMARY KEY (RECEIPT_NO),"
+      " CONSTRAINT UQ_HOSEIKYU_RECEIPT_PERIOD UNIQUE (PATIENT_ID, RECEIPT_KIND, PERIOD))"}},
+    // Each run of the statements: the month (a year's 1 January for the
+    // yearly statement), the kind, when and by whom, where the pages went,
+    // and a row per patient with the receipt number the page carried.
+    {"HOSEIKYU_STATEMENT_RUN",
+     {"CREATE TABLE HOSEIKYU_STATEMENT_RUN ("
+      " RUN_ID BIGINT NOT NULL,"
+      " PERIOD DATE NOT NULL,"
+      " RUN_KIND VARCHAR(10) CHARACTER SET ASCII NOT NULL,"
+      " PATIENT_COUNT INTEGER NOT NULL,"
+      " RUN_AT TIMESTAMP NOT NULL,"
+      " OS_USER VARCHAR(255) CHARACTER SET UTF8,"
+      " MACHINE VARCHAR(255) CHARACTER SET UTF8,"
+      " TARGET VARCHAR(1000) CHARACTER SET UTF8,"
+      " CONSTRAINT PK_HOSEIKYU_STATEMENT_RUN PRIMARY KEY (RUN_ID))"}},
+    {"HOSEIKYU_STATEMENT_RUN_PATIENT",
+     {"CREATE TABLE HOSEIKYU_STATEMENT_RUN_PATIENT ("
+      " RUN_ID BIGINT NOT NULL,"
+      " ROW_NO INTEGER NOT NULL,"
+      " PATIENT_ID INTEGER NOT NULL,"
+      " RECEIPT_NO BIGINT,"
+      " RECEIPT_ISSUE VARCHAR(1) CHARACTER SET ASCII,"
+      " CONSTRAINT PK_HOSEIKYU_RUN_PATIENT PRIMARY KEY (RUN_ID, ROW_NO))",
+      "CREATE INDEX IX_HOSEIKYU_RUN_PATIENT ON HOSEIKYU_STATEMENT_RUN_PATIENT (PATIENT_ID)"}},
+    {"HOSEIKYU_RECEIPT_SEQ", {"CREATE SEQUENCE HOSEIKYU_RECEIPT_SEQ"}, kSequence},
+    {"HOSEIKYU_STATEMENT_RUN_SEQ", {"CREATE SEQUENCE HOSEIKYU_STATEMENT_RUN_SEQ"}, kSequence},
   };
   return tables;
 }

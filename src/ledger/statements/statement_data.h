@@ -12,6 +12,7 @@
 #include "core/claim_type.h"
 #include "core/money.h"
 #include "ledger/allocation/payment_settlements.h"
+#include "ledger/statements/receipt_numbers.h"
 
 class Db;
 
@@ -59,6 +60,9 @@ struct Statement {
   bool receiptSettledWelfare = false;
   QString planOffice;
   QStringList unsetProviders;
+  // The receipt's number, set by the run that issues it; none on a page
+  // without a receipt.
+  ReceiptNumber receiptNumber;
 
   Money billed() const;
   Money balance() const { return previousBalance + billed() - paid; }

@@ -100,3 +100,49 @@ QList<std::int32_t> PatientIdsOfCodes(const QList<PatientRecord>& listed, const 
   }
   return ids;
 }
+
+namespace {
+
+QString RunKindCode(StatementKind kind) {
+  switch (kind) {
+    case StatementKind::Invoice: return QStringLiteral("invoice");
+    case StatementKind::Receipt: return QStringLiteral("receipt");
+    case StatementKind::Both: break;
+  }
+  return QStringLiteral("both");
+}
+
+bool HasReceipt(const Statement& statement, StatementKind kind) {
+  return kind != StatementKind::Invoice && statement.hasPayment;
+}
+
+}  // namespace
+
+StatementRunLog StatementRunLogOf(const StatementRequest& request,
+                                  const QList<Statement>& statements, const QString& target) {
+  StatementRunLog log{.period = request.month,
+                      .kind = RunKindCode(request.kind),
+                      .receiptKind = ReceiptKind::Month,
+                      .target = target};
+  for (const Statement& s : statements) log.patientIds << s.patientId;
+  return log;
+}
+
+QList<ReceiptToIssue> StatementReceipts(const QList<Statement>& statements, StatementKind kind) {
+  QList<ReceiptToIssue> receipts;
+  for (const Statement& s : statements) {
+    if (!HasReceipt(s, kind)) continue;
+    QList<const PaymentSettlement*> payments;
+    for (const PaymentSettlement& p : s.receiptPayments) payments << &p;
+    receipts << ReceiptToIssue{.patientId = s.patientId,
+                               .fingerprint = PaymentsFingerprint(payments, s.paid),
+                               .amount = s.paid};
+  }
+  return receipts;
+}
+
+QList<Statement> WithReceiptNumbers(QList<Statement> statements,
+                                    const QHash<std::int32_t, ReceiptNumber>& numbers) {
+  for (Statement& s : statements) s.receiptNumber = numbers.value(s.patientId);
+  return statements;
+}

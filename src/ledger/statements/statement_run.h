@@ -12,6 +12,7 @@
 
 #include "ledger/patients/patients.h"
 #include "ledger/statements/office_info.h"
+#include "ledger/statements/receipt_numbers.h"
 #include "ledger/statements/statement_data.h"
 
 struct StatementRequest {
@@ -50,3 +51,16 @@ QString UnnamedIssuerWarning(const OfficeInfo& office);
 // receives the codes no listed patient has.
 QList<std::int32_t> PatientIdsOfCodes(const QList<PatientRecord>& listed, const QStringList& codes,
                                       QStringList* unknown);
+
+// The log entry of a run that issues `statements` to `target` (the file; empty
+// for paper).
+StatementRunLog StatementRunLogOf(const StatementRequest& request,
+                                  const QList<Statement>& statements, const QString& target);
+
+// The receipts of the run: one per statement with a payment, none when only
+// invoices are issued.
+QList<ReceiptToIssue> StatementReceipts(const QList<Statement>& statements, StatementKind kind);
+
+// The statements with the numbers the run gave their receipts.
+QList<Statement> WithReceiptNumbers(QList<Statement> statements,
+                                    const QHash<std::int32_t, ReceiptNumber>& numbers);

@@ -129,6 +129,7 @@ YearlyReceiptRun ReadYearlyReceipts(Db& db, const YearlyReceiptRequest& request)
         receipt.lines << line;
       }
     }
+    receipt.paymentsFingerprint = PaymentsFingerprint(own, receipt.paidTotal);
     run.receipts << receipt;
   }
   if (run.receipts.isEmpty()) {
@@ -142,4 +143,27 @@ YearlyReceiptRun ReadYearlyReceipts(Db& db, const YearlyReceiptRequest& request)
   if (const QString warning = UnsetProvidersWarning(unset); !warning.isEmpty())
     run.warnings << warning;
   return run;
+}
+
+StatementRunLog YearlyRunLog(int year, const QList<YearlyReceipt>& receipts, const QString& target) {
+  StatementRunLog log{.period = QDate(year, 1, 1),
+                      .kind = QStringLiteral("yearly"),
+                      .receiptKind = ReceiptKind::Year,
+                      .target = target};
+  for (const YearlyReceipt& r : receipts) log.patientIds << r.patientId;
+  return log;
+}
+
+QList<ReceiptToIssue> YearlyReceiptsToIssue(const QList<YearlyReceipt>& receipts) {
+  QList<ReceiptToIssue> issued;
+  for (const YearlyReceipt& r : receipts)
+    issued << ReceiptToIssue{
+        .patientId = r.patientId, .fingerprint = r.paymentsFingerprint, .amount = r.paidTotal};
+  return issued;
+}
+
+QList<YearlyReceipt> WithReceiptNumbers(QList<YearlyReceipt> receipts,
+                                        const QHash<std::int32_t, ReceiptNumber>& numbers) {
+  for (YearlyReceipt& r : receipts) r.number = numbers.value(r.patientId);
+  return receipts;
 }

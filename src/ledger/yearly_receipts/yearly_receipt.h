@@ -13,6 +13,7 @@
 
 #include "core/money.h"
 #include "ledger/medical_deduction/deduction_rule.h"
+#include "ledger/statements/receipt_numbers.h"
 
 class Db;
 
@@ -44,6 +45,8 @@ struct YearlyReceipt {
   int payments = 0;
   Money paidTotal;
   Money deductibleTotal;
+  QString paymentsFingerprint;  // of the year's payments (PaymentsFingerprint)
+  ReceiptNumber number;         // set by the run that issues it
 };
 
 struct YearlyReceiptRequest {
@@ -66,3 +69,12 @@ struct YearlyReceiptRun {
 // Reads the year's payments and what they settled of the bills up to the
 // year's December, with the office's 医療費控除 settings.  Throws DbError.
 YearlyReceiptRun ReadYearlyReceipts(Db& db, const YearlyReceiptRequest& request);
+
+// The log entry of a run that issues `receipts` of `year` to `target` (the
+// file; empty for paper), and the receipts it numbers.
+StatementRunLog YearlyRunLog(int year, const QList<YearlyReceipt>& receipts, const QString& target);
+QList<ReceiptToIssue> YearlyReceiptsToIssue(const QList<YearlyReceipt>& receipts);
+
+// The receipts with the numbers the run gave them.
+QList<YearlyReceipt> WithReceiptNumbers(QList<YearlyReceipt> receipts,
+                                        const QHash<std::int32_t, ReceiptNumber>& numbers);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -29,6 +30,16 @@ QString SkippedText(StatementKind kind, int skipped) {
   return kind == StatementKind::Receipt
              ? QStringLiteral("入金のない %1 名は発行していません。").arg(skipped)
              : QStringLiteral("請求も入金もない %1 名は発行していません。").arg(skipped);
+}
+
+// Where a print went, for the run's log: the printer, or the file a
+// printer writes into.
+QString PrintTarget(QPagedPaintDevice& device) {
+  const auto* printer = dynamic_cast<QPrinter*>(&device);
+  if (!printer) return QStringLiteral("印刷");
+  const QString name =
+      printer->outputFileName().isEmpty() ? printer->printerName() : printer->outputFileName();
+  return (QStringLiteral("印刷 ") + name).trimmed();
 }
 
 }  // namespace
@@ -235,10 +246,41 @@ void StatementsDialog::issue(Output output) {
 
   const QString title = QStringLiteral("%1 %2分").arg(StatementKindTitle(request->kind),
                                                       PrintedEraText(month_, EraTextPart::Month));
-  const document::Outcome outcome = output == Output::Pdf
-                                        ? writePdf(selection->statements, *office, *request, title)
-                                        : print(selection->statements, *office, *request, title);
-  reportOutcome(output, outcome, *selection);
+  const QString target = output == Output::Pdf ? saveDialog_.fileName : QString();
+  const std::optional<document::Outcome> outcome = issueRun(
+      output, StatementRunLogOf(*request, selection->statements, target),
+      StatementReceipts(selection->statements, request->kind),
+      [&](const QHash<std::int32_t, ReceiptNumber>& numbers) {
+        const QList<Statement> numbered = WithReceiptNumbers(selection->statements, numbers);
+        return output == Output::Pdf ? writePdf(numbered, *office, *request, title)
+                                     : print(numbered, *office, *request, title);
+      });
+  if (outcome) reportOutcome(output, *outcome, *selection);
+}
+
+std::optional<document::Outcome> StatementsDialog::issueRun(Output output,
+                                                            const StatementRunLog& log,
+                                                            const QList<ReceiptToIssue>& receipts,
+                                                            const DrawNumbered& draw) {
+  document::Outcome outcome;
+  try {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    IssueStatementRun(*db, log, receipts,
+                      [&](const QHash<std::int32_t, ReceiptNumber>& numbers) -> std::optional<QString> {
+                        printedTo_.clear();
+                        outcome = draw(numbers);
+                        if (!outcome.ok()) return std::nullopt;
+                        return output == Output::Pdf ? log.target : printedTo_;
+                      });
+  } catch (const LedgerError& error) {
+    resultLabel_->setText(QStringLiteral("発行できませんでした。"));
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                DiscardUnrecordedRun(output == Output::Pdf ? log.target : QString(), outcome) +
+                    FailureReason(error),
+                this);
+    return std::nullopt;
+  }
+  return outcome;
 }
 
 document::Outcome StatementsDialog::writePdf(const QList<Statement>& statements,
@@ -264,6 +306,7 @@ document::Outcome StatementsDialog::print(const QList<Statement>& statements,
   // the same progress dialog.  The painter begins and ends there too: the
   // fonts it draws with belong to the thread.
   return PrintWithPreview(this, title, [&](QPagedPaintDevice& printer) {
+    printedTo_ = PrintTarget(printer);
     document::Outcome outcome;
     RunInBackground(this, QStringLiteral("請求書発行"), [&](Progress& progress) {
       outcome = document::DrawAll(printer, StatementsDocument(statements, office, request, &progress));
@@ -356,32 +399,51 @@ void StatementsDialog::issueYearly(Output output) {
   if (!warnings.isEmpty())
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok, warnings.join(QStringLiteral("\n")), this);
   const QString title = QStringLiteral("%1 %2年").arg(YearlyReceiptTitle()).arg(year);
-  document::Outcome outcome;
   if (output == Output::Pdf) {
     const QString folder = saveDialog_.fileName.isEmpty()
                                ? QDir::homePath()
                                : QFileInfo(saveDialog_.fileName).absolutePath();
     saveDialog_.fileName = QDir(folder).filePath(QStringLiteral("年間領収書_%1年.pdf").arg(year));
     if (!saveDialog_.showSave(this)) return;
-    const QString target = saveDialog_.fileName;
-    RunInBackground(this, QStringLiteral("請求書発行"), [&](Progress& progress) {
-      progress.setText(QStringLiteral("PDFファイルを作成しています..."));
-      outcome = document::WritePdf(
-          target, title, YearlyReceiptsDocument(run.receipts, *office, request.issueDate, &progress));
-    });
-  } else {
-    outcome = PrintWithPreview(this, title, [&](QPagedPaintDevice& printer) {
-      document::Outcome drawn;
-      RunInBackground(this, QStringLiteral("請求書発行"), [&](Progress& progress) {
-        drawn = document::DrawAll(
-            printer, YearlyReceiptsDocument(run.receipts, *office, request.issueDate, &progress));
-      });
-      return drawn;
-    });
   }
+  const QString target = output == Output::Pdf ? saveDialog_.fileName : QString();
+  const std::optional<document::Outcome> outcome = issueRun(
+      output, YearlyRunLog(year, run.receipts, target), YearlyReceiptsToIssue(run.receipts),
+      [&](const QHash<std::int32_t, ReceiptNumber>& numbers) {
+        const QList<YearlyReceipt> numbered = WithReceiptNumbers(run.receipts, numbers);
+        return output == Output::Pdf ? writeYearlyPdf(numbered, *office, request.issueDate, title)
+                                     : printYearly(numbered, *office, request.issueDate, title);
+      });
+  if (!outcome) return;
   QStringList notes;
   if (run.skipped > 0)
     notes << QStringLiteral("%1年の入金のない %2 名は発行していません。").arg(year).arg(run.skipped);
   notes << run.warnings;
-  showOutcome(output, outcome, static_cast<int>(run.receipts.size()), notes);
+  showOutcome(output, *outcome, static_cast<int>(run.receipts.size()), notes);
+}
+
+document::Outcome StatementsDialog::writeYearlyPdf(const QList<YearlyReceipt>& receipts,
+                                                   const OfficeInfo& office, const QDate& issueDate,
+                                                   const QString& title) {
+  document::Outcome outcome;
+  const QString target = saveDialog_.fileName;
+  RunInBackground(this, QStringLiteral("請求書発行"), [&](Progress& progress) {
+    progress.setText(QStringLiteral("PDFファイルを作成しています..."));
+    outcome = document::WritePdf(target, title,
+                                 YearlyReceiptsDocument(receipts, office, issueDate, &progress));
+  });
+  return outcome;
+}
+
+document::Outcome StatementsDialog::printYearly(const QList<YearlyReceipt>& receipts,
+                                                const OfficeInfo& office, const QDate& issueDate,
+                                                const QString& title) {
+  return PrintWithPreview(this, title, [&](QPagedPaintDevice& printer) {
+    printedTo_ = PrintTarget(printer);
+    document::Outcome drawn;
+    RunInBackground(this, QStringLiteral("請求書発行"), [&](Progress& progress) {
+      drawn = document::DrawAll(printer, YearlyReceiptsDocument(receipts, office, issueDate, &progress));
+    });
+    return drawn;
+  });
 }

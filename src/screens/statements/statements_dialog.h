@@ -8,11 +8,13 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/save_file_dialog.h"
 #include "document/statements_document.h"
 #include "ledger/statements/statement_run.h"
+#include "ledger/yearly_receipts/yearly_receipt.h"
 
 class QLabel;
 class QLineEdit;
@@ -69,7 +71,19 @@ class StatementsDialog : public QDialog {
                           const StatementRequest& request, const QString& title);
   void reportOutcome(Output output, const document::Outcome& outcome,
                      const StatementSelection& selection);
+  // Draws the pages of a run with its receipts' numbers.
+  using DrawNumbered =
+      std::function<document::Outcome(const QHash<std::int32_t, ReceiptNumber>& numbers)>;
+  // Numbers the run's receipts and logs it, draws it and stores both once
+  // the pages are out; nothing when they could not be stored (said).
+  std::optional<document::Outcome> issueRun(Output output, const StatementRunLog& log,
+                                            const QList<ReceiptToIssue>& receipts,
+                                            const DrawNumbered& draw);
   void issueYearly(Output output);
+  document::Outcome writeYearlyPdf(const QList<YearlyReceipt>& receipts, const OfficeInfo& office,
+                                   const QDate& issueDate, const QString& title);
+  document::Outcome printYearly(const QList<YearlyReceipt>& receipts, const OfficeInfo& office,
+                                const QDate& issueDate, const QString& title);
   void showOutcome(Output output, const document::Outcome& outcome, int people,
                    const QStringList& notes);
 
@@ -90,4 +104,5 @@ class StatementsDialog : public QDialog {
   QPushButton* closeButton_ = nullptr;
   QLabel* resultLabel_ = nullptr;
   SaveFileDialog saveDialog_;
+  QString printedTo_;  // the printer of the last print, for the run's log
 };
