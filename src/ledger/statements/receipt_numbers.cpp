@@ -212,6 +212,8 @@ QList<StatementRunEntry> ReadStatementRuns(Db& db, std::optional<std::int32_t> p
                               .period = q.value(1).toDate(),
                               .kind = q.value(2).toString().trimmed(),
                               .patientCount = q.value(3).toInt(),
+                              .patientIds = {},
+                              .receipts = {},
                               .ranAt = q.value(4).toDateTime(),
                               .osUser = q.value(5).toString().trimmed(),
                               .machine = q.value(6).toString().trimmed(),

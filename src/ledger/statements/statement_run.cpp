@@ -123,6 +123,7 @@ StatementRunLog StatementRunLogOf(const StatementRequest& request,
   StatementRunLog log{.period = request.month,
                       .kind = RunKindCode(request.kind),
                       .receiptKind = ReceiptKind::Month,
+                      .patientIds = {},
                       .target = target};
   for (const Statement& s : statements) log.patientIds << s.patientId;
   return log;

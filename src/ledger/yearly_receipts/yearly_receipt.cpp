@@ -149,6 +149,7 @@ StatementRunLog YearlyRunLog(int year, const QList<YearlyReceipt>& receipts, con
   StatementRunLog log{.period = QDate(year, 1, 1),
                       .kind = QStringLiteral("yearly"),
                       .receiptKind = ReceiptKind::Year,
+                      .patientIds = {},
                       .target = target};
   for (const YearlyReceipt& r : receipts) log.patientIds << r.patientId;
   return log;
