@@ -2,10 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QSqlQuery>
+#include <QSet>
 #include <algorithm>
 
 #include "core/billing_month.h"
 #include "db/database.h"
+#include "ledger/common/books_sql.h"
 #include "ledger/history/change_history.h"
 
 namespace {
@@ -82,65 +84,132 @@ QString CorrectionNote(const StatementRunLog& run, std::int64_t number, Money be
       .arg(YenText(before), YenText(after));
 }
 
-ReceiptNumber NumberReceipt(Db& db, std::int64_t runId, const StatementRunLog& run,
-                            const ReceiptToIssue& receipt, const StoredReceipt* stored) {
-  if (!stored) {
-    const std::int64_t number = NextValue(db, "HOSEIKYU_RECEIPT_SEQ");
-    db.execPrepared(
-        "INSERT INTO HOSEIKYU_RECEIPT (RECEIPT_NO, PATIENT_ID, RECEIPT_KIND, PERIOD, FINGERPRINT,"
-        " AMOUNT, FIRST_RUN, LAST_RUN) VALUES (?, ?, ?, ?, ?, CAST(? AS NUMERIC(18,4)), ?, ?)",
-        {QVariant(qlonglong(number)), receipt.patientId, QString(KindCode(run.receiptKind)),
-         run.period, receipt.fingerprint, receipt.amount.toPlainText(), QVariant(qlonglong(runId)),
-         QVariant(qlonglong(runId))});
-    return {.number = number, .issue = ReceiptIssue::First};
+// What a run does with one patient's receipt, decided before anything is
+// written.
+struct PlannedReceipt {
+  ReceiptNumber number;
+  const ReceiptToIssue* receipt = nullptr;
+  Money amountBefore;  // for a correction: the total last issued
+};
+
+// Each patient's receipt as it stands: a new one (numbered later), a
+// reissue, or a correction.
+QHash<std::int32_t, PlannedReceipt> PlanReceipts(Db& db, const StatementRunLog& run,
+                                                 const QList<ReceiptToIssue>& receipts) {
+  const QHash<std::int32_t, StoredReceipt> stored =
+      ReadStoredReceipts(db, run.receiptKind, run.period);
+  QHash<std::int32_t, PlannedReceipt> planned;
+  for (const ReceiptToIssue& receipt : receipts) {
+    if (planned.contains(receipt.patientId)) continue;
+    PlannedReceipt plan{.number = {}, .receipt = &receipt, .amountBefore = Money()};
+    if (const auto it = stored.constFind(receipt.patientId); it != stored.cend()) {
+      plan.number = {.number = it->number,
+                     .issue = it->fingerprint == receipt.fingerprint ? ReceiptIssue::Reissue
+                                                                     : ReceiptIssue::Correction};
+      plan.amountBefore = it->amount;
+    }
+    planned.insert(receipt.patientId, plan);
   }
-  if (stored->fingerprint == receipt.fingerprint) {
-    db.execPrepared("UPDATE HOSEIKYU_RECEIPT SET LAST_RUN=? WHERE RECEIPT_NO=?",
-                    {QVariant(qlonglong(runId)), QVariant(qlonglong(stored->number))});
-    return {.number = stored->number, .issue = ReceiptIssue::Reissue};
+  return planned;
+}
+
+// The new receipts' numbers, taken from the sequence as one block, in the
+// order of the run's pages.
+void NumberNewReceipts(Db& db, const StatementRunLog& run, QHash<std::int32_t, PlannedReceipt>& planned) {
+  QList<PlannedReceipt*> fresh;
+  QSet<std::int32_t> queued;
+  for (const std::int32_t patientId : run.patientIds)
+    if (auto it = planned.find(patientId); it != planned.end() && !it->number.isSet() &&
+                                           !queued.contains(patientId)) {
+      queued.insert(patientId);
+      fresh << &*it;
+    }
+  if (fresh.isEmpty()) return;
+  QSqlQuery q = db.query(QStringLiteral("SELECT GEN_ID(HOSEIKYU_RECEIPT_SEQ, %1) FROM RDB$DATABASE")
+                             .arg(fresh.size()));
+  std::int64_t last = 0;
+  if (q.next()) last = q.value(0).toLongLong();
+  CheckQuery(q);
+  std::int64_t next = last - fresh.size() + 1;
+  for (PlannedReceipt* plan : fresh) plan->number = {.number = next++, .issue = ReceiptIssue::First};
+}
+
+// The pages stored this many to a statement (store_receipts.sql).
+constexpr int kPagesPerBlock = 100;
+
+QString StorePagesBlock(int rows) {
+  QStringList parameters;
+  QString calls;
+  for (int i = 0; i < rows; ++i) {
+    parameters << QString("R%1 INTEGER = ?, P%1 INTEGER = ?, N%1 BIGINT = ?, I%1 VARCHAR(1) = ?,"
+                          " W%1 SMALLINT = ?, F%1 VARCHAR(64) = ?, A%1 VARCHAR(40) = ?")
+                      .arg(i);
+    calls += QString("  EXECUTE PROCEDURE StorePage (RUN_ID, RECEIPT_KIND, PERIOD,"
+                     " R%1, P%1, N%1, I%1, W%1, F%1, A%1);\n")
+                 .arg(i);
   }
-  db.execPrepared(
-      "UPDATE HOSEIKYU_RECEIPT SET FINGERPRINT=?, AMOUNT=CAST(? AS NUMERIC(18,4)), LAST_RUN=?"
-      " WHERE RECEIPT_NO=?",
-      {receipt.fingerprint, receipt.amount.toPlainText(), QVariant(qlonglong(runId)),
-       QVariant(qlonglong(stored->number))});
-  NameOperation(db, operation_name::kReceiptCorrection,
-                QStringLiteral("領収書番号 %1").arg(stored->number));
-  RecordProgramEntry(db, QStringLiteral("RECEIPT"),
-                     CorrectionNote(run, stored->number, stored->amount, receipt.amount),
-                     receipt.patientId,
-                     run.receiptKind == ReceiptKind::Month ? run.period : QDate());
-  return {.number = stored->number, .issue = ReceiptIssue::Correction};
+  return BooksSql("statements/store_receipts.sql",
+                  {{"row_parameters", parameters.join(",\n    ")}, {"calls", calls}});
+}
+
+// One row per page of the run, with its patient's receipt: the receipt
+// stored or brought up to date with its first page.
+void StorePages(Db& db, std::int64_t runId, const StatementRunLog& run,
+                const QHash<std::int32_t, PlannedReceipt>& planned) {
+  QSet<std::int32_t> written;
+  for (qsizetype first = 0; first < run.patientIds.size(); first += kPagesPerBlock) {
+    const int rows = int(std::min<qsizetype>(kPagesPerBlock, run.patientIds.size() - first));
+    QSqlQuery block(db.connection());
+    if (!block.prepare(StorePagesBlock(rows))) CheckQuery(block);
+    int i = 0;
+    block.bindValue(i++, QVariant(qlonglong(runId)));
+    block.bindValue(i++, QString(KindCode(run.receiptKind)));
+    block.bindValue(i++, run.period);
+    for (qsizetype row = first; row < first + rows; ++row) {
+      const std::int32_t patientId = run.patientIds[row];
+      const auto it = planned.constFind(patientId);
+      const bool hasReceipt = it != planned.cend();
+      // A patient's second page refers to the receipt its first one stored.
+      const bool firstPage = hasReceipt && !written.contains(patientId);
+      written.insert(patientId);
+      block.bindValue(i++, int(row + 1));
+      block.bindValue(i++, patientId);
+      block.bindValue(i++, hasReceipt ? QVariant(qlonglong(it->number.number))
+                                      : QVariant(QMetaType::fromType<qlonglong>()));
+      block.bindValue(i++, hasReceipt ? QVariant(IssueCode(it->number.issue))
+                                      : QVariant(QMetaType::fromType<QString>()));
+      block.bindValue(i++, firstPage ? 1 : 0);
+      block.bindValue(i++, hasReceipt ? it->receipt->fingerprint : QString());
+      block.bindValue(i++, hasReceipt ? it->receipt->amount.toPlainText() : QString("0"));
+    }
+    db.exec(block);
+  }
+}
+
+// The change history's entry for each corrected receipt.
+void RecordCorrections(Db& db, const StatementRunLog& run,
+                       const QHash<std::int32_t, PlannedReceipt>& planned) {
+  for (const PlannedReceipt& plan : planned) {
+    if (plan.number.issue != ReceiptIssue::Correction) continue;
+    NameOperation(db, operation_name::kReceiptCorrection,
+                  QStringLiteral("領収書番号 %1").arg(plan.number.number));
+    RecordProgramEntry(db, QStringLiteral("RECEIPT"),
+                       CorrectionNote(run, plan.number.number, plan.amountBefore, plan.receipt->amount),
+                       plan.receipt->patientId,
+                       run.receiptKind == ReceiptKind::Month ? run.period : QDate());
+  }
 }
 
 QHash<std::int32_t, ReceiptNumber> NumberReceipts(Db& db, std::int64_t runId,
                                                   const StatementRunLog& run,
                                                   const QList<ReceiptToIssue>& receipts) {
-  const QHash<std::int32_t, StoredReceipt> stored =
-      ReadStoredReceipts(db, run.receiptKind, run.period);
+  QHash<std::int32_t, PlannedReceipt> planned = PlanReceipts(db, run, receipts);
+  NumberNewReceipts(db, run, planned);
+  StorePages(db, runId, run, planned);
+  RecordCorrections(db, run, planned);
   QHash<std::int32_t, ReceiptNumber> numbers;
-  for (const ReceiptToIssue& receipt : receipts) {
-    if (numbers.contains(receipt.patientId)) continue;
-    const auto it = stored.constFind(receipt.patientId);
-    numbers.insert(receipt.patientId,
-                   NumberReceipt(db, runId, run, receipt, it == stored.cend() ? nullptr : &*it));
-  }
+  for (auto it = planned.cbegin(); it != planned.cend(); ++it) numbers.insert(it.key(), it->number);
   return numbers;
-}
-
-void LogRunPatients(Db& db, std::int64_t runId, const StatementRunLog& run,
-                    const QHash<std::int32_t, ReceiptNumber>& numbers) {
-  for (int row = 0; row < run.patientIds.size(); ++row) {
-    const ReceiptNumber number = numbers.value(run.patientIds[row]);
-    db.execPrepared(
-        "INSERT INTO HOSEIKYU_STATEMENT_RUN_PATIENT (RUN_ID, ROW_NO, PATIENT_ID, RECEIPT_NO,"
-        " RECEIPT_ISSUE) VALUES (?, ?, ?, ?, ?)",
-        {QVariant(qlonglong(runId)), row + 1, run.patientIds[row],
-         number.isSet() ? QVariant(qlonglong(number.number))
-                        : QVariant(QMetaType::fromType<qlonglong>()),
-         number.isSet() ? QVariant(IssueCode(number.issue))
-                        : QVariant(QMetaType::fromType<QString>())});
-  }
 }
 
 }  // namespace
@@ -178,7 +247,6 @@ bool IssueStatementRun(Db& db, const StatementRunLog& run, const QList<ReceiptTo
     RunWrite(db, [&](Db& db) {
       const std::int64_t runId = LogRun(db, run);
       const QHash<std::int32_t, ReceiptNumber> numbers = NumberReceipts(db, runId, run, receipts);
-      LogRunPatients(db, runId, run, numbers);
       const std::optional<QString> target = output(numbers);
       if (!target) throw OutputNotWritten{};
       if (!target->isEmpty() && *target != run.target)
