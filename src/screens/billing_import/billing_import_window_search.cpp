@@ -55,8 +55,8 @@ void BillingImportWindow::SearchMonth() {
       } else {
         noDetails = NoDetailsMessage(month);
       }
-      searchedMonth_ = month;
       searchedClosed = IsMonthClosed(*db, month);
+      searchedMonth_ = month;
     } catch (const std::exception& error) {
       list_->setMaxRows(0);
       failure = reasonOf(error);

@@ -109,23 +109,27 @@ void ClosingDialog::setTabOrderAndNames() {
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
-bool ClosingDialog::showClosedThrough() {
+// A state that cannot be read offers no month to reopen.
+void ClosingDialog::showClosedThrough() {
+  const QString unread = "締めの状態を読み込めませんでした。";
+  bool read = true;
   try {
     closedThrough_ = ClosedThrough(*OpenWorkDatabase());
   } catch (const LedgerError& error) {
-    closedThroughLabel_->setText("締めの状態を読み込めませんでした。");
-    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
-                "締めの状態を読み込めませんでした。\r\n" + FailureReason(error), this);
-    return false;
+    closedThrough_.reset();
+    read = false;
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok, unread + "\r\n" + FailureReason(error), this);
   }
-  closedThroughLabel_->setText(closedThrough_
-                                   ? EraMonthText(*closedThrough_) + "まで締め済みです。"
-                                   : QString("締め済みの月はありません。"));
+  if (!read)
+    closedThroughLabel_->setText(unread);
+  else if (closedThrough_)
+    closedThroughLabel_->setText(EraMonthText(*closedThrough_) + "まで締め済みです。");
+  else
+    closedThroughLabel_->setText("締め済みの月はありません。");
   reopenButton_->setText(closedThrough_ ? EraMonthText(*closedThrough_) + "の締めを解除(&U)"
                                         : QString("締め解除(&U)"));
   reopenButton_->setEnabled(closedThrough_.has_value());
   reasonField_->setEnabled(closedThrough_.has_value());
-  return true;
 }
 
 bool ClosingDialog::CloseFieldMonth() {
@@ -147,7 +151,9 @@ bool ClosingDialog::CloseFieldMonth() {
     BusyCursor busy;
     done = CloseMonths(*OpenWorkDatabase(), month);
   } catch (const InputError& error) {
+    // Closed already, perhaps on another desk meanwhile.
     ShowMessage(MsgIcon::Warning, MsgButtons::Ok, error.message(), this);
+    showClosedThrough();
     return false;
   } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok, "締められませんでした。\r\n" + FailureReason(error),

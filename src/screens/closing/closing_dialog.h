@@ -37,8 +37,8 @@ class ClosingDialog : public QDialog {
   void createControls();
   QWidget* monthBox();
   void setTabOrderAndNames();
-  // Reads how far the months are closed and shows it; false when it could not.
-  bool showClosedThrough();
+  // Reads how far the months are closed and shows it.
+  void showClosedThrough();
 
   QLabel* closedThroughLabel_ = nullptr;
   QLabel* monthLabel_ = nullptr;
