@@ -38,7 +38,6 @@ class BalanceListModel : public RowListModel<BalanceListRecord, BalanceListColum
   // locked, the rows shown later too.
   void lockPayments(bool locked);
 
-
  protected:
   void showRecord(int row) override;
 

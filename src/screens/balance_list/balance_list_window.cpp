@@ -192,8 +192,8 @@ void BalanceListWindow::setTabOrderAndNames() {
   closedNotice_->setObjectName("closedNotice");
   QList<QWidget*> order = {closeButton_};
   order << checkButton_ << statementsButton_ << ledgerCardButton_ << arrearsButton_ << debitButton_
-        << exportButton_ << importButton_ << searchButton_ << monthField_ << paymentDateField_ << closingButton_ << patientCodeFilter_
-        << kanaFilter_ << hideZeroRowsBox_ << list_;
+        << exportButton_ << importButton_ << searchButton_ << monthField_ << paymentDateField_
+        << closingButton_ << patientCodeFilter_ << kanaFilter_ << hideZeroRowsBox_ << list_;
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

@@ -73,8 +73,6 @@ class BalanceListWindow : public QMainWindow {
 
   // The first day of the billing month whose rows the list holds.
   QDate ListMonth() const { return listMonth_; }
-  // The list's month was closed when it was loaded (or a payment found it so).
-  bool ListMonthClosed() const { return listMonthClosed_; }
 
   void ClearScreen();
 
@@ -158,6 +156,7 @@ class BalanceListWindow : public QMainWindow {
   SaveFileDialog saveDialog_;
 
   QDate listMonth_;
+  // The list's month was closed when it was loaded (or a payment found it so).
   bool listMonthClosed_ = false;
   // The payment as it was when the user started editing it.
   std::optional<Money> paymentBeforeEdit_;

@@ -39,8 +39,6 @@ class BillingDetailEditor : public QDialog {
   ListGrid* list() const { return list_; }
   // Why a closed month's rows take no change; hidden for an open month.
   QLabel* closedNotice() const { return closedNotice_; }
-  // The month was closed when its rows were loaded: nothing can be changed.
-  bool monthClosed() const { return monthClosed_; }
   // What the user has done to a row of the list (rows from 1).
   BillingDetailLine::State lineState(int row) const;
 
@@ -90,6 +88,7 @@ class BillingDetailEditor : public QDialog {
   QString providerId_;   // kept as given; the list shows every provider
   QDate month_;
   bool loaded_ = false;
+  // The month was closed when its rows were loaded: nothing can be changed.
   bool monthClosed_ = false;
   bool saved_ = false;
   bool unsaved_ = false;
