@@ -189,8 +189,8 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
   QStringList expectedTables = productTables;
   expectedTables << "HOSEIKYU_SETTING" << "HOSEIKYU_ACCOUNT" << "HOSEIKYU_ACCOUNT_HISTORY"
                  << "HOSEIKYU_DEBIT_REQUEST" << "HOSEIKYU_DEBIT_REQUEST_ROW"
-                 << "HOSEIKYU_PROVIDER_CLASS" << "HOSEIKYU_CARE_PLAN" << "NYUKIN" << "SEIKYU"
-                 << "ZANDAKA";
+                 << "HOSEIKYU_PROVIDER_CLASS" << "HOSEIKYU_CARE_PLAN" << "HOSEIKYU_CHANGE_LOG"
+                 << "HOSEIKYU_LEDGER_CLOSE" << "NYUKIN" << "SEIKYU" << "ZANDAKA";
   expectedTables.sort();
   EXPECT_EQ(tablesOf(scratch), expectedTables);
   auto db = scratch.open();
