@@ -451,4 +451,10 @@ void ListGrid::inputMethodEvent(QInputMethodEvent* event) {
   QTableView::inputMethodEvent(event);
 }
 
-void ListGrid::keyboardSearch(const QString&) {}
+// Qt calls this for text typed (or committed by an input method) on a cell
+// whose editor did not open.
+void ListGrid::keyboardSearch(const QString& search) {
+  const QModelIndex index = currentIndex();
+  if (search.isEmpty() || !index.isValid()) return;
+  emit typedIntoUneditableCell(index.column() + 1, index.row() + 1);
+}

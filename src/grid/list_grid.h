@@ -130,6 +130,8 @@ class ListGrid : public QTableView {
   // A cell was picked with a double-click (locked cells too), or with F2 on
   // a cell that cannot be typed into.
   void cellPicked(int col, int row);
+  // Text was typed on a cell that takes no typing; the screen may say why.
+  void typedIntoUneditableCell(int col, int row);
 
   // ... the implementation adds what it needs below.
 
@@ -147,7 +149,8 @@ class ListGrid : public QTableView {
   // refuses, for a message; empty when no editor is open or it holds an
   // acceptable text.
   QString openEditorRefusal() const;
-  // Typing on a cell that cannot be edited does not jump to another row.
+  // Typing on a cell that cannot be edited does not jump to another row;
+  // typedIntoUneditableCell tells the screen instead.
   void keyboardSearch(const QString& search) override;
   // Every shown column whose texts do not fit widens to its widest text of
   // the shown rows; none becomes narrower than its set width.  Done after

@@ -16,6 +16,7 @@
 #include "db/settings.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
+#include "closed_months.h"
 #include "screen_ledger_fixture.h"
 #include "screens/billing_detail/billing_detail_editor.h"
 
@@ -730,4 +731,50 @@ TEST_F(BillingDetailTest, AmountsNoDoubleHoldsAreKeptExactlyWhenTheItemIsSaved) 
   EXPECT_TRUE(platform_.messages.isEmpty());
   EXPECT_EQ(rows("SELECT CAST(kingaku AS VARCHAR(32)), remarks FROM seikyu ORDER BY seikyu_id"),
             QList<QStringList>({{"987654321098.7654", "訂正"}, {"-922337203685477.5808", "訂正"}}));
+}
+
+class ClosedMonthDetailTest : public WithMonthsOpened<BillingDetailTest> {};
+
+TEST_F(ClosedMonthDetailTest, AClosedMonthOpensReadOnlyAndSaysWhy) {
+  addRow({.id = 3, .amount = "5000"});
+  closeThrough(kDecember2007);
+  const QString notice = "平成19年12月は締め済みです。変更するには締めを解除してください。";
+
+  const bool saved = edit([&] {
+    EXPECT_EQ(form_->windowTitle(), "請求明細入力（締め済み）");
+    EXPECT_TRUE(form_->closedNotice()->isVisible());
+    EXPECT_EQ(form_->closedNotice()->text(), notice);
+    for (QPushButton* button : {form_->addButton(), form_->removeButton(), form_->saveButton()})
+      EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    // Neither the amount nor the item takes typing; each attempt says why.
+    for (const QString& columnId : {QString("amount"), QString("item")}) {
+      cursorTo(columnId, 1);
+      QInputMethodEvent event;
+      event.setCommitString("9");
+      QApplication::sendEvent(&grid(), &event);
+      EXPECT_EQ(grid().indexWidget(grid().currentIndex()), nullptr) << columnId.toStdString();
+    }
+    closeBox();
+  });
+
+  EXPECT_FALSE(saved);
+  EXPECT_FALSE(leftOpen_) << "closing asks nothing";
+  EXPECT_EQ(platform_.messageTexts(), QStringList(2, notice));
+  EXPECT_EQ(stored().size(), 1);
+  EXPECT_EQ(stored()[0][6], "5000");
+}
+
+TEST_F(ClosedMonthDetailTest, TheNextMonthStaysOpenWithItsUsualCaption) {
+  addRow({.id = 3, .month = "2008/01/01", .amount = "5000"});
+  closeThrough(kDecember2007);
+  edit(
+      [&] {
+        EXPECT_EQ(form_->windowTitle(), "請求明細入力");
+        EXPECT_FALSE(form_->closedNotice()->isVisible());
+        EXPECT_TRUE(form_->saveButton()->isEnabled());
+        type("amount", 1, "7000");
+        form_->saveButton()->click();
+      },
+      1, QDate(2008, 1, 1));
+  EXPECT_EQ(stored()[0][6], "7000");
 }

@@ -132,6 +132,27 @@ TEST_F(GridEditingTest, LockedAndComputedCellsRefuseTyping) {
   }
 }
 
+// A screen says why such a cell takes nothing: each key and each commit is
+// signalled with the cell; typing into a cell that takes it is not.
+TEST_F(GridEditingTest, TypingOnACellThatTakesNoTypingIsSignalledWithTheCell) {
+  std::vector<std::pair<int, int>> refused;
+  QObject::connect(&grid, &ListGrid::typedIntoUneditableCell,
+                   [&](int c, int r) { refused.emplace_back(c, r); });
+  grid.setCellLocked(kNyukin, 2, true);
+  at(kNyukin, 2);
+  typeLatin("9");
+  commitText("９");
+  EXPECT_FALSE(editing());
+  EXPECT_EQ(refused, (std::vector<std::pair<int, int>>{{kNyukin, 2}, {kNyukin, 2}}));
+
+  refused.clear();
+  at(kNyukin, 1);
+  typeLatin("9");
+  EXPECT_TRUE(editing());
+  press(Qt::Key_Escape);
+  EXPECT_TRUE(refused.empty());
+}
+
 TEST_F(GridEditingTest, AmountEditorAcceptsWhatAPersonTypes) {
   const std::pair<QString, QString> cases[] = {
       {"１，２３４", "1234"}, {"△500", "-500"}, {"-1,500", "-1500"}, {"￥3000", "3000"},

@@ -14,6 +14,7 @@
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/billing_detail/billing_detail_editor.h"
 #include "screens/billing_import/billing_import_window.h"
+#include "screens/closing/closing_dialog.h"
 #include "screens/common/work_progress_dialog.h"
 #include "screens/ledger_check/ledger_check_window.h"
 #include "screens/statements/office_info_dialog.h"
@@ -52,6 +53,7 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
        }},
       {"arrears list and monthly summary", [] { return new ArrearsWindow(); }},
       {"debit import", [] { return new DebitImportWindow(); }},
+      {"締め", [] { return new ClosingDialog(QDate(2026, 11, 1)); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

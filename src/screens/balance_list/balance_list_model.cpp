@@ -16,6 +16,16 @@ QList<ColumnSpec> BalanceListModel::columns() {
 void BalanceListModel::showRecord(int row) {
   ShowPatientCells(*this, row, 0, record(row).patient);
   showAmounts(row);
+  lockPayment(row);
+}
+
+void BalanceListModel::lockPayments(bool locked) {
+  paymentsLocked_ = locked;
+  for (int row = 1; row <= recordCount(); ++row) lockPayment(row);
+}
+
+void BalanceListModel::lockPayment(int row) {
+  setCellLocked(row - 1, columnIndex(BalanceListColumn::Paid), paymentsLocked_);
 }
 
 // Empty cells for what the patient's rows do not give.

@@ -34,10 +34,16 @@ class BalanceListModel : public RowListModel<BalanceListRecord, BalanceListColum
   void showPaid(int row, const std::optional<Money>& paid);
   // Every amount of the row, the balance included, is empty or zero.
   bool isZeroRow(int row) const;
+  // A closed month's payments take no typing: every row's payment cell is
+  // locked, the rows shown later too.
+  void lockPayments(bool locked);
 
  protected:
   void showRecord(int row) override;
 
  private:
   void showAmounts(int row);
+  void lockPayment(int row);
+
+  bool paymentsLocked_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -119,6 +120,11 @@ void BalanceListWindow::createControls() {
   paymentDateField_ = new QLineEdit(area);
   PlaceInUnits(paymentDateField_, 3735, 720, 2115, 315);
   paymentDay_ = new DayField(paymentDateField_, "入金日", this);
+  // 締め beside the month fields: it works on billing months, not on the
+  // rows of the list.
+  closingButton_ = new QPushButton("締め(&G)...", area);
+  PlaceInUnits(closingButton_, 6030, 660, kJobButtonWidth, 615);
+  connect(closingButton_, &QPushButton::clicked, this, &BalanceListWindow::OpenClosing);
   patientCodeLabel_ = makeLabel("利用者コード", 1200, 1215);
   patientCodeFilter_ = makeTextBox(1140, 2115);
   kanaLabel_ = makeLabel("ふりがな", 1560, 1155);
@@ -128,6 +134,13 @@ void BalanceListWindow::createControls() {
   PlaceInUnits(hideZeroRowsBox_, 120, 1920, 2415, 255);
   // Ticked before the filter is connected: the first load applies it.
   hideZeroRowsBox_->setChecked(true);
+  // Beside the box, right above the list: why a closed month's payments take
+  // no typing.
+  closedNotice_ = new QLabel(area);
+  PlaceInUnits(closedNotice_, 2700, 1920, 9900, 255);
+  QPalette noticeColours = closedNotice_->palette();
+  noticeColours.setColor(QPalette::WindowText, QColor(0xB0, 0x00, 0x00));
+  closedNotice_->setPalette(noticeColours);
 
   list_ = new ListGrid(area);
   PlaceInUnits(list_, kGridLeft, kGridTop, 12615, 6135);
@@ -159,6 +172,8 @@ void BalanceListWindow::createControls() {
   connect(hideZeroRowsBox_, &QCheckBox::toggled, this, &BalanceListWindow::onShowZeroToggled);
   connect(list_, &ListGrid::editModeChanged, this, &BalanceListWindow::onEditModeChanged);
   connect(list_, &ListGrid::cellPicked, this, &BalanceListWindow::onCellPicked);
+  connect(list_, &ListGrid::typedIntoUneditableCell, this,
+          [this](int col, int /*row*/) { onPaymentRefused(col); });
 }
 
 // Restored, the window's inner area is 12705 x 8475 units, centred on the
@@ -173,10 +188,12 @@ void BalanceListWindow::setTabOrderAndNames() {
   kanaLabel_->setBuddy(kanaFilter_);
   paymentDateLabel_->setBuddy(paymentDateField_);
   list_->setAccessibleName("請求残高一覧");
+  closingButton_->setObjectName("closingButton");
+  closedNotice_->setObjectName("closedNotice");
   QList<QWidget*> order = {closeButton_};
   order << checkButton_ << statementsButton_ << ledgerCardButton_ << arrearsButton_ << debitButton_
-        << exportButton_ << importButton_ << searchButton_ << monthField_ << paymentDateField_ << patientCodeFilter_
-        << kanaFilter_ << hideZeroRowsBox_ << list_;
+        << exportButton_ << importButton_ << searchButton_ << monthField_ << paymentDateField_
+        << closingButton_ << patientCodeFilter_ << kanaFilter_ << hideZeroRowsBox_ << list_;
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

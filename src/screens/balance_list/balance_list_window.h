@@ -7,7 +7,8 @@
 // zero-row filter and the caption in balance_list_window_list.cpp, the payment entry
 // in balance_list_window_payment.cpp, the billing detail editor opened from a billed
 // amount in balance_list_window_detail.cpp, the statements screen in
-// balance_list_window_statements.cpp.  What a row shows and what a typed payment
+// balance_list_window_statements.cpp, a closed month and the 締め dialog in
+// balance_list_window_closing.cpp.  What a row shows and what a typed payment
 // stores are the books' (ledger/balances/latest_balances.h,
 // ledger/payments/month_payment.h), the patients their reader's
 // (ledger/patients/patients.h).
@@ -52,6 +53,10 @@ class BalanceListWindow : public QMainWindow {
   QPushButton* ledgerCardButton() const { return ledgerCardButton_; }
   QPushButton* arrearsButton() const { return arrearsButton_; }
   QPushButton* debitButton() const { return debitButton_; }
+  // 締め: closing and reopening billing months.
+  QPushButton* closingButton() const { return closingButton_; }
+  // What the list says of a closed month; empty for an open one.
+  QLabel* closedNotice() const { return closedNotice_; }
   QLabel* monthLabel() const { return monthLabel_; }
   QLineEdit* monthField() const { return monthField_; }
   UpDownArrows* monthArrows() const { return monthArrows_; }
@@ -119,6 +124,11 @@ class BalanceListWindow : public QMainWindow {
   // balance_list_window_statements.cpp
   void OpenStatements(bool currentRowOnly);
 
+  // balance_list_window_closing.cpp
+  void showMonthClosed(bool closed);
+  void onPaymentRefused(int col);
+  void OpenClosing();
+
   QPushButton* closeButton_ = nullptr;
   QPushButton* searchButton_ = nullptr;
   QPushButton* exportButton_ = nullptr;
@@ -128,6 +138,8 @@ class BalanceListWindow : public QMainWindow {
   QPushButton* ledgerCardButton_ = nullptr;
   QPushButton* arrearsButton_ = nullptr;
   QPushButton* debitButton_ = nullptr;
+  QPushButton* closingButton_ = nullptr;
+  QLabel* closedNotice_ = nullptr;
   QLabel* monthLabel_ = nullptr;
   QLineEdit* monthField_ = nullptr;
   UpDownArrows* monthArrows_ = nullptr;
@@ -144,6 +156,8 @@ class BalanceListWindow : public QMainWindow {
   SaveFileDialog saveDialog_;
 
   QDate listMonth_;
+  // The list's month was closed when it was loaded (or a payment found it so).
+  bool listMonthClosed_ = false;
   // The payment as it was when the user started editing it.
   std::optional<Money> paymentBeforeEdit_;
 };

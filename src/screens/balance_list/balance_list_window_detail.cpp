@@ -9,9 +9,11 @@
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/billing_detail/billing_detail_editor.h"
 
-// A double-click on a cell, or F2 on it: only the billed amount opens anything.
+// A double-click on a cell, or F2 on it: only the billed amount opens anything
+// (and a closed month's payment says why it takes no typing).
 // The list has no provider column, so the editor shows every provider's rows.
 void BalanceListWindow::onCellPicked(int col, int row) {
+  onPaymentRefused(col);
   if (col != BalanceListModel::gridColumn(BalanceListColumn::Billed)) return;
   const std::optional<std::int32_t> patientId = patientIdOfRow(row);
   if (!patientId) return;

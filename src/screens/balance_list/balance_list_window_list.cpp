@@ -7,6 +7,7 @@
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
 #include "ledger/balances/latest_balances.h"
+#include "ledger/closing/ledger_close.h"
 #include "ledger/patients/patients.h"
 #include "core/billing_month.h"
 #include "core/pattern.h"
@@ -44,9 +45,11 @@ void BalanceListWindow::LoadBalanceList() {
       std::unique_ptr<Db> db = OpenWorkDatabase();
       const QList<PatientRecord> patients = ReadPatients(*db, PatientScope::Listed);
       BalanceListAmounts amounts(*db, month);
+      const bool closed = IsMonthClosed(*db, month);
       list_->setMaxRows(0);
       listReplaced = true;
       listMonth_ = month;
+      showMonthClosed(closed);
       model_->setRecords(listRecords(patients, amounts, rowFailures));
       applyZeroRowFilter();
     } catch (const std::exception& error) {
@@ -133,7 +136,8 @@ void BalanceListWindow::UpdateCaption(const QDate& month, int errorNumber, const
                        QString::number(app::kVersionMajor) + "." +
                        QString::number(app::kVersionMinor) + "." +
                        QString::number(app::kVersionRevision) + ") " + "請求残高一覧" + "(" +
-                       FormatEraMonth(month.toString("yyyy/MM/dd")) + ")";
+                       FormatEraMonth(month.toString("yyyy/MM/dd")) + ")" +
+                       (listMonthClosed_ && month == listMonth_ ? "（締め済み）" : "");
   QString caption;
   if (errorNumber != 0)
     caption = base + " - " + LoadErrorText({errorNumber, description});

@@ -53,6 +53,12 @@ void BalanceListWindow::StorePayment(int row) {
     const QString unread = ShowStoredPayment(row);
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "入金額を保存できませんでした。\r\n" + FailureReason(error) + unread, this);
+    // Another desk closed the month since the list was loaded.
+    const auto* refusal = dynamic_cast<const DbError*>(&error);
+    if (refusal && refusal->isClosedMonth()) {
+      showMonthClosed(true);
+      UpdateCaption(listMonth_, 0, "");
+    }
   }
 }
 

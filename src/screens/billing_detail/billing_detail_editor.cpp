@@ -3,10 +3,12 @@
 
 #include "screens/billing_detail/billing_detail_editor.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
+#include "ledger/closing/ledger_close.h"
 #include "platform/platform.h"
 #include "platform/quit_signals.h"
 #include "screens/common/layout_units.h"
@@ -15,6 +17,8 @@ namespace {
 
 constexpr int kWidth = 11265;
 constexpr int kHeight = 2625;
+// A closed month's editor is taller by the line that says why.
+constexpr int kNoticeHeight = 315;
 
 }  // namespace
 
@@ -47,6 +51,10 @@ void BillingDetailEditor::createControls() {
   addButton_ = makeButton("新規(&N)", 60);
   removeButton_ = makeButton("削除(&D)", 900);
   saveButton_ = makeButton("登録(&S)", 1860);
+  closedNotice_ = new QLabel(this);
+  closedNotice_->setObjectName("closedNotice");
+  PlaceInUnits(closedNotice_, 60, kHeight, 9855, 255);
+  closedNotice_->hide();
   setTabOrder(list_, addButton_);
   setTabOrder(addButton_, removeButton_);
   setTabOrder(removeButton_, saveButton_);
@@ -65,6 +73,22 @@ void BillingDetailEditor::createControls() {
     close();
   });
   connect(list_, &ListGrid::editModeChanged, this, &BillingDetailEditor::onEditModeChanged);
+  connect(list_, &ListGrid::typedIntoUneditableCell, this, [this] {
+    if (monthClosed_) ShowMessage(MsgIcon::Information, MsgButtons::Ok, closedNotice_->text(), this);
+  });
+}
+
+// A closed month opens read only: its cells are locked (by the model), the
+// buttons that change rows are off, and the caption and a line under the
+// list say why.
+void BillingDetailEditor::showMonthClosed(bool closed) {
+  monthClosed_ = closed;
+  for (QPushButton* button : {addButton_, removeButton_, saveButton_}) button->setEnabled(!closed);
+  closedNotice_->setText(closed ? ClosedMonthNotice(month_) : QString());
+  closedNotice_->setVisible(closed);
+  setWindowTitle(closed ? "請求明細入力（締め済み）" : "請求明細入力");
+  setFixedSize(LayoutToPixels(kWidth, logicalDpiX()),
+               LayoutToPixels(kHeight + (closed ? kNoticeHeight : 0), logicalDpiY()));
 }
 
 void BillingDetailEditor::setupListColumns() {

@@ -24,6 +24,7 @@
 struct BillingDetailChange;
 class DbError;
 class ListGrid;
+class QLabel;
 class QPushButton;
 
 class BillingDetailEditor : public QDialog {
@@ -36,6 +37,8 @@ class BillingDetailEditor : public QDialog {
   QPushButton* removeButton() const { return removeButton_; }
   QPushButton* saveButton() const { return saveButton_; }
   ListGrid* list() const { return list_; }
+  // Why a closed month's rows take no change; hidden for an open month.
+  QLabel* closedNotice() const { return closedNotice_; }
   // What the user has done to a row of the list (rows from 1).
   BillingDetailLine::State lineState(int row) const;
 
@@ -67,6 +70,7 @@ class BillingDetailEditor : public QDialog {
   void onEditModeChanged(int col, int row, int mode, bool changed);
   bool MayClose();
   bool KeepOpenEdit();
+  void showMonthClosed(bool closed);
 
   // billing_detail_editor_rows.cpp
   QList<BillingDetailChange> Changes() const;
@@ -77,12 +81,15 @@ class BillingDetailEditor : public QDialog {
   QPushButton* removeButton_ = nullptr;
   QPushButton* saveButton_ = nullptr;
   ListGrid* list_ = nullptr;
+  QLabel* closedNotice_ = nullptr;
   BillingDetailModel* model_ = nullptr;   // owned by list_
 
   std::int32_t patientId_ = 0;
   QString providerId_;   // kept as given; the list shows every provider
   QDate month_;
   bool loaded_ = false;
+  // The month was closed when its rows were loaded: nothing can be changed.
+  bool monthClosed_ = false;
   bool saved_ = false;
   bool unsaved_ = false;
   std::optional<MonthBalance> savedBalance_;

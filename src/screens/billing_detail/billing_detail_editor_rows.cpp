@@ -9,6 +9,7 @@
 #include "grid/list_grid.h"
 #include "grid/redraw_off.h"
 #include "ledger/billing_detail/billing_detail.h"
+#include "ledger/closing/ledger_close.h"
 #include "platform/busy_cursor.h"
 #include "platform/platform.h"
 #include "screens/billing_detail/billing_detail_editor.h"
@@ -36,11 +37,14 @@ void BillingDetailEditor::LoadDetails(std::int32_t patientId, const QString& pro
   month_ = month;
   loaded_ = false;
   std::optional<DbError> failure;
+  bool closed = false;
   {
     BusyCursor busy;
     RedrawOff redrawOff(*list_);
     try {
       std::unique_ptr<Db> db = OpenWorkDatabase();
+      closed = IsMonthClosed(*db, month);
+      model_->setReadOnly(closed);
       std::vector<BillingDetailLine> lines;
       for (const BillingDetailRow& row : ReadBillingDetailRows(*db, patientId, month))
         lines.push_back({BillingDetailLine::Loaded, row});
@@ -54,6 +58,7 @@ void BillingDetailEditor::LoadDetails(std::int32_t patientId, const QString& pro
                 "請求明細を読み込めませんでした。\r\n" + failure->description(), this);
     return;
   }
+  showMonthClosed(closed);
   loaded_ = true;
 }
 

@@ -29,5 +29,7 @@ void BillingDetailModel::showRecord(int row) {
   if (stored.amount) show(row, BillingDetailColumn::Amount, stored.amount->toPlainText());
   show(row, BillingDetailColumn::Item, stored.item);
   setCellLocked(row - 1, columnIndex(BillingDetailColumn::ProviderId),
-                line.state != BillingDetailLine::Added);
+                readOnly_ || line.state != BillingDetailLine::Added);
+  for (BillingDetailColumn typed : {BillingDetailColumn::Amount, BillingDetailColumn::Item})
+    setCellLocked(row - 1, columnIndex(typed), readOnly_);
 }

@@ -32,6 +32,12 @@ class BillingDetailModel : public RowListModel<BillingDetailLine, BillingDetailC
 
   static QList<ColumnSpec> columns();
 
+  // A closed month's rows: every cell locked, the rows shown later too.
+  void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
  protected:
   void showRecord(int row) override;
+
+ private:
+  bool readOnly_ = false;
 };

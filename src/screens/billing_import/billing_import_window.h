@@ -61,9 +61,9 @@ class BillingImportWindow : public QDialog {
 
   // The import command: asks, runs the import over the ticked rows and
   // returns how many were imported (0 when declined, cancelled or refused
-  // because the field no longer shows the searched month; -1 after a
-  // failure, which it has reported).  The rows are stored under the month
-  // that was searched.
+  // because the field no longer shows the searched month or the month is
+  // closed; -1 after a failure, which it has reported).  The rows are
+  // stored under the month that was searched.
   int ImportRows();
 
   // An import that runs longer than this shows its progress with a Cancel
@@ -90,6 +90,7 @@ class BillingImportWindow : public QDialog {
 
   // billing_import_window_import.cpp
   bool listShowsFieldMonth();
+  bool refusesClosedMonth();
   int ImportSelectedRows();
 
   QPushButton* closeButton_ = nullptr;

@@ -11,6 +11,7 @@
 #include "screens/billing_import/billed_amount_list.h"
 #include "screens/billing_import/billing_import_window.h"
 #include "ledger/billing_import/billed_amount_import.h"
+#include "ledger/closing/ledger_close.h"
 #include "screens/common/background_work.h"
 
 namespace {
@@ -21,7 +22,7 @@ const QString kProgressLabel = "請求情報を取り込んでいます。";
 }  // namespace
 
 int BillingImportWindow::ImportRows() {
-  if (!listShowsFieldMonth()) return 0;
+  if (!listShowsFieldMonth() || refusesClosedMonth()) return 0;
   bool anyTicked = false;
   for (int row = 1; row <= model_->recordCount() && !anyTicked; ++row)
     anyTicked = model_->isTicked(row);
@@ -54,6 +55,20 @@ bool BillingImportWindow::listShowsFieldMonth() {
                   "取り込む月で検索し直してください。",
               this);
   return false;
+}
+
+// A closed month takes no import: it is said before anything is asked, and
+// nothing is written.  True when the month is closed or its state could not
+// be read.
+bool BillingImportWindow::refusesClosedMonth() {
+  try {
+    if (!IsMonthClosed(*OpenWorkDatabase(), *searchedMonth_)) return false;
+    ShowMessage(MsgIcon::Warning, MsgButtons::Ok, ClosedMonthNotice(*searchedMonth_), this);
+  } catch (const LedgerError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                "締めの状態を読み込めませんでした。\r\n" + FailureReason(error), this);
+  }
+  return true;
 }
 
 // The ticked rows' claims are taken first; the import runs on the work's own
@@ -89,7 +104,10 @@ int BillingImportWindow::ImportSelectedRows() {
   } catch (const WorkCancelled&) {
     return 0;
   } catch (const DbError& error) {
-    if (error.isLockConflict()) reason = "\r\n" + FailureReason(error);
+    if (error.isLockConflict() || error.isClosedMonth()) reason = "\r\n" + FailureReason(error);
+  } catch (const InputError& error) {
+    // The month was closed on another desk after 取込 was pressed.
+    reason = "\r\n" + FailureReason(error);
   } catch (const std::exception&) {
   }
   ShowMessage(MsgIcon::Error, MsgButtons::Ok, "更新中にエラーが発生しました。" + reason, this);

@@ -15,6 +15,7 @@
 #include "screens/billing_import/billed_amount_list.h"
 #include "screens/billing_import/billing_import_window.h"
 #include "ledger/billing_import/billed_amount_query.h"
+#include "ledger/closing/ledger_close.h"
 #include "screens/common/patient_text.h"
 
 namespace {
@@ -39,6 +40,7 @@ void BillingImportWindow::setupListColumns() {
 void BillingImportWindow::SearchMonth() {
   std::optional<QString> failure;
   std::optional<QString> noDetails;
+  bool searchedClosed = false;
   searchedMonth_.reset();
   {
     BusyCursor busy;
@@ -53,12 +55,15 @@ void BillingImportWindow::SearchMonth() {
       } else {
         noDetails = NoDetailsMessage(month);
       }
+      searchedClosed = IsMonthClosed(*db, month);
       searchedMonth_ = month;
     } catch (const std::exception& error) {
       list_->setMaxRows(0);
       failure = reasonOf(error);
     }
   }
+  // A closed month can be looked at; 取込 says why it imports nothing.
+  setWindowTitle(searchedClosed ? "請求額確認・取込（締め済み）" : "請求額確認・取込");
   // An empty list would look like a month without claims.
   if (failure)
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,

@@ -118,3 +118,25 @@ void CardPaidListModel::showRecord(int row) {
   show(row, CardPaidColumn::PaidOn, dateText(paid.paidOn));
   show(row, CardPaidColumn::Amount, amountText(paid.amount));
 }
+
+QList<ColumnSpec> CardHistoryListModel::columns() {
+  return {
+      TextColumn("changedAt", "日時", 19),
+      TextColumn("operation", "操作", 24),
+      TextColumn("billingMonth", "請求月", kMonthWidth),
+      TextColumn("description", "内容", 60),
+      TextColumn("workstation", "端末/ユーザー", 24),
+  };
+}
+
+// The operation with what it worked on: 請求取込（令和8年11月）.
+void CardHistoryListModel::showRecord(int row) {
+  const ChangeEntry& entry = record(row);
+  show(row, CardHistoryColumn::ChangedAt, entry.changedAt.toString("yyyy/MM/dd HH:mm:ss"));
+  show(row, CardHistoryColumn::Operation,
+       entry.detail.isEmpty() ? entry.operation : entry.operation + "（" + entry.detail + "）");
+  show(row, CardHistoryColumn::BillingMonth,
+       entry.billingMonth.isValid() ? CardMonthText(entry.billingMonth) : QString());
+  show(row, CardHistoryColumn::Description, DescribeChange(entry));
+  show(row, CardHistoryColumn::Workstation, entry.machine + " / " + entry.osUser);
+}

@@ -1,11 +1,13 @@
 #pragma once
-// The ledger card's three lists over the card's rows: the months with their
-// totals row, and the selected month's seikyu and nyukin rows.
+// The ledger card's lists over the card's rows: the months with their
+// totals row, the selected month's seikyu and nyukin rows, and on the tab
+// 変更履歴 the patient's change history.
 
 #include <QStringList>
 #include <variant>
 
 #include "grid/row_list_model.h"
+#include "ledger/history/change_history.h"
 #include "ledger/ledger_card/ledger_card_rows.h"
 
 // A month of the months list with what the ledger check found wrong in it,
@@ -57,6 +59,16 @@ class CardBilledListModel : public RowListModel<CardBilledRow, CardBilledColumn>
 enum class CardPaidColumn { PaidOn, Amount };
 
 class CardPaidListModel : public RowListModel<CardPaidRow, CardPaidColumn> {
+ public:
+  static QList<ColumnSpec> columns();
+
+ protected:
+  void showRecord(int row) override;
+};
+
+enum class CardHistoryColumn { ChangedAt, Operation, BillingMonth, Description, Workstation };
+
+class CardHistoryListModel : public RowListModel<ChangeEntry, CardHistoryColumn> {
  public:
   static QList<ColumnSpec> columns();
 

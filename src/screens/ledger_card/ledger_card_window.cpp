@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "grid/excel_export.h"
 #include "grid/list_grid.h"
@@ -90,11 +91,18 @@ void LedgerCardWindow::createControls() {
   paymentList_ = new ListGrid(this);
   paymentModel_ = new CardPaidListModel;
   paymentList_->setListModel(paymentModel_);
+  historyList_ = new ListGrid(this);
+  historyModel_ = new CardHistoryListModel;
+  historyList_->setListModel(historyModel_);
+  tabs_ = new QTabWidget(this);
 
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
   // A month field is tidied before a button reads it.
   ConnectJob(showButton_, this, [this] { ShowPeriod(); });
-  ConnectJob(exportButton_, this, [this] { ExportListToExcel(*list_, saveDialog_, this); });
+  // Excel保存 saves the list of the tab shown.
+  ConnectJob(exportButton_, this, [this] {
+    ExportListToExcel(tabs_->currentIndex() == 1 ? *historyList_ : *list_, saveDialog_, this);
+  });
   ConnectJob(printButton_, this, [this] { PrintCard(); });
 }
 
@@ -132,10 +140,23 @@ void LedgerCardWindow::layoutControls() {
   period->addSpacing(LayoutToPixels(240, logicalDpiX()));
   period->addWidget(statusLabel_, 1);
 
-  auto* listLabel = new QLabel("月別残高(&M)", this);
+  tabs_->addTab(cardPage(), "元帳(&E)");
+  tabs_->addTab(historyPage(), "変更履歴(&H)");
+
+  auto* page = new QVBoxLayout(this);
+  page->addLayout(buttons);
+  page->addLayout(head);
+  page->addLayout(period);
+  page->addWidget(tabs_, 1);
+}
+
+// The months, and the selected month's rows below them.
+QWidget* LedgerCardWindow::cardPage() {
+  auto* card = new QWidget;
+  auto* listLabel = new QLabel("月別残高(&M)", card);
   listLabel->setBuddy(list_);
   detailLabel_->setBuddy(detailList_);
-  auto* paidLabel = new QLabel("入金(&N)", this);
+  auto* paidLabel = new QLabel("入金(&N)", card);
   paidLabel->setBuddy(paymentList_);
 
   auto* details = new QGridLayout;
@@ -146,25 +167,35 @@ void LedgerCardWindow::layoutControls() {
   details->setColumnStretch(0, 3);
   details->setColumnStretch(1, 1);
 
-  auto* page = new QVBoxLayout(this);
-  page->addLayout(buttons);
-  page->addLayout(head);
-  page->addLayout(period);
+  auto* page = new QVBoxLayout(card);
   page->addWidget(listLabel);
   page->addWidget(list_, 3);
   page->addLayout(details, 2);
+  return card;
+}
+
+QWidget* LedgerCardWindow::historyPage() {
+  auto* history = new QWidget;
+  auto* page = new QVBoxLayout(history);
+  page->addWidget(historyList_);
+  return history;
 }
 
 // The order of the screen: the buttons, the head, the period, the months,
-// then the selected month's rows.
+// then the selected month's rows, the history, and the tabs last (their
+// access keys switch them from anywhere).
 void LedgerCardWindow::setTabOrderAndNames() {
   list_->setAccessibleName("月別残高");
   detailList_->setAccessibleName("請求明細");
   paymentList_->setAccessibleName("入金");
+  historyList_->setAccessibleName("変更履歴");
+  tabs_->setObjectName("cardTabs");
+  historyList_->setObjectName("historyList");
   statusLabel_->setAccessibleName("状況");
   QList<QWidget*> order = {closeButton_, exportButton_, printButton_};
   order << codeField_ << nameField_ << kanaField_ << sexField_ << birthdayField_;
-  order << fromField_ << toField_ << showButton_ << list_ << detailList_ << paymentList_;
+  order << fromField_ << toField_ << showButton_ << list_ << detailList_ << paymentList_
+        << historyList_ << tabs_;
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

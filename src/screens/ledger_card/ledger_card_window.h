@@ -3,7 +3,8 @@
 // register, a line per billing month with the previous balance, what was
 // billed and paid and the balance carried on, the selected month's rows
 // below it, and the months whose stored balance disagrees with their rows
-// marked.  Read only.
+// marked; on the tab 変更履歴 every recorded change of the patient's billed
+// and paid rows.  Read only.
 //
 // The window, its layout and its commands live in ledger_card_window.cpp, the
 // reading and the lists in ledger_card_window_list.cpp, the lists' rows and
@@ -29,6 +30,7 @@ class ListGrid;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class UpDownArrows;
 
 // Opens the ledger card of the patient, modal over `parent`; returns when it is closed.
@@ -57,6 +59,10 @@ class LedgerCardWindow : public QDialog {
   ListGrid* list() const { return list_; }
   ListGrid* detailList() const { return detailList_; }
   ListGrid* paymentList() const { return paymentList_; }
+  // The tabs: 元帳 (the lists above) and 変更履歴.
+  QTabWidget* tabs() const { return tabs_; }
+  // 変更履歴: the patient's changes of the period's months, oldest first.
+  ListGrid* historyList() const { return historyList_; }
   SaveFileDialog& saveDialog() { return saveDialog_; }
 
   // Reads the patient's card and shows the months of the period the fields
@@ -71,6 +77,8 @@ class LedgerCardWindow : public QDialog {
   // ledger_card_window.cpp
   void createControls();
   void layoutControls();
+  QWidget* cardPage();
+  QWidget* historyPage();
   void setTabOrderAndNames();
 
   // ledger_card_window_list.cpp
@@ -80,6 +88,7 @@ class LedgerCardWindow : public QDialog {
   void showHead();
   void fillMonths(const CardPeriod& period);
   void showDetailOfRow(int row);
+  void fillHistory(const CardPeriod& period);
 
   // ledger_card_window_print.cpp
   void PrintCard();
@@ -103,6 +112,9 @@ class LedgerCardWindow : public QDialog {
   CardBilledListModel* detailModel_ = nullptr;
   ListGrid* paymentList_ = nullptr;
   CardPaidListModel* paymentModel_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  ListGrid* historyList_ = nullptr;
+  CardHistoryListModel* historyModel_ = nullptr;
   SaveFileDialog saveDialog_;
 
   std::int32_t patientId_ = 0;
@@ -110,5 +122,6 @@ class LedgerCardWindow : public QDialog {
   std::vector<CardMonth> months_;
   // What the ledger check found wrong, per claim date: one note per rule.
   QMap<QDate, QStringList> breakNotes_;
+  QList<ChangeEntry> history_;
   CardPeriod shownPeriod_;
 };

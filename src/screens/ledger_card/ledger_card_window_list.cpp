@@ -21,6 +21,7 @@ void LedgerCardWindow::setupListColumns() {
   list_->setColumns(CardMonthListModel::columns());
   detailList_->setColumns(CardBilledListModel::columns());
   paymentList_->setColumns(CardPaidListModel::columns());
+  historyList_->setColumns(CardHistoryListModel::columns());
   connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { showDetailOfRow(current.row() + 1); });
 }
@@ -30,6 +31,7 @@ bool LedgerCardWindow::LoadCard(std::int32_t patientId) {
   if (!period || !readCard(patientId)) return false;
   showHead();
   fillMonths(*period);
+  fillHistory(*period);
   list_->setFocus();
   return true;
 }
@@ -39,6 +41,7 @@ void LedgerCardWindow::ShowPeriod() {
   if (!period || !readCard(patientId_)) return;
   showHead();
   fillMonths(*period);
+  fillHistory(*period);
 }
 
 // Each end empty (open) or a month in any form the month fields read; the
@@ -68,9 +71,12 @@ std::optional<CardPeriod> LedgerCardWindow::readPeriod() {
 // leaves the card as it was.
 bool LedgerCardWindow::readCard(std::int32_t patientId) {
   LedgerCard card;
+  QList<ChangeEntry> history;
   try {
     BusyCursor busy;
-    card = ReadLedgerCard(*OpenWorkDatabase(), patientId);
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    card = ReadLedgerCard(*db, patientId);
+    history = ReadChanges(*db, ChangeFilter{{patientId}, QDate(), QDate()});
   } catch (const DbError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 "元帳を読み込めませんでした。\r\n" + FailureReason(error), this);
@@ -80,6 +86,7 @@ bool LedgerCardWindow::readCard(std::int32_t patientId) {
   rows_ = std::move(card.rows);
   months_ = CardMonths(rows_);
   breakNotes_ = std::move(card.breakNotes);
+  history_ = std::move(history);
   return true;
 }
 
@@ -152,4 +159,19 @@ void LedgerCardWindow::showDetailOfRow(int row) {
   RedrawOff paidOff(*paymentList_);
   detailModel_->setRecords(std::move(billed));
   paymentModel_->setRecords(std::move(paid));
+}
+
+// The changes of the period's billing months, the newest last and selected
+// as on the months list.
+void LedgerCardWindow::fillHistory(const CardPeriod& period) {
+  std::vector<ChangeEntry> shown;
+  for (const ChangeEntry& entry : std::as_const(history_))
+    if (!entry.billingMonth.isValid() || period.contains(entry.billingMonth)) shown.push_back(entry);
+  const int count = static_cast<int>(shown.size());
+  {
+    RedrawOff redrawOff(*historyList_);
+    historyModel_->setRecords(std::move(shown));
+  }
+  if (count > 0)
+    historyList_->setActiveCell(CardHistoryListModel::gridColumn(CardHistoryColumn::ChangedAt), count);
 }
