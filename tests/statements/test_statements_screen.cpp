@@ -19,6 +19,7 @@
 #include "accessibility_check.h"
 #include "grid/grid_access.h"
 #include "grid/list_grid.h"
+#include "ledger/closing/ledger_close.h"
 #include "pdf_reader.h"
 #include "program_folder.h"
 #include "screens/balance_list/balance_list_window.h"
@@ -138,6 +139,36 @@ TEST_F(StatementsScreenTest, SavesThePdfAndSaysHowManyPagesAndWhoWasSkipped) {
   EXPECT_TRUE(receipt[0].contains("上田"));
   EXPECT_TRUE(receipt[0].contains("領収書"));
   EXPECT_FALSE(receipt[0].contains("請求書"));
+}
+
+TEST_F(StatementsScreenTest, AfterTheMonthsRunItOffersToCloseTheMonth) {
+  auto screen = openScreen();
+  // One patient's statement at the counter is no month's run.
+  platform_.saveAnswers = {out_.filePath("ueda.pdf")};
+  screen->currentOption()->setChecked(true);
+  screen->pdfButton()->click();
+  EXPECT_FALSE(screen->closeMonthButton()->isVisible());
+
+  platform_.saveAnswers = {out_.filePath("november.pdf")};
+  screen->shownOption()->setChecked(true);
+  screen->pdfButton()->click();
+  ASSERT_TRUE(screen->closeMonthButton()->isVisible());
+  EXPECT_EQ(screen->closeMonthButton()->text(), "令和8年11月を締める(&C)...");
+  platform_.answers = {MsgAnswer::No};
+  screen->closeMonthButton()->click();
+  EXPECT_EQ(ClosedThrough(*db_), std::nullopt);
+  platform_.messages.clear();
+  screen->closeMonthButton()->click();  // Yes
+  EXPECT_EQ(ClosedThrough(*db_), QDate(2026, 11, 1));
+  EXPECT_FALSE(screen->closeMonthButton()->isVisible());
+  ASSERT_EQ(platform_.messages.size(), 2);
+  EXPECT_TRUE(platform_.messages[0].text.startsWith("令和8年11月までの請求月を締めます。"));
+  EXPECT_EQ(platform_.messages[1].text, "令和8年11月まで締めました。");
+
+  // Closed already: no offer after the next run.
+  platform_.saveAnswers = {out_.filePath("again.pdf")};
+  screen->pdfButton()->click();
+  EXPECT_FALSE(screen->closeMonthButton()->isVisible());
 }
 
 TEST_F(StatementsScreenTest, PrintsThroughThePreview) {

@@ -21,6 +21,7 @@
 #include "screens/statements/medical_deduction_dialog.h"
 #include "screens/statements/office_info_dialog.h"
 #include "document/yearly_receipt_page.h"
+#include "ledger/closing/ledger_close.h"
 #include "ledger/yearly_receipts/yearly_receipt.h"
 
 namespace {
@@ -120,6 +121,8 @@ void StatementsDialog::createControls(bool currentOnly) {
   pdfButton_ = new QPushButton(QStringLiteral("PDF保存(&S)"), this);
   printButton_ = new QPushButton(QStringLiteral("印刷(&P)"), this);
   closeButton_ = new QPushButton(QStringLiteral("閉じる"), this);
+  closeMonthButton_ = new QPushButton(EraMonthText(month_) + QStringLiteral("を締める(&C)..."), this);
+  closeMonthButton_->hide();
   resultLabel_ = new QLabel(this);
   resultLabel_->setWordWrap(true);
   resultLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -141,6 +144,10 @@ void StatementsDialog::createControls(bool currentOnly) {
   layout->addWidget(kindBox);
   layout->addLayout(buttons);
   layout->addWidget(resultLabel_);
+  auto* closeMonthRow = new QHBoxLayout;
+  closeMonthRow->addStretch();
+  closeMonthRow->addWidget(closeMonthButton_);
+  layout->addLayout(closeMonthRow);
   resize(520, sizeHint().height());
 
   connect(officeButton_, &QPushButton::clicked, this, [this] {
@@ -154,6 +161,7 @@ void StatementsDialog::createControls(bool currentOnly) {
   connect(pdfButton_, &QPushButton::clicked, this, &StatementsDialog::SaveStatementsPdf);
   connect(printButton_, &QPushButton::clicked, this, &StatementsDialog::PrintStatements);
   connect(closeButton_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(closeMonthButton_, &QPushButton::clicked, this, &StatementsDialog::CloseMonth);
 }
 
 void StatementsDialog::setTabOrderAndNames() {
@@ -161,7 +169,8 @@ void StatementsDialog::setTabOrderAndNames() {
   resultLabel_->setAccessibleName(QStringLiteral("発行の結果"));
   const QList<QWidget*> order = {currentOption_, shownOption_,  issueDateField_, bothOption_,
                                  invoiceOption_, receiptOption_, yearlyOption_,    yearField_,
-                                 officeButton_,  deductionButton_, pdfButton_,     printButton_, closeButton_};
+                                 officeButton_,  deductionButton_, pdfButton_,     printButton_, closeButton_,
+                                 closeMonthButton_};
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
@@ -226,6 +235,7 @@ bool StatementsDialog::chooseFile(const StatementRequest& request) {
 
 void StatementsDialog::issue(Output output) {
   resultLabel_->clear();
+  closeMonthButton_->hide();
   if (yearlyOption_->isChecked()) {
     issueYearly(output);
     return;
@@ -324,6 +334,38 @@ void StatementsDialog::reportOutcome(Output output, const document::Outcome& out
   if (const QString skipped = SkippedText(kind, selection.skipped); !skipped.isEmpty()) notes << skipped;
   notes << selection.notes;
   showOutcome(output, outcome, static_cast<int>(selection.statements.size()), notes);
+  if (outcome.status == document::Outcome::Done && shownOption_->isChecked()) offerToCloseMonth();
+}
+
+// After the month's statements went out to everyone shown, the month's
+// figures are what the patients hold on paper: the dialog offers to close
+// it, unless it is closed already or cannot be read.
+void StatementsDialog::offerToCloseMonth() {
+  try {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    if (IsMonthClosed(*db, month_) || MonthStart(month_) > MonthStart(QDate::currentDate())) return;
+  } catch (const LedgerError&) {
+    return;
+  }
+  closeMonthButton_->show();
+  closeMonthButton_->setFocus();
+}
+
+void StatementsDialog::CloseMonth() {
+  const QString question = EraMonthText(month_) +
+                           QStringLiteral("までの請求月を締めます。締めた月の請求・入金・残高は"
+                                          "変更できなくなります。よろしいですか？");
+  if (ShowMessage(MsgIcon::Question, MsgButtons::YesNo, question, this) != MsgAnswer::Yes) return;
+  try {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    const QString done = CloseMonths(*db, month_);
+    closeMonthButton_->hide();
+    resultLabel_->setText(resultLabel_->text() + '\n' + done);
+    ShowMessage(MsgIcon::Information, MsgButtons::Ok, done, this);
+  } catch (const LedgerError& error) {
+    ShowMessage(MsgIcon::Error, MsgButtons::Ok,
+                QStringLiteral("締められませんでした。\n") + FailureReason(error), this);
+  }
 }
 
 // What became of a run, in the result line and a message: why it failed,

@@ -48,6 +48,9 @@ class StatementsDialog : public QDialog {
   QPushButton* printButton() const { return printButton_; }
   QPushButton* closeButton() const { return closeButton_; }
   QLabel* resultLabel() const { return resultLabel_; }
+  // Offered once a run has issued the month's statements to the patients
+  // shown: closes the month (締め) after asking.
+  QPushButton* closeMonthButton() const { return closeMonthButton_; }
   SaveFileDialog& saveDialog() { return saveDialog_; }
 
   // The two commands; each reports its outcome in a message and below the
@@ -86,6 +89,8 @@ class StatementsDialog : public QDialog {
                                 const QDate& issueDate, const QString& title);
   void showOutcome(Output output, const document::Outcome& outcome, int people,
                    const QStringList& notes);
+  void offerToCloseMonth();
+  void CloseMonth();
 
   QDate month_;
   ListedPatients patients_;
@@ -98,6 +103,7 @@ class StatementsDialog : public QDialog {
   QRadioButton* yearlyOption_ = nullptr;
   QLineEdit* yearField_ = nullptr;
   QPushButton* officeButton_ = nullptr;
+  QPushButton* closeMonthButton_ = nullptr;
   QPushButton* deductionButton_ = nullptr;
   QPushButton* pdfButton_ = nullptr;
   QPushButton* printButton_ = nullptr;
