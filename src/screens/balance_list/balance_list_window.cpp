@@ -123,7 +123,7 @@ void BalanceListWindow::createControls() {
   // 締め beside the month fields: it works on billing months, not on the
   // rows of the list.
   closingButton_ = new QPushButton("締め(&G)...", area);
-  PlaceInUnits(closingButton_, 6030, 660, kJobButtonWidth, 615);
+  PlaceInUnits(closingButton_, 6030, 705, kJobButtonWidth, 345);
   connect(closingButton_, &QPushButton::clicked, this, &BalanceListWindow::OpenClosing);
   patientCodeLabel_ = makeLabel("利用者コード", 1200, 1215);
   patientCodeFilter_ = makeTextBox(1140, 2115);
