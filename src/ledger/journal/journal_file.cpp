@@ -152,16 +152,14 @@ QStringList JournalFileLines(const Journal& journal, JournalProduct product) {
 }
 
 QByteArray JournalFileBytes(const Journal& journal, JournalProduct product) {
-  QByteArray bytes;
-  for (const QString& line : JournalFileLines(journal, product)) {
-    const std::optional<QByteArray> encoded = exactCp932(line);
-    if (!encoded)
+  const QStringList lines = JournalFileLines(journal, product);
+  // The file in one conversion; the line that fails is looked for only then.
+  if (const std::optional<QByteArray> bytes = exactCp932(lines.join("\r\n") + "\r\n")) return *bytes;
+  for (const QString& line : lines)
+    if (!exactCp932(line))
       throw InputError(QStringLiteral("「%1」は%2の取込ファイル (CP932) に書けない文字です: %3")
                            .arg(firstUnencodable(line), JournalProductName(product), line));
-    bytes += *encoded;
-    bytes += "\r\n";
-  }
-  return bytes;
+  throw InputError(QStringLiteral("%1の取込ファイルを CP932 で書けません。").arg(JournalProductName(product)));
 }
 
 QString CutToCp932Bytes(const QString& text, int bytes) {
