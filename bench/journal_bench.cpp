@@ -1,8 +1,9 @@
 // The journal export of a year for 5,000 patients, a sale per patient and
 // month (care and 自費 as one entry) and a receipt per payment, against a
 // bare fetch of the same billed and paid rows: the export reads them (and
-// the patients' names), builds the entries and the CP932 file and writes
-// and logs it.
+// the settings and the patients' names) and builds the entries and the
+// CP932 file; then, apart, the whole write with the file on disk and the
+// export logged.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,6 +17,7 @@
 #include "core/billing_month.h"
 #include "db/database.h"
 #include "ledger/journal/journal_export.h"
+#include "ledger/journal/journal_file.h"
 #include "platform/platform.h"
 #include "scratch_database.h"
 
@@ -78,23 +80,24 @@ int main(int argc, char** argv) {
 
   QTemporaryDir folder;
   const QString path = folder.filePath("journal.csv");
-  std::vector<double> exportTimes, fetchTimes;
+  std::vector<double> exportTimes, fetchTimes, writeTimes;
   int entries = 0, lines = 0, bareRows = 0;
   qint64 bytes = 0;
   // Alternating, each on a new connection.
   for (int run = 0; run < kRuns; ++run) {
     QElapsedTimer timer;
     timer.start();
+    PreparedJournal prepared;
     {
       std::unique_ptr<Db> db = OpenWorkDatabase();
-      const PreparedJournal prepared = PrepareJournal(*db, kYear, JournalProduct::Yayoi);
-      db.reset();
-      WriteJournalExport(path, prepared);
-      entries = prepared.journal.entries.size();
-      bytes = prepared.bytes.size();
-      lines = prepared.bytes.count('\n');
+      prepared = PrepareJournal(*db, kYear, JournalProduct::Yayoi);
     }
     exportTimes.push_back(MsSince(timer));
+    WriteJournalExport(path, prepared);
+    writeTimes.push_back(MsSince(timer));
+    entries = prepared.journal.entries.size();
+    bytes = prepared.bytes.size();
+    lines = prepared.bytes.count('\n');
     timer.start();
     {
       std::unique_ptr<Db> db = scratch.open();
@@ -111,6 +114,26 @@ int main(int argc, char** argv) {
   PrintFigure("journal_year_5000_ms", exportMs, "ms");
   PrintFigure("bare_fetch_ms", fetchMs, "ms");
   PrintFigure("journal_to_fetch_ratio", exportMs / fetchMs);
+  PrintFigure("journal_written_and_logged_ms", Median(writeTimes), "ms");
+
+  // Where the export's time goes, one run of each part.
+  {
+    std::unique_ptr<Db> db = OpenWorkDatabase();
+    const JournalSettings settings = ReadJournalSettings(*db);
+    QElapsedTimer timer;
+    timer.start();
+    const JournalSource source = ReadJournalSource(*db, kYear, settings);
+    PrintFigure("part_read_ms", MsSince(timer), "ms");
+    timer.start();
+    const Journal journal = BuildJournal(source, settings);
+    PrintFigure("part_build_ms", MsSince(timer), "ms");
+    timer.start();
+    const QStringList lines = JournalFileLines(journal, settings.product);
+    PrintFigure("part_lines_ms", MsSince(timer), "ms");
+    timer.start();
+    JournalFileBytes(journal, settings.product);
+    PrintFigure("part_lines_and_cp932_ms", MsSince(timer), "ms");
+  }
   PrintFigure("peak_memory", PeakMemoryMiB(), "MiB");
   return 0;
 }

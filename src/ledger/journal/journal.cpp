@@ -2,11 +2,11 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <map>
 #include <tuple>
 
 #include "core/billing_month.h"
-#include "core/claim_type.h"
 #include "core/errors.h"
 #include "core/patient_names.h"
 #include "db/database.h"
@@ -14,27 +14,24 @@
 
 namespace {
 
-QDate monthEnd(const QDate& month) { return MonthStart(month).addMonths(1).addDays(-1); }
+QDate monthEnd(const QDate& month) { return QDate(month.year(), month.month(), month.daysInMonth()); }
 
 QVariantList periodValues(const JournalPeriod& period) {
   return {MonthStart(period.first), AddMonths(MonthStart(period.last), 1)};
 }
 
+// The rows as they are: the builder sums them, and a row's amount fits a
+// double exactly.
 void readBilledRows(Db& db, JournalSource& source) {
-  const QString care = QString::number(kClaimTypeCare);
-  const QString selfPay = QString::number(kClaimTypeSelfPay);
   QSqlQuery query = db.query(
-      "SELECT S.PATIENT_ID, S.CLAIM_DATE, S.TARGET_DATE,"
-      " CASE WHEN S.CLAIM_TYPE=" + care + " THEN 0 WHEN S.CLAIM_TYPE=" + selfPay +
-          " THEN 1 ELSE 2 END, " +
-          ExactMoneySql("SUM(COALESCE(S.KINGAKU,0))") +
-          " FROM SEIKYU S WHERE S.CLAIM_DATE>=? AND S.CLAIM_DATE<? GROUP BY 1, 2, 3, 4",
+      "SELECT S.PATIENT_ID, S.CLAIM_DATE, S.TARGET_DATE, S.CLAIM_TYPE, S.KINGAKU"
+      " FROM SEIKYU S WHERE S.CLAIM_DATE>=? AND S.CLAIM_DATE<?",
       periodValues(source.period));
   while (query.next()) {
     source.billed.append({.patientId = query.value(0).toInt(),
                           .billingMonth = query.value(1).toDate(),
                           .serviceMonth = query.value(2).toDate(),
-                          .kind = static_cast<SaleKind>(query.value(3).toInt()),
+                          .kind = SaleKindOfClaimType(query.value(3)),
                           .amount = MoneyFromFieldOrZero(query.value(4))});
   }
   CheckQuery(query);
@@ -43,9 +40,8 @@ void readBilledRows(Db& db, JournalSource& source) {
 // The remarks travel only for a payment whose means was never stored.
 void readPaidRows(Db& db, JournalSource& source) {
   QSqlQuery query = db.query(
-      "SELECT N.NYUKIN_ID, N.PATIENT_ID, N.CLAIM_DATE, N.NYUKIN_DATE, " +
-          ExactMoneySql("COALESCE(N.KINGAKU,0)") +
-          ", M.MEANS, CASE WHEN M.MEANS IS NULL THEN N.REMARKS END"
+      "SELECT N.NYUKIN_ID, N.PATIENT_ID, N.CLAIM_DATE, N.NYUKIN_DATE, N.KINGAKU,"
+      " M.MEANS, CASE WHEN M.MEANS IS NULL THEN N.REMARKS END"
           " FROM NYUKIN N LEFT JOIN HOSEIKYU_PAYMENT_MEANS M ON M.NYUKIN_ID=N.NYUKIN_ID"
           " WHERE N.CLAIM_DATE>=? AND N.CLAIM_DATE<?",
       periodValues(source.period));
@@ -80,6 +76,7 @@ class JournalBuilder {
   JournalBuilder(const JournalSource& source, const JournalSettings& settings)
       : source_(source), settings_(settings) {
     journal_.period = source.period;
+    rankPatientsByCode();
   }
 
   Journal build() {
@@ -89,53 +86,67 @@ class JournalBuilder {
   }
 
  private:
-  // Sales and receipts are grouped by date, patient code and patient id (0
-  // when not per patient); receipts also by means and payment.
-  using SaleKey = std::tuple<QDate, QString, std::int32_t>;
-  using ReceiptKey = std::tuple<QDate, int, QString, std::int32_t, std::int32_t>;
+  // Sales are grouped by date and patient (its rank by code, and its id; 0
+  // when not per patient); receipts by date, means, patient and payment.
+  using SaleKey = std::tuple<qint64, int, std::int32_t>;
+  using ReceiptKey = std::tuple<qint64, int, int, std::int32_t, std::int32_t>;
+
+  void rankPatientsByCode() {
+    QList<std::pair<QString, std::int32_t>> codes;
+    for (auto it = source_.patients.cbegin(); it != source_.patients.cend(); ++it)
+      codes.append({it->code, it.key()});
+    std::sort(codes.begin(), codes.end());
+    for (int i = 0; i < codes.size(); ++i) rank_.insert(codes[i].second, i + 1);
+  }
 
   QDate saleDate(const JournalBilled& row) const {
     const bool onService = !settings_.saleOnBillingMonth && row.serviceMonth.isValid();
     return monthEnd(onService ? row.serviceMonth : row.billingMonth);
   }
 
-  QString patientCode(std::int32_t patientId) const {
-    return source_.patients.value(patientId).code;
+  const PatientNaming& naming(std::int32_t patientId) {
+    auto known = namings_.constFind(patientId);
+    if (known != namings_.cend()) return *known;
+    PatientNaming named;
+    if (patientId != 0) {
+      const JournalPatient patient = source_.patients.value(
+          patientId, {QStringLiteral("[%1]").arg(patientId), QString()});
+      const QString label = (patient.code + " " + patient.name).trimmed();
+      named = {" " + (patient.name.isEmpty() ? patient.code : patient.name),
+               settings_.patientSubAccounts ? label : QString()};
+    }
+    return *namings_.insert(patientId, named);
   }
 
-  PatientNaming naming(std::int32_t patientId) const {
-    if (patientId == 0) return {};
-    const JournalPatient patient = source_.patients.value(
-        patientId, {QStringLiteral("[%1]").arg(patientId), QString()});
-    const QString label = (patient.code + " " + patient.name).trimmed();
-    return {" " + (patient.name.isEmpty() ? patient.code : patient.name),
-            settings_.patientSubAccounts ? label : QString()};
+  const QString& monthText(const QDate& date) {
+    auto known = monthTexts_.constFind(date);
+    if (known != monthTexts_.cend()) return *known;
+    return *monthTexts_.insert(date, EraMonthText(date) + QStringLiteral("分 "));
   }
 
   void addSales() {
     std::map<SaleKey, std::array<Money, 3>> sales;
     for (const JournalBilled& row : source_.billed) {
       const std::int32_t patient = settings_.salesPerPatient ? row.patientId : 0;
-      sales[{saleDate(row), patient ? patientCode(patient) : QString(), patient}]
+      sales[{saleDate(row).toJulianDay(), rank_.value(patient), patient}]
            [static_cast<int>(row.kind)] += row.amount;
       journal_.sales[static_cast<int>(row.kind)] += row.amount;
     }
     for (const auto& [key, amounts] : sales) {
-      const auto& [date, code, patient] = key;
+      const QDate date = QDate::fromJulianDay(std::get<0>(key));
       JournalEntry entry{.date = date, .sale = true, .lines = {}};
       for (SaleKind kind : kAllSaleKinds) {
         const Money amount = amounts[static_cast<int>(kind)];
-        if (!amount.isZero()) entry.lines << saleLine(date, kind, amount, naming(patient));
+        if (!amount.isZero()) entry.lines << saleLine(date, kind, amount, naming(std::get<2>(key)));
       }
       if (!entry.lines.isEmpty()) journal_.entries << entry;
     }
   }
 
   JournalLine saleLine(const QDate& date, SaleKind kind, Money amount,
-                       const PatientNaming& patient) const {
+                       const PatientNaming& patient) {
     const SaleAccount& sale = settings_.sale(kind);
-    const QString memo =
-        EraMonthText(date) + QStringLiteral("分 ") + SaleKindName(kind) + patient.memo;
+    const QString memo = monthText(date) + SaleKindName(kind) + patient.memo;
     const JournalSide receivable{settings_.receivable, patient.subAccount,
                                  OutOfScopeCategory(settings_.product), Money()};
     const JournalSide sold{sale.account, sale.subAccount, sale.taxCategory, Money()};
@@ -147,14 +158,15 @@ class JournalBuilder {
     for (const JournalPaid& row : source_.paid) {
       const bool single = settings_.receiptsPerPayment;
       const std::int32_t patient = single ? row.patientId : 0;
-      receipts[{row.paidOn, static_cast<int>(row.means), patient ? patientCode(patient) : QString(),
+      receipts[{row.paidOn.toJulianDay(), static_cast<int>(row.means), rank_.value(patient),
                 patient, single ? row.paymentId : 0}] += row.amount;
       journal_.receipts += row.amount;
       journal_.receiptsByMeans[static_cast<int>(row.means)] += row.amount;
     }
     for (const auto& [key, amount] : receipts) {
-      const auto& [date, meansCode, code, patient, payment] = key;
+      const auto& [day, meansCode, rank, patient, payment] = key;
       if (amount.isZero()) continue;
+      const QDate date = QDate::fromJulianDay(day);
       const PaymentMeans means = *PaymentMeansFromCode(meansCode);
       const JournalAccount& landed = settings_.meansAccount(means);
       const PatientNaming named = naming(patient);
@@ -188,6 +200,9 @@ class JournalBuilder {
   const JournalSource& source_;
   const JournalSettings& settings_;
   Journal journal_;
+  QHash<std::int32_t, int> rank_;  // 1 for the lowest code; 0 for none
+  QHash<std::int32_t, PatientNaming> namings_;
+  QHash<QDate, QString> monthTexts_;
 };
 
 }  // namespace

@@ -28,8 +28,7 @@ struct JournalPeriod {
 // "令和8年12月" or "令和8年11月～令和8年12月".
 QString JournalPeriodText(const JournalPeriod& period);
 
-// A patient's billed amount of one kind in one billing month and service
-// month (their rows summed).
+// A billed row: its patient, billing month, service month, kind and amount.
 struct JournalBilled {
   std::int32_t patientId = 0;
   QDate billingMonth;
@@ -60,8 +59,8 @@ struct JournalSource {
   QHash<std::int32_t, JournalPatient> patients;
 };
 
-// The period's rows, in two statements (and the patients' names when the
-// settings name patients).  Throws DbError.
+// The period's billed and paid rows, one statement each (and the patients'
+// names when the settings name patients).  Throws DbError.
 JournalSource ReadJournalSource(Db& db, const JournalPeriod& period, const JournalSettings& settings);
 
 // One line of an entry: both sides of the same amount.

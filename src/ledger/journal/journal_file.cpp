@@ -1,6 +1,6 @@
 #include "ledger/journal/journal_file.h"
 
-#include <QStringDecoder>
+#include <QHash>
 #include <QStringEncoder>
 #include <optional>
 
@@ -10,29 +10,118 @@ namespace {
 
 constexpr int kYayoiMemoBytes = 64;
 
+bool needsQuotes(const QString& text) {
+  for (QChar c : text)
+    if (c == u',' || c == u'"' || c == u'\n' || c == u'\r') return true;
+  return false;
+}
+
 QString csvField(const QString& text) {
-  if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r'))
-    return text;
+  if (!needsQuotes(text)) return text;
   QString quoted = text;
   quoted.replace('"', "\"\"");
   return '"' + quoted + '"';
 }
 
-QString csvLine(const QStringList& fields) {
-  QStringList quoted;
-  quoted.reserve(fields.size());
-  for (const QString& field : fields) quoted << csvField(field);
-  return quoted.join(',');
-}
-
-QString yen(Money amount) { return QString::number(amount.units() / Money::kScale); }
-
-QString day(const QDate& date) { return date.toString("yyyy/MM/dd"); }
-
 QStringEncoder cp932Encoder() {
   QStringEncoder encoder("windows-31j");
   if (!encoder.isValid()) encoder = QStringEncoder("Shift_JIS");
   return encoder;
+}
+
+// The file's lines as text: what JournalFileLines returns.
+class TextLines {
+ public:
+  void field(const QString& text) { fields_ << csvField(text); }
+  void plain(const QString& text) { fields_ << text; }
+  void once(const QString& text) { field(text); }
+  void empty() { fields_ << QString(); }
+  void number(Money amount) { fields_ << QString::number(amount.units() / Money::kScale); }
+  void endLine() {
+    lines_ << fields_.join(',');
+    fields_.clear();
+  }
+  QStringList lines() const { return lines_; }
+
+ private:
+  QStringList fields_;
+  QStringList lines_;
+};
+
+// The file's bytes, written field by field: a text that repeats (accounts,
+// categories) is converted once; the first text CP932 cannot hold is kept
+// for the message.
+class Cp932Lines {
+ public:
+  Cp932Lines() : encoder_(cp932Encoder()) { bytes_.reserve(1 << 20); }
+
+  // The journal's own texts (accounts, categories: the settings' names,
+  // their data shared) are known by where their characters stand: the
+  // journal outlives the writer, so no other text takes their place.
+  void field(const QString& text) {
+    separate();
+    const auto key = std::make_pair(text.constData(), text.size());
+    auto cached = converted_.constFind(key);
+    if (cached == converted_.cend()) cached = converted_.insert(key, convert(csvField(text)));
+    bytes_ += *cached;
+  }
+  void empty() { separate(); }
+  void number(Money amount) {
+    separate();
+    bytes_ += QByteArray::number(amount.units() / Money::kScale);
+  }
+  // A text seldom repeated (a 摘要): converted where it stands.
+  void once(const QString& text) {
+    separate();
+    bytes_ += convert(csvField(text));
+  }
+  // Digits, dates and flags: ASCII as they are.
+  void plain(const QString& text) {
+    separate();
+    for (QChar c : text) bytes_ += char(c.unicode());
+  }
+  void endLine() {
+    bytes_ += "\r\n";
+    first_ = true;
+  }
+  QByteArray bytes() const { return bytes_; }
+  const std::optional<QString>& refused() const { return refused_; }
+
+ private:
+  void separate() {
+    if (!first_) bytes_ += ',';
+    first_ = false;
+  }
+  QByteArray convert(const QString& text) {
+    QByteArray converted = encoder_.encode(text);
+    if (encoder_.hasError()) {
+      if (!refused_) refused_ = text;
+      encoder_ = cp932Encoder();
+    }
+    return converted;
+  }
+
+  QStringEncoder encoder_;
+  QHash<std::pair<const QChar*, qsizetype>, QByteArray> converted_;
+  QByteArray bytes_;
+  bool first_ = true;
+  std::optional<QString> refused_;
+};
+
+// Entries come in date order: the text of the last date asked is kept.
+QString day(const QDate& date) {
+  static thread_local QDate last;
+  static thread_local QString text;
+  if (date != last) {
+    last = date;
+    text = QString::asprintf("%04d/%02d/%02d", date.year(), date.month(), date.day());
+  }
+  return text;
+}
+
+template <typename Lines>
+void empties(Lines& out, int count) {
+  for (int i = 0; i < count; ++i) out.empty();
 }
 
 QString yayoiFlag(int index, int count) {
@@ -41,22 +130,48 @@ QString yayoiFlag(int index, int count) {
   return index == count - 1 ? "2101" : "2100";
 }
 
-QStringList yayoiLines(const Journal& journal) {
-  QStringList lines;
+// A header's names, converted where they stand.
+template <typename Lines>
+void header(Lines& out, const QStringList& texts) {
+  for (const QString& text : texts) out.once(text);
+  out.endLine();
+}
+
+const QString kSingleEntry = QStringLiteral("0");
+const QString kTransferSlip = QStringLiteral("3");
+// 付箋1, 付箋2 and 調整.
+const QString kYayoiTail = QStringLiteral("0,0,no");
+
+template <typename Lines>
+void yayoiSide(Lines& out, const JournalSide& side, Money amount) {
+  out.field(side.account);
+  out.field(side.subAccount);
+  out.empty();
+  out.field(side.taxCategory);
+  out.number(amount);
+  out.number(side.tax);
+}
+
+template <typename Lines>
+void writeYayoi(const Journal& journal, Lines& out) {
   for (const JournalEntry& entry : journal.entries) {
     const int count = entry.lines.size();
+    const QString date = day(entry.date);
     for (int i = 0; i < count; ++i) {
       const JournalLine& l = entry.lines[i];
-      lines << csvLine({yayoiFlag(i, count), "", "", day(entry.date),
-                        l.debit.account, l.debit.subAccount, "", l.debit.taxCategory,
-                        yen(l.amount), yen(l.debit.tax),
-                        l.credit.account, l.credit.subAccount, "", l.credit.taxCategory,
-                        yen(l.amount), yen(l.credit.tax),
-                        CutToCp932Bytes(l.memo, kYayoiMemoBytes), "", "", count == 1 ? "0" : "3",
-                        "", "", "0", "0", "no"});
+      out.plain(yayoiFlag(i, count));
+      empties(out, 2);
+      out.plain(date);
+      yayoiSide(out, l.debit, l.amount);
+      yayoiSide(out, l.credit, l.amount);
+      out.once(CutToCp932Bytes(l.memo, kYayoiMemoBytes));
+      empties(out, 2);
+      out.plain(count == 1 ? kSingleEntry : kTransferSlip);
+      empties(out, 2);
+      out.plain(kYayoiTail);
+      out.endLine();
     }
   }
-  return lines;
 }
 
 QStringList freeeSide(const QString& side) {
@@ -68,23 +183,34 @@ QStringList freeeSide(const QString& side) {
   return names;
 }
 
-QStringList freeeSideValues(const JournalSide& side, Money amount) {
-  return {side.account, "", side.subAccount, "", "", "", "", "", "", "", "",
-          yen(amount), side.taxCategory, yen(side.tax)};
+template <typename Lines>
+void freeeSideValues(Lines& out, const JournalSide& side, Money amount) {
+  out.field(side.account);
+  out.empty();
+  out.field(side.subAccount);
+  empties(out, 8);
+  out.number(amount);
+  out.field(side.taxCategory);
+  out.number(side.tax);
 }
 
-QStringList freeeLines(const Journal& journal) {
-  QStringList lines{csvLine(QStringList{"日付", "伝票番号", "決算整理仕訳"} + freeeSide("借方") +
-                            freeeSide("貸方") + QStringList{"摘要"})};
+template <typename Lines>
+void writeFreee(const Journal& journal, Lines& out) {
+  header(out, QStringList{"日付", "伝票番号", "決算整理仕訳"} + freeeSide("借方") + freeeSide("貸方") +
+                  QStringList{"摘要"});
   int number = 0;
   for (const JournalEntry& entry : journal.entries) {
-    ++number;
-    for (const JournalLine& l : entry.lines)
-      lines << csvLine(QStringList{day(entry.date), QString::number(number), ""} +
-                       freeeSideValues(l.debit, l.amount) + freeeSideValues(l.credit, l.amount) +
-                       QStringList{l.memo});
+    const QString entryNumber = QString::number(++number);
+    for (const JournalLine& l : entry.lines) {
+      out.plain(day(entry.date));
+      out.plain(entryNumber);
+      out.empty();
+      freeeSideValues(out, l.debit, l.amount);
+      freeeSideValues(out, l.credit, l.amount);
+      out.once(l.memo);
+      out.endLine();
+    }
   }
-  return lines;
 }
 
 const QStringList& moneyForwardHeader() {
@@ -96,70 +222,73 @@ const QStringList& moneyForwardHeader() {
   return header;
 }
 
-QStringList moneyForwardLines(const Journal& journal) {
-  QStringList lines{csvLine(moneyForwardHeader())};
+template <typename Lines>
+void moneyForwardSide(Lines& out, const JournalSide& side, Money amount) {
+  out.field(side.account);
+  out.field(side.subAccount);
+  empties(out, 2);
+  out.field(side.taxCategory);
+  out.empty();
+  out.number(amount);
+  out.number(side.tax);
+}
+
+template <typename Lines>
+void writeMoneyForward(const Journal& journal, Lines& out) {
+  header(out, moneyForwardHeader());
   int number = 0;
   for (const JournalEntry& entry : journal.entries) {
-    ++number;
-    for (const JournalLine& l : entry.lines)
-      lines << csvLine({QString::number(number), day(entry.date),
-                        l.debit.account, l.debit.subAccount, "", "", l.debit.taxCategory, "",
-                        yen(l.amount), yen(l.debit.tax),
-                        l.credit.account, l.credit.subAccount, "", "", l.credit.taxCategory, "",
-                        yen(l.amount), yen(l.credit.tax),
-                        l.memo, "", "", "", "", "", "", "", ""});
+    const QString entryNumber = QString::number(++number);
+    for (const JournalLine& l : entry.lines) {
+      out.plain(entryNumber);
+      out.plain(day(entry.date));
+      moneyForwardSide(out, l.debit, l.amount);
+      moneyForwardSide(out, l.credit, l.amount);
+      out.once(l.memo);
+      empties(out, 8);
+      out.endLine();
+    }
   }
-  return lines;
 }
 
-QStringDecoder cp932Decoder() {
-  QStringDecoder decoder("windows-31j");
-  if (!decoder.isValid()) decoder = QStringDecoder("Shift_JIS");
-  return decoder;
+template <typename Lines>
+void writeJournal(const Journal& journal, JournalProduct product, Lines& out) {
+  switch (product) {
+    case JournalProduct::Yayoi: return writeYayoi(journal, out);
+    case JournalProduct::Freee: return writeFreee(journal, out);
+    case JournalProduct::MoneyForward: break;
+  }
+  writeMoneyForward(journal, out);
 }
 
-// CP932 of the text when every character comes back from it as it was;
-// nothing when one does not.
-std::optional<QByteArray> exactCp932(const QString& text) {
-  QStringEncoder encoder = cp932Encoder();
-  QByteArray bytes = encoder.encode(text);
-  QStringDecoder decoder = cp932Decoder();
-  const QString back = decoder.decode(bytes);
-  if (encoder.hasError() || decoder.hasError() || back != text) return std::nullopt;
-  return bytes;
-}
-
-// The first character of `line` that CP932 cannot hold.
-QString firstUnencodable(const QString& line) {
-  for (int i = 0; i < line.size(); ++i) {
-    const int length = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
-    const QString character = line.mid(i, length);
-    if (!exactCp932(character)) return character;
+// The first character of the text that CP932 cannot hold.
+QString firstUnencodable(const QString& text) {
+  for (int i = 0; i < text.size(); ++i) {
+    const int length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const QString character = text.mid(i, length);
+    QStringEncoder encoder = cp932Encoder();
+    const QByteArray encoded = encoder.encode(character);
+    if (encoder.hasError()) return character;
     i += length - 1;
   }
-  return line;
+  return text;
 }
 
 }  // namespace
 
 QStringList JournalFileLines(const Journal& journal, JournalProduct product) {
-  switch (product) {
-    case JournalProduct::Yayoi: return yayoiLines(journal);
-    case JournalProduct::Freee: return freeeLines(journal);
-    case JournalProduct::MoneyForward: break;
-  }
-  return moneyForwardLines(journal);
+  TextLines lines;
+  writeJournal(journal, product, lines);
+  return lines.lines();
 }
 
 QByteArray JournalFileBytes(const Journal& journal, JournalProduct product) {
-  const QStringList lines = JournalFileLines(journal, product);
-  // The file in one conversion; the line that fails is looked for only then.
-  if (const std::optional<QByteArray> bytes = exactCp932(lines.join("\r\n") + "\r\n")) return *bytes;
-  for (const QString& line : lines)
-    if (!exactCp932(line))
-      throw InputError(QStringLiteral("「%1」は%2の取込ファイル (CP932) に書けない文字です: %3")
-                           .arg(firstUnencodable(line), JournalProductName(product), line));
-  throw InputError(QStringLiteral("%1の取込ファイルを CP932 で書けません。").arg(JournalProductName(product)));
+  Cp932Lines lines;
+  writeJournal(journal, product, lines);
+  if (const std::optional<QString>& refused = lines.refused())
+    throw InputError(QStringLiteral("「%1」は%2の取込ファイル (CP932) に書けない文字です: %3")
+                         .arg(firstUnencodable(*refused), JournalProductName(product), *refused));
+  return lines.bytes();
 }
 
 QString CutToCp932Bytes(const QString& text, int bytes) {
@@ -172,9 +301,8 @@ QString CutToCp932Bytes(const QString& text, int bytes) {
     const QString character = text.mid(i, length);
     QStringEncoder encoder = cp932Encoder();
     const QByteArray encoded = encoder.encode(character);
-    const int size = int(encoded.size());
-    if (used + size > bytes) break;
-    used += size;
+    if (used + int(encoded.size()) > bytes) break;
+    used += int(encoded.size());
     cut += character;
     i += length - 1;
   }
