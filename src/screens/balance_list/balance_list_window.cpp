@@ -3,6 +3,7 @@
 
 #include "screens/balance_list/balance_list_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -131,7 +132,6 @@ void BalanceListWindow::createControls() {
                              PaymentMeans::Other})
     paymentMeansBox_->addItem(PaymentMeansName(means), static_cast<int>(means));
   PlaceInUnits(paymentMeansBox_, 4500, 1140, 1350, 315);
-  paymentMeansLabel_->setBuddy(paymentMeansBox_);
   // 締め beside the month fields: it works on billing months, not on the
   // rows of the list.
   closingButton_ = new QPushButton("締め(&G)...", area);
@@ -199,13 +199,17 @@ void BalanceListWindow::setTabOrderAndNames() {
   patientCodeLabel_->setBuddy(patientCodeFilter_);
   kanaLabel_->setBuddy(kanaFilter_);
   paymentDateLabel_->setBuddy(paymentDateField_);
+  paymentMeansLabel_->setBuddy(paymentMeansBox_);
+  paymentMeansBox_->setAccessibleName(paymentMeansLabel_->text());
+  paymentMeansBox_->view()->setAccessibleName(paymentMeansLabel_->text());  // its drop-down list
   list_->setAccessibleName("請求残高一覧");
   closingButton_->setObjectName("closingButton");
   closedNotice_->setObjectName("closedNotice");
   QList<QWidget*> order = {closeButton_};
   order << checkButton_ << statementsButton_ << ledgerCardButton_ << arrearsButton_ << debitButton_
         << exportButton_ << importButton_ << searchButton_ << monthField_ << paymentDateField_
-        << closingButton_ << patientCodeFilter_ << kanaFilter_ << hideZeroRowsBox_ << list_;
+        << closingButton_ << patientCodeFilter_ << paymentMeansBox_ << kanaFilter_ << hideZeroRowsBox_
+        << list_;
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

@@ -75,6 +75,7 @@ void JournalSettingsDialog::createControls() {
     fields.subAccount = namedField(sales, name + QStringLiteral("の補助科目"));
     fields.tax = choiceBox(sales, {}, name + QStringLiteral("の税区分"));
     fields.tax->setEditable(true);
+    fields.tax->lineEdit()->setAccessibleName(fields.tax->accessibleName());
     salesGrid->addWidget(new QLabel(name, sales), row, 0);
     salesGrid->addWidget(fields.account, row, 1);
     salesGrid->addWidget(fields.subAccount, row, 2);
