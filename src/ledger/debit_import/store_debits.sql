@@ -1,7 +1,7 @@
 -- A batch of debited payments stored, one payment row per patient and month
 -- for each row n (parameters PATIENT_n, AMOUNT_n as exact decimal text and
--- ADDING_n after the month, the debit date, the remarks and the means).  StoreDebit
--- stores the debited amount by the payments' one rule (${store_payment}),
+-- ADDING_n after the month, the debit date, the remarks and the means, 口座振替).
+-- StoreDebit stores the debited amount by the payments' one rule (${store_payment}),
 -- added to the month's earlier payments when adding; the month's balance
 -- row is then written from the month's sums as a typed payment writes it
 -- (${month_balance_row}); the caller carries it on into the later months.
