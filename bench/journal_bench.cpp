@@ -116,23 +116,23 @@ int main(int argc, char** argv) {
   PrintFigure("journal_to_fetch_ratio", exportMs / fetchMs);
   PrintFigure("journal_written_and_logged_ms", Median(writeTimes), "ms");
 
-  // Where the export's time goes, one run of each part.
+  // Where the export's time goes, one run of each step.
   {
     std::unique_ptr<Db> db = OpenWorkDatabase();
     const JournalSettings settings = ReadJournalSettings(*db);
     QElapsedTimer timer;
     timer.start();
     const JournalSource source = ReadJournalSource(*db, kYear, settings);
-    PrintFigure("part_read_ms", MsSince(timer), "ms");
+    PrintFigure("step_read_ms", MsSince(timer), "ms");
     timer.start();
     const Journal journal = BuildJournal(source, settings);
-    PrintFigure("part_build_ms", MsSince(timer), "ms");
+    PrintFigure("step_build_ms", MsSince(timer), "ms");
     timer.start();
     const QStringList lines = JournalFileLines(journal, settings.product);
-    PrintFigure("part_lines_ms", MsSince(timer), "ms");
+    PrintFigure("step_lines_ms", MsSince(timer), "ms");
     timer.start();
     JournalFileBytes(journal, settings.product);
-    PrintFigure("part_lines_and_cp932_ms", MsSince(timer), "ms");
+    PrintFigure("step_lines_and_cp932_ms", MsSince(timer), "ms");
   }
   PrintFigure("peak_memory", PeakMemoryMiB(), "MiB");
   return 0;
