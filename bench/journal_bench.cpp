@@ -15,6 +15,7 @@
 
 #include "bench_support.h"
 #include "core/billing_month.h"
+#include "core/system.h"
 #include "db/database.h"
 #include "ledger/journal/journal_export.h"
 #include "ledger/journal/journal_file.h"
@@ -64,6 +65,7 @@ int bareFetch(Db& db) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  KeepFreedMemoryForReuse();  // as the program does at start
   CountingPlatform platform;
   setPlatform(&platform);
 

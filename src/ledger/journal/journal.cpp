@@ -132,6 +132,7 @@ class JournalBuilder {
            [static_cast<int>(row.kind)] += row.amount;
       journal_.sales[static_cast<int>(row.kind)] += row.amount;
     }
+    journal_.entries.reserve(journal_.entries.size() + qsizetype(sales.size()));
     for (const auto& [key, amounts] : sales) {
       const QDate date = QDate::fromJulianDay(std::get<0>(key));
       JournalEntry entry{.date = date, .sale = true, .lines = {}};
@@ -146,11 +147,15 @@ class JournalBuilder {
   JournalLine saleLine(const QDate& date, SaleKind kind, Money amount,
                        const PatientNaming& patient) {
     const SaleAccount& sale = settings_.sale(kind);
-    const QString memo = monthText(date) + SaleKindName(kind) + patient.memo;
+    const QString& month = monthText(date);
+    const QString kindName = SaleKindName(kind);
+    QString memo;
+    memo.reserve(month.size() + kindName.size() + patient.memo.size());
+    memo.append(month).append(kindName).append(patient.memo);
     const JournalSide receivable{settings_.receivable, patient.subAccount,
                                  OutOfScopeCategory(settings_.product), Money()};
     const JournalSide sold{sale.account, sale.subAccount, sale.taxCategory, Money()};
-    return line(receivable, sold, amount, memo);
+    return line(receivable, sold, amount, std::move(memo));
   }
 
   void addReceipts() {
@@ -163,6 +168,7 @@ class JournalBuilder {
       journal_.receipts += row.amount;
       journal_.receiptsByMeans[static_cast<int>(row.means)] += row.amount;
     }
+    journal_.entries.reserve(journal_.entries.size() + qsizetype(receipts.size()));
     for (const auto& [key, amount] : receipts) {
       const auto& [day, meansCode, rank, patient, payment] = key;
       if (amount.isZero()) continue;
@@ -170,8 +176,7 @@ class JournalBuilder {
       const PaymentMeans means = *PaymentMeansFromCode(meansCode);
       const JournalAccount& landed = settings_.meansAccount(means);
       const PatientNaming named = naming(patient);
-      const QString memo = PaymentMeansName(means) + " " +
-                           QStringLiteral("%1/%2").arg(date.month()).arg(date.day()) + named.memo;
+      const QString memo = receiptText(date, means) + named.memo;
       const QString outOfScope = OutOfScopeCategory(settings_.product);
       journal_.entries << JournalEntry{
           .date = date,
@@ -184,7 +189,16 @@ class JournalBuilder {
 
   // The line of `amount` from `debit` to `credit`; a negative amount is
   // booked the other way round.
-  static JournalLine line(JournalSide debit, JournalSide credit, Money amount, const QString& memo) {
+  // 「口座振替 12/28」, made once for each day and means.
+  const QString& receiptText(const QDate& date, PaymentMeans means) {
+    const qint64 key = date.toJulianDay() * 16 + static_cast<int>(means);
+    auto known = receiptTexts_.constFind(key);
+    if (known != receiptTexts_.cend()) return *known;
+    return *receiptTexts_.insert(
+        key, PaymentMeansName(means) + QStringLiteral(" %1/%2").arg(date.month()).arg(date.day()));
+  }
+
+  static JournalLine line(JournalSide debit, JournalSide credit, Money amount, QString memo) {
     if (!amount.isWholeYen())
       throw InputError(QStringLiteral("「%1」の金額 %2円に1円未満の端数があります。仕訳は円単位で書き出します。")
                            .arg(memo.trimmed(), amount.toPlainText()));
@@ -194,7 +208,7 @@ class JournalBuilder {
     }
     debit.tax = TaxWithin(debit.taxCategory, amount);
     credit.tax = TaxWithin(credit.taxCategory, amount);
-    return {debit, credit, amount, memo};
+    return {std::move(debit), std::move(credit), amount, std::move(memo)};
   }
 
   const JournalSource& source_;
@@ -203,6 +217,7 @@ class JournalBuilder {
   QHash<std::int32_t, int> rank_;  // 1 for the lowest code; 0 for none
   QHash<std::int32_t, PatientNaming> namings_;
   QHash<QDate, QString> monthTexts_;
+  QHash<qint64, QString> receiptTexts_;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringEncoder>
+#include <charconv>
 #include <optional>
 
 #include "core/errors.h"
@@ -53,7 +54,9 @@ class TextLines {
 // for the message.
 class Cp932Lines {
  public:
-  Cp932Lines() : encoder_(cp932Encoder()) { bytes_.reserve(1 << 20); }
+  explicit Cp932Lines(qsizetype expectedBytes) : encoder_(cp932Encoder()) {
+    bytes_.reserve(expectedBytes);
+  }
 
   // The journal's own texts (accounts, categories: the settings' names,
   // their data shared) are known by where their characters stand: the
@@ -68,7 +71,9 @@ class Cp932Lines {
   void empty() { separate(); }
   void number(Money amount) {
     separate();
-    bytes_ += QByteArray::number(amount.units() / Money::kScale);
+    char digits[24];
+    const auto written = std::to_chars(digits, digits + sizeof digits, amount.units() / Money::kScale);
+    bytes_.append(digits, written.ptr - digits);
   }
   // A text seldom repeated (a 摘要): converted where it stands.
   void once(const QString& text) {
@@ -78,7 +83,9 @@ class Cp932Lines {
   // Digits, dates and flags: ASCII as they are.
   void plain(const QString& text) {
     separate();
-    for (QChar c : text) bytes_ += char(c.unicode());
+    const qsizetype at = bytes_.size();
+    bytes_.resize(at + text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) bytes_[at + i] = char(text[i].unicode());
   }
   void endLine() {
     bytes_ += "\r\n";
@@ -283,7 +290,11 @@ QStringList JournalFileLines(const Journal& journal, JournalProduct product) {
 }
 
 QByteArray JournalFileBytes(const Journal& journal, JournalProduct product) {
-  Cp932Lines lines;
+  // Room for the lines as they mostly come out, so that the file is not
+  // copied as it grows.
+  qsizetype lineCount = 1;
+  for (const JournalEntry& entry : journal.entries) lineCount += entry.lines.size();
+  Cp932Lines lines(lineCount * 160);
   writeJournal(journal, product, lines);
   if (const std::optional<QString>& refused = lines.refused())
     throw InputError(QStringLiteral("「%1」は%2の取込ファイル (CP932) に書けない文字です: %3")
