@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QComboBox>
+
 #include "balance_list_fixture.h"
 #include "core/billing_month.h"
 #include "screens/common/up_down_arrows.h"
@@ -230,7 +232,8 @@ TEST_F(BalanceListWindowTest, ControlsAreNamedAndTabFollowsTheScreen) {
                            window_->arrearsButton(),    window_->debitButton()};
   order << window_->exportButton() << window_->importButton() << window_->searchButton() << window_->monthField()
         << window_->paymentDateField() << window_->closingButton() << window_->patientCodeFilter()
-        << window_->kanaFilter() << window_->hideZeroRowsBox() << window_->list();
+        << window_->paymentMeansBox() << window_->kanaFilter() << window_->hideZeroRowsBox()
+        << window_->list();
   order.first()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return order.first()->hasFocus(); }));
   for (int i = 1; i < order.size(); ++i) {

@@ -2,6 +2,7 @@
 // zandaka, what the row shows, and that a failed save leaves nothing behind.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTest>
@@ -126,6 +127,27 @@ TEST_F(PaymentEntryTest, ANewAmountReplacesTheMonthsPaymentWithTheNextId) {
   EXPECT_EQ(payments(1), QList<QStringList>({{"8", "1", "2007/12/01", kToday, "NULL", "2500", ""}}));
   EXPECT_EQ(balances(1), QList<QStringList>({{"2007/12/01", "0", "0", "2500", "-2500"}}));
   EXPECT_EQ(payments(2).size(), 2);
+}
+
+// 入金方法 beside 入金日 starts at 現金; a payment typed while it names
+// another means is stored with that one, and typing it again as cash takes
+// the other means away.
+TEST_F(PaymentEntryTest, ThePaymentIsStoredWithTheMeansOfTheField) {
+  addPatient({.id = 1});
+  openShownList();
+  QComboBox* means = window_->paymentMeansBox();
+  EXPECT_EQ(means->currentText(), "現金");
+  auto storedMeans = [&] {
+    return rows("SELECT M.MEANS FROM NYUKIN N LEFT JOIN HOSEIKYU_PAYMENT_MEANS M"
+                " ON M.NYUKIN_ID = N.NYUKIN_ID WHERE N.PATIENT_ID = 1");
+  };
+  means->setCurrentIndex(means->findText("振込"));
+  typePayment(1, "3000");
+  EXPECT_EQ(storedMeans(), QList<QStringList>({{"2"}}));
+  means->setCurrentIndex(means->findText("現金"));
+  typePayment(1, "2000");
+  EXPECT_EQ(storedMeans(), QList<QStringList>({{"3"}}));
+  EXPECT_TRUE(platform_.messages.isEmpty());
 }
 
 TEST_F(PaymentEntryTest, ClearingTheCellStoresAPaymentOfZero) {

@@ -22,6 +22,8 @@
 #include "screens/statements/statements_dialog.h"
 #include "screens/ledger_card/ledger_card_window.h"
 #include "screens/debit_import/debit_import_window.h"
+#include "screens/journal/journal_export_dialog.h"
+#include "screens/journal/journal_settings_dialog.h"
 
 class AccessibilityTest : public ScreenLedgerTest {};
 
@@ -54,6 +56,8 @@ TEST_F(AccessibilityTest, EveryWindowIsANamedFrameWithNamedControls) {
       {"arrears list and monthly summary", [] { return new ArrearsWindow(); }},
       {"debit import", [] { return new DebitImportWindow(); }},
       {"締め", [] { return new ClosingDialog(QDate(2026, 11, 1)); }},
+      {"仕訳の書出し", [] { return new JournalExportDialog(QDate(2026, 11, 1)); }},
+      {"会計ソフト連携の設定", [] { return new JournalSettingsDialog(); }},
   };
   addPatient({.id = 1});
   for (const auto& [what, open] : windows) {

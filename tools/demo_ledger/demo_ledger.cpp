@@ -132,9 +132,12 @@ int enterPayments(const QDate& month, int monthIndex, const QDate& today, quint3
       if (debitDay > today) continue;
       payment.paidOn = debitDay;
       payment.remarks = kDebitRemarks;
+      payment.means = PaymentMeans::Debit;
     } else {
       const bool late = habit == Habit::Late || random() % 100 < 5;
       payment.paidOn = counterDay(month, late, random, today);
+      // Some pay by bank transfer, the others at the counter.
+      payment.means = random() % 100 < 30 ? PaymentMeans::Transfer : PaymentMeans::Cash;
     }
     RunWrite(db, [&](Db& write) { StoreMonthPaymentAndBalance(write, payment); });
     ++payments;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/payment_means.h"
 #include "db/database.h"
 #include "ledger/closing/ledger_close.h"
 #include "ledger/history/change_history.h"
@@ -25,7 +26,7 @@ QString storeBlock(int rows) {
     parameters << QString("PATIENT_%1 INTEGER = ?, AMOUNT_%1 VARCHAR(40) = ?, ADDING_%1 SMALLINT = ?")
                       .arg(i);
     calls += QString("  EXECUTE PROCEDURE StoreDebit (PATIENT_%1, BILLING_MONTH, DEBIT_DATE,"
-                     " CAST(AMOUNT_%1 AS NUMERIC(18,4)), ADDING_%1, REMARKS);\n"
+                     " CAST(AMOUNT_%1 AS NUMERIC(18,4)), ADDING_%1, REMARKS, MEANS);\n"
                      "  EXECUTE PROCEDURE StoreMonthBalanceRow (PATIENT_%1, BILLING_MONTH);\n")
                  .arg(i);
   }
@@ -34,7 +35,7 @@ QString storeBlock(int rows) {
                    {"calls", calls},
                    {"store_payment", StoreMonthPaymentPsql({": PATIENT_ID", ": BILLING_MONTH",
                                                             ": DEBIT_DATE", ": PAID", ": REMARKS",
-                                                            "NEW_ID"})},
+                                                            ": MEANS", "NEW_ID"})},
                    {"month_balance_row", StoreMonthBalanceRowProcedure()}});
 }
 
@@ -66,6 +67,7 @@ void DebitPaymentWriter::send(QSqlQuery& block) {
   block.bindValue(i++, billingMonth_);
   block.bindValue(i++, debitDate_);
   block.bindValue(i++, kDebitRemarks);
+  block.bindValue(i++, static_cast<int>(PaymentMeans::Debit));
   for (const DebitPayment& payment : std::as_const(pending_)) {
     block.bindValue(i++, payment.patientId);
     // Amounts travel as plain decimal text: a bound number would pass

@@ -12,7 +12,9 @@ namespace {
 // the amount and the column.
 QVariantList paymentValues(const MonthPayment& payment) {
   return {payment.patientId, payment.month, payment.paidOn, payment.amount.toPlainText(),
-          payment.remarks.isNull() ? QString("") : payment.remarks, payment.operation};
+          payment.remarks.isNull() ? QString("") : payment.remarks,
+          payment.means ? QVariant(static_cast<int>(*payment.means)) : QVariant(QMetaType::fromType<int>()),
+          payment.operation};
 }
 
 }  // namespace
@@ -23,6 +25,7 @@ QString StoreMonthPaymentPsql(const MonthPaymentSql& names) {
                                                  {"paid_on", names.paidOn},
                                                  {"amount", names.amount},
                                                  {"remarks", names.remarks},
+                                                 {"means", names.means},
                                                  {"new_id", names.newIdVariable}});
 }
 
@@ -31,22 +34,23 @@ MonthBalance StoreMonthPaymentAndBalance(Db& db, const MonthPayment& payment) {
       "payments/store_payment_and_balance.sql",
       {{"month_payment", StoreMonthPaymentPsql({": PATIENT_ID", ": BILLING_MONTH", ": PAID_ON",
                                                 "CAST(: AMOUNT AS NUMERIC(18,4))", ": REMARKS",
-                                                "NEW_ID"})}});
+                                                ": MEANS", "NEW_ID"})}});
   return RunMonthBalanceBlock(db, block, paymentValues(payment));
 }
 
 MonthBalance EnterTypedPayment(Db& db, std::int32_t patientId, const QDate& month, Money amount,
-                               const QDate& paidOn) {
+                               const QDate& paidOn, PaymentMeans means) {
   return StoreMonthPaymentAndBalance(db, {.patientId = patientId,
                                           .month = month,
                                           .paidOn = paidOn,
                                           .amount = amount,
-                                          .remarks = QString("")});
+                                          .remarks = QString(""),
+                                          .means = means});
 }
 
 MonthBalance EnterTypedPayment(std::int32_t patientId, const QDate& month, Money amount,
-                               const QDate& paidOn) {
+                               const QDate& paidOn, PaymentMeans means) {
   MonthBalance stored;
-  RunWrite([&](Db& db) { stored = EnterTypedPayment(db, patientId, month, amount, paidOn); });
+  RunWrite([&](Db& db) { stored = EnterTypedPayment(db, patientId, month, amount, paidOn, means); });
   return stored;
 }

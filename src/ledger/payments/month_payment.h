@@ -7,8 +7,10 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "core/money.h"
+#include "core/payment_means.h"
 #include "ledger/balances/balance.h"
 #include "ledger/history/change_history.h"
 
@@ -20,6 +22,9 @@ struct MonthPayment {
   QDate paidOn;   // nyukin_date: the day the money was received or debited
   Money amount;
   QString remarks;  // stored as the empty text when empty
+  // How the money came; nothing stores none, and the payment then reads by
+  // its remarks (MeansOfStoredPayment).
+  std::optional<PaymentMeans> means;
   // What the change history says did it.
   QString operation = operation_name::kTypedPayment;
 };
@@ -36,6 +41,7 @@ struct MonthPaymentSql {
   QString paidOn;
   QString amount;
   QString remarks;
+  QString means;
   QString newIdVariable;
 };
 QString StoreMonthPaymentPsql(const MonthPaymentSql& names);
@@ -48,7 +54,8 @@ MonthBalance StoreMonthPaymentAndBalance(Db& db, const MonthPayment& payment);
 
 // A payment typed into the balance list, in one write of its own: the
 // patient's payment of the month becomes `amount`, received on `paidOn`
-// (the list's 入金日, today unless the office typed another day), and the
+// (the list's 入金日, today unless the office typed another day) by `means`
+// (the list's 入金方法, 現金 unless the office chose another), and the
 // month's balance row and every later month follow
 // (StoreMonthPaymentAndBalance, one round trip).
 // Returns the month's balance row as stored.  While another workstation
@@ -56,8 +63,8 @@ MonthBalance StoreMonthPaymentAndBalance(Db& db, const MonthPayment& payment);
 // id stored elsewhere meanwhile is taken again once (RunWrite).  Throws
 // DbError.
 MonthBalance EnterTypedPayment(std::int32_t patientId, const QDate& month, Money amount,
-                               const QDate& paidOn);
+                               const QDate& paidOn, PaymentMeans means = PaymentMeans::Cash);
 
 // The same on the caller's handle, inside the caller's transaction.
 MonthBalance EnterTypedPayment(Db& db, std::int32_t patientId, const QDate& month, Money amount,
-                               const QDate& paidOn);
+                               const QDate& paidOn, PaymentMeans means = PaymentMeans::Cash);

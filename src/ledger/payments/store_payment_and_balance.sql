@@ -2,7 +2,7 @@
 -- the later months carried on, in one round trip: the typed payment.  The
 -- change history names the transaction's OPERATION.
 EXECUTE BLOCK (PATIENT_ID INTEGER = ?, BILLING_MONTH DATE = ?, PAID_ON DATE = ?,
-               AMOUNT VARCHAR(40) = ?, REMARKS VARCHAR(200) = ?,
+               AMOUNT VARCHAR(40) = ?, REMARKS VARCHAR(200) = ?, MEANS SMALLINT = ?,
                OPERATION VARCHAR(40) CHARACTER SET UTF8 = ?)
 ${balances/month_balance_outputs}
 AS

@@ -235,6 +235,37 @@ const std::vector<ProgramTable>& programTables() {
       "CREATE INDEX IX_HOSEIKYU_RUN_PATIENT ON HOSEIKYU_STATEMENT_RUN_PATIENT (PATIENT_ID)"}},
     {"HOSEIKYU_RECEIPT_SEQ", {"CREATE SEQUENCE HOSEIKYU_RECEIPT_SEQ"}, kSequence},
     {"HOSEIKYU_STATEMENT_RUN_SEQ", {"CREATE SEQUENCE HOSEIKYU_STATEMENT_RUN_SEQ"}, kSequence},
+    // How each payment came (core/payment_means): a row per payment row
+    // whose writer knew it; a payment without one reads by its remarks.
+    // Kept apart from NYUKIN so that every writer of NYUKIN, one that lists
+    // no columns included, goes on as before; the trigger drops a deleted
+    // payment's row.
+    {"HOSEIKYU_PAYMENT_MEANS",
+     {"CREATE TABLE HOSEIKYU_PAYMENT_MEANS ("
+      " NYUKIN_ID INTEGER NOT NULL,"
+      " MEANS SMALLINT NOT NULL,"
+      " CONSTRAINT PK_HOSEIKYU_PAYMENT_MEANS PRIMARY KEY (NYUKIN_ID))"}},
+    {"HOSEIKYU_NYUKIN_MEANS_GONE",
+     {BooksSql("payments/means_trigger.sql"),
+      "GRANT DELETE ON HOSEIKYU_PAYMENT_MEANS TO TRIGGER HOSEIKYU_NYUKIN_MEANS_GONE"},
+     kTrigger},
+    // Each journal export written (ledger/journal): the billing months, the
+    // product, the file, when and by whom, and the totals it carried.
+    {"HOSEIKYU_JOURNAL_EXPORT",
+     {"CREATE TABLE HOSEIKYU_JOURNAL_EXPORT ("
+      " EXPORT_ID BIGINT NOT NULL,"
+      " FIRST_MONTH DATE NOT NULL,"
+      " LAST_MONTH DATE NOT NULL,"
+      " PRODUCT VARCHAR(10) CHARACTER SET ASCII NOT NULL,"
+      " FILE_NAME VARCHAR(1000) CHARACTER SET UTF8,"
+      " EXPORTED_AT TIMESTAMP NOT NULL,"
+      " OS_USER VARCHAR(255) CHARACTER SET UTF8,"
+      " MACHINE VARCHAR(255) CHARACTER SET UTF8,"
+      " ENTRY_COUNT INTEGER NOT NULL,"
+      " SALES_TOTAL NUMERIC(18,4) NOT NULL,"
+      " RECEIPTS_TOTAL NUMERIC(18,4) NOT NULL,"
+      " CONSTRAINT PK_HOSEIKYU_JOURNAL_EXPORT PRIMARY KEY (EXPORT_ID))"}},
+    {"HOSEIKYU_JOURNAL_EXPORT_SEQ", {"CREATE SEQUENCE HOSEIKYU_JOURNAL_EXPORT_SEQ"}, kSequence},
   };
   return tables;
 }

@@ -24,6 +24,7 @@
 #include "screens/common/list_screen.h"
 #include "screens/common/month_field.h"
 #include "screens/common/up_down_arrows.h"
+#include "screens/journal/journal_export_dialog.h"
 #include "screens/ledger_card/ledger_card_window.h"
 
 namespace {
@@ -75,6 +76,7 @@ void ArrearsWindow::createControls() {
   printButton_ = makeButton("印刷(&P)", 0, kJobButtonWidth);
   exportButton_ = makeButton("Excel保存(&X)", 0, kJobButtonWidth);
   searchButton_ = makeButton("検索(&F)", 0, kJobButtonWidth);
+  journalButton_ = makeButton("書出し(&J)…", 0, kJobButtonWidth);
 
   makeField(monthLabel_, monthField_, "請求年月", 720, 1515);
   monthArrows_ = new UpDownArrows(this);
@@ -109,6 +111,10 @@ void ArrearsWindow::createControls() {
   ConnectJob(searchButton_, this, [this] { LoadArrears(); });
   ConnectJob(exportButton_, this, [this] { exportShownTab(); });
   ConnectJob(printButton_, this, [this] { PrintShownTab(); });
+  // The month's sales and receipts for the accounting software.
+  connect(journalButton_, &QPushButton::clicked, this,
+          [this] { JournalExportDialog(listMonth_.isValid() ? listMonth_ : QDate::currentDate(), this)
+                       .ShowJournalExport(); });
   new MonthField(monthField_, monthArrows_, MonthField::EnterKey::ConvertsOrWarns, this);
   // The filters act on the rows already read; only 検索 reads again.
   connect(patientCodeFilter_, &QLineEdit::returnPressed, this, &ArrearsWindow::ShowFilteredRows);
@@ -127,7 +133,7 @@ void ArrearsWindow::setTabOrderAndNames() {
   list_->setAccessibleName("未収金一覧");
   summaryList_->setAccessibleName("月次集計");
   chartView_->setAccessibleName("月次集計のグラフ");
-  QWidget* order[] = {closeButton_,  printButton_, exportButton_, searchButton_, monthField_,  patientCodeFilter_,
+  QWidget* order[] = {closeButton_,  journalButton_, printButton_, exportButton_, searchButton_, monthField_,  patientCodeFilter_,
                       kanaFilter_,  ageBox_,    creditBox_, tabs_,   list_,   summaryList_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -137,9 +143,10 @@ void ArrearsWindow::resizeEvent(QResizeEvent* event) {
   const int width = event->size().width();
   FitGridToArea(tabs_, event->size(), kTabsLeft, kTabsTop);
 
-  // Print, Excel, search from left to right, 60 units apart, search 60 units
+  // 書出し, print, Excel, search from left to right, 60 units apart, search 60 units
   // from the right edge.
-  AlignButtonsRight({searchButton_, exportButton_, printButton_}, width, kWindowMargin);
+  AlignButtonsRight({searchButton_, exportButton_, printButton_, journalButton_}, width,
+                    kWindowMargin);
 }
 
 // Enter on a patient's row opens the patient's ledger card, as a

@@ -45,6 +45,8 @@ class ArrearsWindow : public QDialog {
   QPushButton* printButton() const { return printButton_; }
   QPushButton* exportButton() const { return exportButton_; }
   QPushButton* searchButton() const { return searchButton_; }
+  // 書出し(&J)…: the months' journal entries for the accounting software.
+  QPushButton* journalButton() const { return journalButton_; }
   QLabel* monthLabel() const { return monthLabel_; }
   QLineEdit* monthField() const { return monthField_; }
   QLabel* patientCodeLabel() const { return patientCodeLabel_; }
@@ -111,6 +113,7 @@ class ArrearsWindow : public QDialog {
   QPushButton* printButton_ = nullptr;
   QPushButton* exportButton_ = nullptr;
   QPushButton* searchButton_ = nullptr;
+  QPushButton* journalButton_ = nullptr;
   QLabel* monthLabel_ = nullptr;
   QLineEdit* monthField_ = nullptr;
   QLabel* patientCodeLabel_ = nullptr;

@@ -3,8 +3,10 @@
 
 #include "screens/balance_list/balance_list_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "screens/balance_list/balance_list_model.h"
 #include "grid/list_grid.h"
 #include "core/billing_month.h"
+#include "core/payment_means.h"
 #include "platform/quit_signals.h"
 #include "screens/accounts/account_info_dialog.h"
 #include "screens/arrears/arrears_window.h"
@@ -120,6 +123,15 @@ void BalanceListWindow::createControls() {
   paymentDateField_ = new QLineEdit(area);
   PlaceInUnits(paymentDateField_, 3735, 720, 2115, 315);
   paymentDay_ = new DayField(paymentDateField_, "入金日", this);
+  // 入金方法 under it: how the payments typed into the list came, 現金 unless
+  // the office picks another.
+  paymentMeansLabel_ = new QLabel("入金方法", area);
+  PlaceInUnits(paymentMeansLabel_, 3600, 1200, 900, 255);
+  paymentMeansBox_ = new QComboBox(area);
+  for (PaymentMeans means : {PaymentMeans::Cash, PaymentMeans::Transfer, PaymentMeans::Debit,
+                             PaymentMeans::Other})
+    paymentMeansBox_->addItem(PaymentMeansName(means), static_cast<int>(means));
+  PlaceInUnits(paymentMeansBox_, 4500, 1140, 1350, 315);
   // 締め beside the month fields: it works on billing months, not on the
   // rows of the list.
   closingButton_ = new QPushButton("締め(&G)...", area);
@@ -187,13 +199,17 @@ void BalanceListWindow::setTabOrderAndNames() {
   patientCodeLabel_->setBuddy(patientCodeFilter_);
   kanaLabel_->setBuddy(kanaFilter_);
   paymentDateLabel_->setBuddy(paymentDateField_);
+  paymentMeansLabel_->setBuddy(paymentMeansBox_);
+  paymentMeansBox_->setAccessibleName(paymentMeansLabel_->text());
+  paymentMeansBox_->view()->setAccessibleName(paymentMeansLabel_->text());  // its drop-down list
   list_->setAccessibleName("請求残高一覧");
   closingButton_->setObjectName("closingButton");
   closedNotice_->setObjectName("closedNotice");
   QList<QWidget*> order = {closeButton_};
   order << checkButton_ << statementsButton_ << ledgerCardButton_ << arrearsButton_ << debitButton_
         << exportButton_ << importButton_ << searchButton_ << monthField_ << paymentDateField_
-        << closingButton_ << patientCodeFilter_ << kanaFilter_ << hideZeroRowsBox_ << list_;
+        << closingButton_ << patientCodeFilter_ << paymentMeansBox_ << kanaFilter_ << hideZeroRowsBox_
+        << list_;
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

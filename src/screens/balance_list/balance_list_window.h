@@ -32,6 +32,7 @@ struct MonthBalance;
 struct PatientRecord;
 class ListGrid;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -67,6 +68,8 @@ class BalanceListWindow : public QMainWindow {
   // 入金日: the day a payment typed into the list was received.
   QLabel* paymentDateLabel() const { return paymentDateLabel_; }
   QLineEdit* paymentDateField() const { return paymentDateField_; }
+  // 入金方法: how a payment typed into the list came (現金 unless chosen).
+  QComboBox* paymentMeansBox() const { return paymentMeansBox_; }
   QCheckBox* hideZeroRowsBox() const { return hideZeroRowsBox_; }
   ListGrid* list() const { return list_; }
   SaveFileDialog& saveDialog() { return saveDialog_; }
@@ -150,6 +153,8 @@ class BalanceListWindow : public QMainWindow {
   QLabel* paymentDateLabel_ = nullptr;
   QLineEdit* paymentDateField_ = nullptr;
   DayField* paymentDay_ = nullptr;
+  QLabel* paymentMeansLabel_ = nullptr;
+  QComboBox* paymentMeansBox_ = nullptr;
   QCheckBox* hideZeroRowsBox_ = nullptr;
   ListGrid* list_ = nullptr;
   BalanceListModel* model_ = nullptr;   // owned by list_

@@ -2,6 +2,8 @@
 // becomes the patient's one payment for the list's month, and the month's
 // balance row and every later month of the patient follow.
 
+#include <QComboBox>
+
 #include "grid/list_grid.h"
 #include "ledger/balances/balance.h"
 #include "ledger/payments/month_payment.h"
@@ -44,8 +46,9 @@ void BalanceListWindow::StorePayment(int row) {
   }
   try {
     BusyCursor busy;
+    const auto means = static_cast<PaymentMeans>(paymentMeansBox_->currentData().toInt());
     const MonthBalance stored =
-        EnterTypedPayment(model_->record(row).patient.id, listMonth_, amount, *paidOn);
+        EnterTypedPayment(model_->record(row).patient.id, listMonth_, amount, *paidOn, means);
     // Shown once committed, so that a failed commit leaves no amount on the
     // screen that the database does not hold.
     ShowMonthBalance(row, stored);
