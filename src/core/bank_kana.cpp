@@ -1,5 +1,6 @@
 #include "core/bank_kana.h"
 
+#include <QRegularExpression>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -189,4 +190,57 @@ QString BankTextRefusal(const BankTextField& field, const QString& text) {
     return field.name + ": " + refused->message();
   if (text.size() > field.limit) return lengthRefusal(field, text.size());
   return {};
+}
+
+namespace {
+
+// Half-width, large kana, upper-case letters, one blank between words; what
+// the banks do not take is kept.
+QString halfWidthName(const QString& text) {
+  QString out;
+  bool blank = false;
+  for (QChar c : transliterate(largeFullWidthKana(text))) {
+    if (c.isSpace()) {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.isEmpty()) out += ' ';
+    blank = false;
+    c = largeKana(c);
+    if (c.unicode() < 0x80) c = c.toUpper();
+    out += c;
+  }
+  return out;
+}
+
+// Written after large kana: ｼﾔｷﾖｳ is how ｼｬｷｮｳ comes in bank data.
+// 株式, 有限, 医療法人, 社会福祉法人, 社会福祉協議会, 財団, 社団, NPO, 合同, 合名,
+// 合資, 学校法人.
+const char kBodies[] = "(?:ｶ|ﾕ|ｲ|ﾌｸ|ｼﾔｷﾖｳ|ｻﾞｲ|ｼﾔ|ﾄｸﾋ|ﾄﾞ|ﾒ|ｼ|ｶﾞｸ)";
+
+QString withoutBodies(QString name) {
+  static const QRegularExpression code(QStringLiteral("^\\d{1,10} "));
+  static const QRegularExpression atStart(QStringLiteral("^") + kBodies + "\\)");
+  static const QRegularExpression between(QStringLiteral("\\(") + kBodies + "\\)");
+  static const QRegularExpression atEnd(QStringLiteral("\\(") + kBodies + "$");
+  name.remove(code);
+  name.remove(atStart);
+  name.remove(between);
+  name.remove(atEnd);
+  return name;
+}
+
+}  // namespace
+
+QString PayerNameKey(const QString& name) {
+  QString key = withoutBodies(halfWidthName(name));
+  key.remove(' ');
+  key.remove('-');
+  key.remove('.');
+  // NFKC joins ｶ and ﾞ into ガ and makes every kana full-width.
+  return key.normalized(QString::NormalizationForm_KC);
+}
+
+QString PayerNameOfKana(const QString& familyKana, const QString& firstKana) {
+  return halfWidthName(familyKana + ' ' + firstKana).left(kPayerNameLength);
 }
