@@ -10,6 +10,7 @@
 #include "app/commands/command_debit_request.h"
 #include "app/commands/command_history.h"
 #include "app/commands/command_statements.h"
+#include "app/commands/command_transfers.h"
 #include "app/commands/command_yearly_receipts.h"
 #include "ledger/accounts/zengin_table.h"
 
@@ -34,6 +35,7 @@ const std::vector<Command>& Commands() {
       {"--accounts-import", kAccountsImportUsage, RunAccountsImportCommand},
       {"--accounts-export", kAccountsExportUsage, RunAccountsExportCommand},
       {"--debit-request", kDebitRequestUsage, RunDebitRequestCommand},
+      {"--transfers", kTransfersUsage, RunTransfersCommand},
       {"--history", kHistoryUsage, RunHistoryCommand},
       {"--close", kCloseUsage, RunCloseCommand},
       {"--reopen", kReopenUsage, RunReopenCommand},
