@@ -20,8 +20,10 @@ void put(QByteArray& record, int from, int to, const QByteArray& text, bool numb
                  number ? text.rightJustified(width, '0', true) : text.leftJustified(width, ' ', true));
 }
 
+// 令和 from 1 May 2019, 平成 before.
 QByteArray eraDate(const QDate& day) {
-  return QByteArray::number(day.year() - 2018).rightJustified(2, '0') +
+  const int year = day.year() - (day >= QDate(2019, 5, 1) ? 2018 : 1988);
+  return QByteArray::number(year).rightJustified(2, '0') +
          day.toString("MMdd").toLatin1();
 }
 
