@@ -10,42 +10,31 @@
 
 namespace {
 
-// How many months back the open months are looked for.
-constexpr int kOpenMonthsLookBack = 6;
+// The months before the billing month whose bills count as open months: a
+// transfer that covers more at once is seldom.
+constexpr int kEarlierOpenMonths = 2;
 
 // Each patient's latest balance row up to the month is one probe of the
-// (patient, month) index; the month's payments and earlier transfers are
-// summed once for all patients.
+// (patient, month) index, each earlier month's bill, the month's payments
+// and its earlier transfers one more each.
 QString patientsStatement() {
+  QString earlierBills;
+  for (int i = 1; i <= kEarlierOpenMonths; ++i)
+    earlierBills += QString(", (SELECT %1 FROM ZANDAKA E WHERE E.PATIENT_ID = P.PATIENT_ID"
+                            " AND E.CLAIM_DATE = DATEADD(-%2 MONTH TO CAST(? AS DATE)))")
+                        .arg(ExactMoneySql("E.SEIKYU"))
+                        .arg(i);
   return "SELECT P.PATIENT_ID, P.PATIENT_CODE, P.PATIENT_FAMILY_NAME, P.PATIENT_FIRST_NAME,"
          " P.PATIENT_FAMILY_KANA, P.PATIENT_FIRST_KANA, A.HOLDER_NAME,"
-         " Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") + ", N.PAID, T.TRANSFERRED"
+         " Z.CLAIM_DATE, " + BalanceAmountsSql("Z.") + ","
+         " (SELECT " + ExactMoneySql("SUM(N.KINGAKU)") + " FROM NYUKIN N"
+         "   WHERE N.PATIENT_ID = P.PATIENT_ID AND N.CLAIM_DATE = ?),"
+         " (SELECT " + ExactMoneySql("SUM(T.AMOUNT)") + " FROM HOSEIKYU_TRANSFER T"
+         "   WHERE T.BILLING_MONTH = ? AND T.PATIENT_ID = P.PATIENT_ID)" + earlierBills +
          " FROM PATIENT P"
          " LEFT JOIN HOSEIKYU_ACCOUNT A ON A.PATIENT_ID = P.PATIENT_ID"
          " LEFT JOIN ZANDAKA Z ON Z.PATIENT_ID = P.PATIENT_ID AND Z.CLAIM_DATE = " +
-         LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::UpTo, "?") +
-         " LEFT JOIN (SELECT PATIENT_ID, SUM(KINGAKU) AS PAID FROM NYUKIN WHERE CLAIM_DATE = ?"
-         " GROUP BY PATIENT_ID) N ON N.PATIENT_ID = P.PATIENT_ID"
-         " LEFT JOIN (SELECT PATIENT_ID, SUM(AMOUNT) AS TRANSFERRED FROM HOSEIKYU_TRANSFER"
-         " WHERE BILLING_MONTH = ? GROUP BY PATIENT_ID) T ON T.PATIENT_ID = P.PATIENT_ID";
-}
-
-TransferPatientState patientFrom(const QSqlQuery& q, const QDate& month) {
-  TransferPatientState p;
-  p.patientId = q.value(0).toInt();
-  p.code = q.value(1).toString();
-  p.familyName = q.value(2).toString();
-  p.firstName = q.value(3).toString();
-  p.kana = PayerNameOfKana(q.value(4).toString(), q.value(5).toString());
-  p.holderKana = q.value(6).toString();
-  if (!q.value(7).isNull()) {
-    const BalanceRow row = BalanceRowFromQuery(q, 7);
-    p.owed = BalanceDueAfter(row, month);
-    if (row.claimDate == month) p.monthBill = row.billed.value_or(Money());
-  }
-  p.paid = MoneyFromFieldOrZero(q.value(12));
-  p.transferred = MoneyFromFieldOrZero(q.value(13));
-  return p;
+         LatestBalanceRowSql("Y.CLAIM_DATE", "P.PATIENT_ID", MonthBound::UpTo, "?");
 }
 
 // The open months oldest first: the debt left at the end of the month is
@@ -67,17 +56,25 @@ QList<Money> openSums(Money owed, const QList<Money>& billsNewestFirst) {
   return sums;
 }
 
-// Each patient's bills of the months before and up to the billing month.
-QHash<std::int32_t, QList<Money>> billsNewestFirst(Db& db, const QDate& month) {
-  QSqlQuery q = db.query(
-      "SELECT PATIENT_ID, " + ExactMoneySql("SEIKYU") +
-          " FROM ZANDAKA WHERE CLAIM_DATE > ? AND CLAIM_DATE <= ?"
-          " ORDER BY PATIENT_ID, CLAIM_DATE DESC",
-      {month.addMonths(-kOpenMonthsLookBack), month});
-  QHash<std::int32_t, QList<Money>> bills;
-  while (q.next()) bills[q.value(0).toInt()] << MoneyFromFieldOrZero(q.value(1));
-  CheckQuery(q);
-  return bills;
+TransferPatientState patientFrom(const QSqlQuery& q, const QDate& month) {
+  TransferPatientState p;
+  p.patientId = q.value(0).toInt();
+  p.code = q.value(1).toString();
+  p.familyName = q.value(2).toString();
+  p.firstName = q.value(3).toString();
+  p.kana = PayerNameOfKana(q.value(4).toString(), q.value(5).toString());
+  p.holderKana = q.value(6).toString();
+  if (!q.value(7).isNull()) {
+    const BalanceRow row = BalanceRowFromQuery(q, 7);
+    p.owed = BalanceDueAfter(row, month);
+    if (row.claimDate == month) p.monthBill = row.billed.value_or(Money());
+  }
+  p.paid = MoneyFromFieldOrZero(q.value(12));
+  p.transferred = MoneyFromFieldOrZero(q.value(13));
+  QList<Money> billsNewestFirst{p.monthBill};
+  for (int i = 1; i <= kEarlierOpenMonths; ++i) billsNewestFirst << MoneyFromFieldOrZero(q.value(13 + i));
+  p.openSums = openSums(p.owed, billsNewestFirst);
+  return p;
 }
 
 const QString kMoreThanOwed = QStringLiteral("残高より多い");
@@ -183,13 +180,11 @@ TransferLedger TransferLedger::Read(Db& db, const QDate& billingMonth,
                                     const QDate& to) {
   TransferLedger ledger;
   ledger.month_ = billingMonth;
-  const QHash<std::int32_t, QList<Money>> bills = billsNewestFirst(db, billingMonth);
-  QSqlQuery q = db.query(patientsStatement(), {billingMonth, billingMonth, billingMonth});
-  while (q.next()) {
-    TransferPatientState patient = patientFrom(q, billingMonth);
-    patient.openSums = openSums(patient.owed, bills.value(patient.patientId));
-    ledger.addPatient(patient);
-  }
+  QVariantList values{billingMonth, billingMonth};
+  for (int i = 1; i <= kEarlierOpenMonths; ++i) values << billingMonth;
+  values << billingMonth;
+  QSqlQuery q = db.query(patientsStatement(), values);
+  while (q.next()) ledger.addPatient(patientFrom(q, billingMonth));
   CheckQuery(q);
   QSqlQuery names = db.query("SELECT PATIENT_ID, PAYER_NAME FROM HOSEIKYU_PAYER_NAME");
   while (names.next()) ledger.remember(names.value(0).toInt(), names.value(1).toString());
@@ -210,7 +205,7 @@ void TransferLedger::addPatient(const TransferPatientState& patient) {
   patients_.insert(patient.patientId, patient);
   byCode_.insert(patient.code.trimmed(), patient.patientId);
   for (const QString& name : {patient.kana, patient.holderKana}) {
-    const QString key = PayerNameKey(name);
+    const QString key = name.isEmpty() ? QString() : PayerNameKey(name);
     if (key.isEmpty()) continue;
     QList<std::int32_t>& ids = byNameKey_[key];
     if (!ids.contains(patient.patientId)) ids << patient.patientId;
