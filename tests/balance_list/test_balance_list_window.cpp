@@ -229,7 +229,8 @@ TEST_F(BalanceListWindowTest, ControlsAreNamedAndTabFollowsTheScreen) {
                            window_->statementsButton(), window_->ledgerCardButton(),
                            window_->arrearsButton(),    window_->debitButton()};
   order << window_->exportButton() << window_->importButton() << window_->searchButton() << window_->monthField()
-        << window_->paymentDateField() << window_->closingButton() << window_->patientCodeFilter()
+        << window_->paymentDateField() << window_->closingButton() << window_->transfersButton()
+        << window_->patientCodeFilter()
         << window_->kanaFilter() << window_->hideZeroRowsBox() << window_->list();
   order.first()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return order.first()->hasFocus(); }));

@@ -191,7 +191,8 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
                  << "HOSEIKYU_DEBIT_REQUEST" << "HOSEIKYU_DEBIT_REQUEST_ROW"
                  << "HOSEIKYU_PROVIDER_CLASS" << "HOSEIKYU_CARE_PLAN" << "HOSEIKYU_CHANGE_LOG"
                  << "HOSEIKYU_LEDGER_CLOSE" << "HOSEIKYU_RECEIPT" << "HOSEIKYU_STATEMENT_RUN"
-                 << "HOSEIKYU_STATEMENT_RUN_PATIENT" << "NYUKIN" << "SEIKYU" << "ZANDAKA";
+                 << "HOSEIKYU_STATEMENT_RUN_PATIENT" << "HOSEIKYU_TRANSFER" << "HOSEIKYU_PAYER_NAME"
+                 << "NYUKIN" << "SEIKYU" << "ZANDAKA";
   expectedTables.sort();
   EXPECT_EQ(tablesOf(scratch), expectedTables);
   auto db = scratch.open();
