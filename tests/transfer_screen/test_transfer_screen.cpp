@@ -14,7 +14,6 @@
 #include "grid/list_grid.h"
 #include "ledger/transfers/transfer_store.h"
 #include "screen_ledger_fixture.h"
-#include "screens/accounts/account_info_dialog.h"
 #include "screens/balance_list/balance_list_window.h"
 #include "screens/transfers/transfer_import_window.h"
 #include "screens/transfers/transfer_list.h"
@@ -98,7 +97,6 @@ TEST_F(TransferScreenTest, AnUnmatchedTransferGivenByHandIsStoredAndItsPayerName
   EXPECT_EQ(rows("SELECT PATIENT_ID, PAYER_NAME FROM HOSEIKYU_PAYER_NAME"),
             (QList<QStringList>{{"2", "ｽｽﾞｷ ｹﾝｼﾞ"}}));
   EXPECT_EQ(column(matched, "action"), (QStringList{"取込済", "取込済"}));
-  EXPECT_EQ(AccountInfoDialog(2).payerNamesField()->text(), "ｽｽﾞｷ ｹﾝｼﾞ");
   EXPECT_TRUE(column(matched, "reason").last().startsWith("登録済の振込名義"));
 
   QTest::keyClick(&screen, Qt::Key_Escape);

@@ -13,7 +13,6 @@
 #include "db/database.h"
 #include "ledger/accounts/zengin_table.h"
 #include "ledger/patients/patients.h"
-#include "ledger/transfers/transfer_store.h"
 #include "platform/platform.h"
 #include "screens/common/field_with_name.h"
 #include "screens/common/patient_text.h"
@@ -37,7 +36,6 @@ AccountInfoDialog::AccountInfoDialog(std::int32_t patientId, QWidget* parent)
     } else {
       historyLabel_->setText(QStringLiteral("口座は登録されていません。"));
     }
-    payerNamesField_->setText(RememberedPayerNames(*db, patientId).join(QStringLiteral("、")));
   } catch (const LedgerError& error) {
     ShowMessage(MsgIcon::Error, MsgButtons::Ok,
                 QStringLiteral("口座情報を読み込めませんでした。\n") + FailureReason(error), this);
@@ -66,10 +64,6 @@ void AccountInfoDialog::createControls() {
   stoppedBox_ = new QCheckBox(QStringLiteral("引落停止(&T)"), this);
   stopReasonField_ = new QLineEdit(this);
   historyLabel_ = new QLabel(this);
-  payerNamesField_ = new QLineEdit(this);
-  payerNamesField_->setReadOnly(true);
-  payerNamesField_->setObjectName("payerNamesField");
-  payerNamesField_->setPlaceholderText(QStringLiteral("振込入金で登録した振込依頼人"));
 
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("金融機関コード(&B)"), FieldWithName(bankField_, bankNameLabel_, this));
@@ -91,7 +85,6 @@ void AccountInfoDialog::createControls() {
   form->addRow(QStringLiteral("預金者名(&H)"), holderField_);
   form->addRow(QStringLiteral("顧客番号(&C)"), customerField_);
   form->addRow(stoppedBox_, stopReasonField_);
-  form->addRow(QStringLiteral("振込名義(&F)"), payerNamesField_);
   // Named for a screen reader where no label is the field's buddy.
   bankField_->setAccessibleName(QStringLiteral("金融機関コード"));
   branchField_->setAccessibleName(QStringLiteral("支店コード"));
@@ -123,7 +116,7 @@ void AccountInfoDialog::createControls() {
   // Top down, then the buttons.
   QWidget* order[] = {bankField_,   branchField_, yuchoSymbolField_, yuchoNumberField_, typeBox_,
                       numberField_, holderField_, customerField_,    stoppedBox_,     stopReasonField_,
-                      payerNamesField_, saveButton_, cancelButton_};
+                      saveButton_,   cancelButton_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(bankField_, &QLineEdit::textChanged, this, &AccountInfoDialog::showNames);

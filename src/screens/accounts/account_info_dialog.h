@@ -34,9 +34,6 @@ class AccountInfoDialog : public QDialog {
   QLineEdit* customerField() const { return customerField_; }
   QCheckBox* stoppedBox() const { return stoppedBox_; }
   QLineEdit* stopReasonField() const { return stopReasonField_; }
-  // The payer names 振込入金 remembered for the patient (read only; they are
-  // removed there, under 振込名義).
-  QLineEdit* payerNamesField() const { return payerNamesField_; }
   QLabel* historyLabel() const { return historyLabel_; }
   QLabel* zenginTableLabel() const { return zenginTableLabel_; }
   QPushButton* saveButton() const { return saveButton_; }
@@ -56,7 +53,6 @@ class AccountInfoDialog : public QDialog {
   QLineEdit* bankField_ = nullptr;
   QLabel* bankNameLabel_ = nullptr;
   QLineEdit* branchField_ = nullptr;
-  QLineEdit* payerNamesField_ = nullptr;
   QLabel* branchNameLabel_ = nullptr;
   QLineEdit* yuchoSymbolField_ = nullptr;
   QLineEdit* yuchoNumberField_ = nullptr;
