@@ -114,7 +114,9 @@ make_database() {
   isql "$database" -i "$sql" >/dev/null || return 1
   if [ "$ledger" = yes ]; then
     isql "$database" -i "$REPO_DIR/sql/hoseikyu.sql" || return 1
-    "$BUILD_DIR/demo_ledger" "$FB_HOST/$FB_PORT:$db_path" || return 1
+    # The month's bank statement (03) for 振込入金, beside the program.
+    "$BUILD_DIR/demo_ledger" "$FB_HOST/$FB_PORT:$db_path" \
+      --transfers-file "$BUILD_DIR/program/demo-furikomi-03.txt" || return 1
   fi
   gfix -write sync "$database"
 }

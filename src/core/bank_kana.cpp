@@ -1,5 +1,6 @@
 #include "core/bank_kana.h"
 
+#include <QRegularExpression>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -189,4 +190,122 @@ QString BankTextRefusal(const BankTextField& field, const QString& text) {
     return field.name + ": " + refused->message();
   if (text.size() > field.limit) return lengthRefusal(field, text.size());
   return {};
+}
+
+namespace {
+
+// Full-width katakana (voiced ones composed) to their half-width forms,
+// made once from what NFKC makes of each half-width kana and of each with a
+// voiced mark.
+const QHash<QChar, QString>& halfWidthKana() {
+  static const QHash<QChar, QString> table = [] {
+    QHash<QChar, QString> forms;
+    for (char16_t u = 0xFF66; u <= 0xFF9D; ++u) {
+      const QString half(QChar{u});
+      const QString full = half.normalized(QString::NormalizationForm_KC);
+      if (full.size() == 1) forms.insert(full[0], half);
+      for (const QChar mark : {QChar(0xFF9E), QChar(0xFF9F)}) {
+        const QString voiced = (half + mark).normalized(QString::NormalizationForm_KC);
+        if (voiced.size() == 1) forms.insert(voiced[0], half + mark);
+      }
+    }
+    return forms;
+  }();
+  return table;
+}
+
+// What the rules of the transliterator do, for the characters a patient's
+// kana holds (hiragana, katakana, full-width blanks and letters), without
+// ICU; nothing for anything else.  A list reads thousands of names.
+std::optional<QString> quickHalfWidth(const QString& text) {
+  QString out;
+  out.reserve(text.size() * 2);
+  for (QChar c : largeFullWidthKana(text)) {
+    char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xFF61 && u <= 0xFF9F)) {
+      out += c;
+      continue;
+    }
+    if (u == 0x30FC || u == 0xFF0D || u == 0x2010 || u == 0x2212 || u == 0x2015 || u == 0x2011) {
+      out += '-';
+      continue;
+    }
+    if (u == 0x3000) {
+      out += ' ';
+      continue;
+    }
+    if (u >= 0xFF01 && u <= 0xFF5E) {
+      out += QChar(char16_t(u - 0xFEE0));
+      continue;
+    }
+    if (u >= 0x3041 && u <= 0x3096) u += 0x60;  // hiragana to katakana
+    const auto it = halfWidthKana().constFind(QChar(u));
+    if (it == halfWidthKana().cend()) return std::nullopt;
+    out += it.value();
+  }
+  return out;
+}
+
+// Half-width, large kana, upper-case letters, one blank between words; what
+// the banks do not take is kept.
+QString halfWidthName(const QString& text) {
+  QString out;
+  bool blank = false;
+  const std::optional<QString> quick = quickHalfWidth(text);
+  for (QChar c : quick ? *quick : transliterate(largeFullWidthKana(text))) {
+    if (c.isSpace()) {
+      blank = true;
+      continue;
+    }
+    if (blank && !out.isEmpty()) out += ' ';
+    blank = false;
+    c = largeKana(c);
+    if (c.unicode() < 0x80) c = c.toUpper();
+    out += c;
+  }
+  return out;
+}
+
+bool isHalfWidthText(const QString& text) {
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80 && !(u >= 0xFF61 && u <= 0xFF9F)) return false;
+    if (u >= 0xFF67 && u <= 0xFF6F) return false;  // small kana: made large by halfWidthName
+  }
+  return true;
+}
+
+// Written after large kana: ｼﾔｷﾖｳ is how ｼｬｷｮｳ comes in bank data.
+// 株式, 有限, 医療法人, 社会福祉法人, 社会福祉協議会, 財団, 社団, NPO, 合同, 合名,
+// 合資, 学校法人.
+const char kBodies[] = "(?:ｶ|ﾕ|ｲ|ﾌｸ|ｼﾔｷﾖｳ|ｻﾞｲ|ｼﾔ|ﾄｸﾋ|ﾄﾞ|ﾒ|ｼ|ｶﾞｸ)";
+
+QString withoutBodies(QString name) {
+  static const QRegularExpression code(QStringLiteral("^\\d{1,10} "));
+  static const QRegularExpression atStart(QStringLiteral("^") + kBodies + "\\)");
+  static const QRegularExpression between(QStringLiteral("\\(") + kBodies + "\\)");
+  static const QRegularExpression atEnd(QStringLiteral("\\(") + kBodies + "$");
+  name.remove(code);
+  name.remove(atStart);
+  name.remove(between);
+  name.remove(atEnd);
+  return name;
+}
+
+}  // namespace
+
+QString PayerNameKey(const QString& name) {
+  // Bank data is half-width already: ICU only for what is typed.
+  QString key = isHalfWidthText(name) ? name.toUpper().simplified() : halfWidthName(name);
+  if (key.contains(')') || key.contains('(') || (!key.isEmpty() && key[0].isDigit()))
+    key = withoutBodies(key);
+  key.remove(' ');
+  key.remove('-');
+  key.remove('.');
+  // NFKC joins ｶ and ﾞ into ガ and makes every kana full-width.
+  return key.normalized(QString::NormalizationForm_KC);
+}
+
+QString PayerNameOfKana(const QString& familyKana, const QString& firstKana) {
+  return halfWidthName(familyKana + ' ' + firstKana).left(kPayerNameLength);
 }

@@ -58,3 +58,21 @@ QString ToBankText(const BankTextField& field, const QString& typed);
 // place ("委託者名: 「ｦ」は銀行が受け付けない文字です（3文字目）。"), or the
 // length ("委託者名: 半角40文字までです（41文字）。"); empty when they take it.
 QString BankTextRefusal(const BankTextField& field, const QString& text);
+
+// A payer's name as the bank gives it (振込依頼人名) or a patient's kana as
+// typed, reduced to what two spellings of one name share: half-width forms
+// and hiragana alike, small kana written large, a voiced mark joined to its
+// kana (ｶﾞ and ガ alike), without blanks, "-" and ".", without the payer's
+// code in front (up to 10 digits and a blank) and without the abbreviations
+// of companies and bodies (ｶ) at the start, (ｶ) between, (ｶ at the end; ﾕ),
+// ｲ), ﾌｸ), ｼﾔｷﾖｳ) and the like).  Empty when nothing is left.
+QString PayerNameKey(const QString& name);
+
+// The payer name field holds 48 characters: a longer name is cut there.
+inline constexpr int kPayerNameLength = 48;
+
+// A patient's kana ("やまだ" and "たろう") as the bank would write it as a
+// payer name: half-width, family name first and one blank between, cut at
+// kPayerNameLength characters.  Characters the banks do not take stay as
+// they are.
+QString PayerNameOfKana(const QString& familyKana, const QString& firstKana);

@@ -231,9 +231,9 @@ TEST_F(BalanceListWindowTest, ControlsAreNamedAndTabFollowsTheScreen) {
                            window_->statementsButton(), window_->ledgerCardButton(),
                            window_->arrearsButton(),    window_->debitButton()};
   order << window_->exportButton() << window_->importButton() << window_->searchButton() << window_->monthField()
-        << window_->paymentDateField() << window_->closingButton() << window_->patientCodeFilter()
-        << window_->paymentMeansBox() << window_->kanaFilter() << window_->hideZeroRowsBox()
-        << window_->list();
+        << window_->paymentDateField() << window_->closingButton() << window_->transfersButton()
+        << window_->patientCodeFilter() << window_->paymentMeansBox() << window_->kanaFilter()
+        << window_->hideZeroRowsBox() << window_->list();
   order.first()->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return order.first()->hasFocus(); }));
   for (int i = 1; i < order.size(); ++i) {

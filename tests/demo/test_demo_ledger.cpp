@@ -16,6 +16,8 @@
 
 #include "core/billing_month.h"
 #include "demo_ledger.h"
+#include "demo_transfers.h"
+#include "ledger/transfers/transfer_match.h"
 #include "document/yearly_receipt_page.h"
 #include "ledger/debit_import/debit_preview.h"
 #include "ledger/yearly_receipts/yearly_receipt.h"
@@ -182,4 +184,20 @@ TEST(DemoLedger, EveryChainHoldsAndSomePatientsOweMoneyOrHaveCredit) {
 
   ScratchDatabase again;
   EXPECT_EQ(writeLedger(again), rows) << "the same claims and seed give the same ledger";
+}
+
+TEST(DemoLedger, TheMonthsTransferFileGivesProposalsToStoreAndOneToAssign) {
+  ScratchDatabase scratch;
+  writeLedger(scratch);
+  std::unique_ptr<Db> db = scratch.open();
+  const QDate month(2008, 3, 1);
+  const TransferFile file = ReadTransferFile(DemoTransferFile(*db, month, kToday));
+  EXPECT_EQ(file.from, month);
+  EXPECT_EQ(file.to, kToday);
+  const QList<TransferProposal> proposals =
+      ProposeTransfers(file.transfers, TransferLedger::Read(*db, month, file.account, file.from, file.to));
+  QSet<TransferAction> actions;
+  for (const TransferProposal& p : proposals) actions.insert(p.action);
+  EXPECT_TRUE(actions.contains(TransferAction::NoPatient)) << "a family member's name";
+  EXPECT_TRUE(actions.contains(TransferAction::Import) || actions.contains(TransferAction::AlreadyPaid));
 }

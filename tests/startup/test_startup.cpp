@@ -192,7 +192,8 @@ TEST_F(Startup, AgreeingCreatesTheTablesWithIsqlAndOpensTheBalanceList) {
                  << "HOSEIKYU_PROVIDER_CLASS" << "HOSEIKYU_CARE_PLAN" << "HOSEIKYU_CHANGE_LOG"
                  << "HOSEIKYU_LEDGER_CLOSE" << "HOSEIKYU_RECEIPT" << "HOSEIKYU_STATEMENT_RUN"
                  << "HOSEIKYU_STATEMENT_RUN_PATIENT" << "HOSEIKYU_PAYMENT_MEANS"
-                 << "HOSEIKYU_JOURNAL_EXPORT" << "NYUKIN" << "SEIKYU" << "ZANDAKA";
+                 << "HOSEIKYU_JOURNAL_EXPORT" << "HOSEIKYU_TRANSFER" << "HOSEIKYU_PAYER_NAME"
+                 << "NYUKIN" << "SEIKYU" << "ZANDAKA";
   expectedTables.sort();
   EXPECT_EQ(tablesOf(scratch), expectedTables);
   auto db = scratch.open();

@@ -13,7 +13,26 @@
 
 #include "db/database.h"
 #include "db/settings.h"
+#include "core/billing_month.h"
 #include "demo_ledger.h"
+#include "demo_transfers.h"
+
+#include <QFile>
+#include <memory>
+
+namespace {
+
+// The current month's transfers file for 振込入金.
+void writeTransfers(const QString& path, const QDate& today) {
+  std::unique_ptr<Db> db = OpenWorkDatabase();
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error(("cannot write " + path).toStdString());
+  file.write(DemoTransferFile(*db, MonthStart(today), today));
+  std::printf("Wrote the month's transfers to %s.\n", path.toLocal8Bit().constData());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -22,6 +41,7 @@ int main(int argc, char** argv) {
   parser.addOption({"months", "billing months to import", "n", "12"});
   parser.addOption({"seed", "random seed of the payments", "n", "20071201"});
   parser.addOption({"today", "the day taken as today", "yyyy-mm-dd"});
+  parser.addOption({"transfers-file", "where to write the month's 03 file of transfers", "file"});
   parser.process(app);
   const QStringList arguments = parser.positionalArguments();
   const int colon = arguments.value(0).indexOf(':');
@@ -46,6 +66,7 @@ int main(int argc, char** argv) {
         WriteDemoLedger(today, parser.value("months").toInt(), parser.value("seed").toUInt());
     std::printf("Imported %d claim rows and entered %d payments.\n", totals.importedRows,
                 totals.payments);
+    if (parser.isSet("transfers-file")) writeTransfers(parser.value("transfers-file"), today);
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "The demo ledger could not be written: %s\n", error.what());

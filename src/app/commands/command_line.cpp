@@ -11,6 +11,7 @@
 #include "app/commands/command_history.h"
 #include "app/commands/command_journal.h"
 #include "app/commands/command_statements.h"
+#include "app/commands/command_transfers.h"
 #include "app/commands/command_yearly_receipts.h"
 #include "ledger/accounts/zengin_table.h"
 
@@ -36,6 +37,7 @@ const std::vector<Command>& Commands() {
       {"--accounts-export", kAccountsExportUsage, RunAccountsExportCommand},
       {"--debit-request", kDebitRequestUsage, RunDebitRequestCommand},
       {"--journal", kJournalUsage, RunJournalCommand},
+      {"--transfers", kTransfersUsage, RunTransfersCommand},
       {"--history", kHistoryUsage, RunHistoryCommand},
       {"--close", kCloseUsage, RunCloseCommand},
       {"--reopen", kReopenUsage, RunReopenCommand},

@@ -22,6 +22,7 @@ inline const QString kTypedPayment = QStringLiteral("入金入力");
 inline const QString kBillingImport = QStringLiteral("請求取込");
 inline const QString kDetailEdit = QStringLiteral("明細編集");
 inline const QString kDebitResultImport = QStringLiteral("口座振替結果取込");
+inline const QString kTransferImport = QStringLiteral("振込入金取込");
 inline const QString kRepair = QStringLiteral("修復");
 inline const QString kReceiptCorrection = QStringLiteral("領収書訂正");
 // What the database writes when no operation was named.

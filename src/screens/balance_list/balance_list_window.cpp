@@ -1,6 +1,7 @@
 // The window of the balance list: its controls, their layout, the buttons
 // and the month field.
 
+#include "screens/transfers/transfer_import_window.h"
 #include "screens/balance_list/balance_list_window.h"
 
 #include <QAbstractItemView>
@@ -137,6 +138,16 @@ void BalanceListWindow::createControls() {
   closingButton_ = new QPushButton("締め(&G)...", area);
   PlaceInUnits(closingButton_, 6030, 705, kJobButtonWidth, 345);
   connect(closingButton_, &QPushButton::clicked, this, &BalanceListWindow::OpenClosing);
+  // 振込入金 beside 締め: it stores payments of the month in the month field.
+  transfersButton_ = new QPushButton("振込入金(&T)...", area);
+  PlaceInUnits(transfersButton_, 6030 + kJobButtonWidth + kWindowMargin, 660, kJobButtonWidth, 615);
+  connect(transfersButton_, &QPushButton::clicked, this, [this] {
+    // As a job button: the month field is tidied and a typed payment stored first.
+    transfersButton_->setFocus(Qt::ShortcutFocusReason);
+    if (!list_->commitOpenEditor()) return;
+    TransferImportWindow transfers(this);
+    if (transfers.ImportTransfersOfMonth(ToMonthStart(monthField()->text()))) LoadBalanceList();
+  });
   patientCodeLabel_ = makeLabel("利用者コード", 1200, 1215);
   patientCodeFilter_ = makeTextBox(1140, 2115);
   kanaLabel_ = makeLabel("ふりがな", 1560, 1155);
@@ -204,12 +215,13 @@ void BalanceListWindow::setTabOrderAndNames() {
   paymentMeansBox_->view()->setAccessibleName(paymentMeansLabel_->text());  // its drop-down list
   list_->setAccessibleName("請求残高一覧");
   closingButton_->setObjectName("closingButton");
+  transfersButton_->setObjectName("transfersButton");
   closedNotice_->setObjectName("closedNotice");
   QList<QWidget*> order = {closeButton_};
   order << checkButton_ << statementsButton_ << ledgerCardButton_ << arrearsButton_ << debitButton_
         << exportButton_ << importButton_ << searchButton_ << monthField_ << paymentDateField_
-        << closingButton_ << patientCodeFilter_ << paymentMeansBox_ << kanaFilter_ << hideZeroRowsBox_
-        << list_;
+        << closingButton_ << transfersButton_ << patientCodeFilter_ << paymentMeansBox_ << kanaFilter_
+        << hideZeroRowsBox_ << list_;
   for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
 }
 

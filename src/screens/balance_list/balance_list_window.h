@@ -54,6 +54,7 @@ class BalanceListWindow : public QMainWindow {
   QPushButton* ledgerCardButton() const { return ledgerCardButton_; }
   QPushButton* arrearsButton() const { return arrearsButton_; }
   QPushButton* debitButton() const { return debitButton_; }
+  QPushButton* transfersButton() const { return transfersButton_; }
   // 締め: closing and reopening billing months.
   QPushButton* closingButton() const { return closingButton_; }
   // What the list says of a closed month; empty for an open one.
@@ -141,6 +142,7 @@ class BalanceListWindow : public QMainWindow {
   QPushButton* ledgerCardButton_ = nullptr;
   QPushButton* arrearsButton_ = nullptr;
   QPushButton* debitButton_ = nullptr;
+  QPushButton* transfersButton_ = nullptr;
   QPushButton* closingButton_ = nullptr;
   QLabel* closedNotice_ = nullptr;
   QLabel* monthLabel_ = nullptr;
