@@ -167,6 +167,10 @@ TEST_F(TransferImportTest, StoringMakesTheMonthsPaymentsAndCarriesTheBalancesOn)
   EXPECT_EQ(rows("SELECT COUNT(*) FROM HOSEIKYU_CHANGE_LOG WHERE OPERATION = '振込入金取込'"
                  " AND OPERATION_DETAIL = 'test.txt' AND TABLE_NAME = 'NYUKIN'"),
             (QList<QStringList>{{"2"}}));
+  // Both stored payments came by transfer (振込, code 2); the typed one has no means stored.
+  EXPECT_EQ(rows("SELECT N.PATIENT_ID, M.MEANS FROM NYUKIN N LEFT JOIN HOSEIKYU_PAYMENT_MEANS M"
+                 " ON M.NYUKIN_ID = N.NYUKIN_ID ORDER BY N.PATIENT_ID"),
+            (QList<QStringList>{{"1", "2"}, {"2", "2"}, {"6", "NULL"}}));
 }
 
 TEST_F(TransferImportTest, TheSameTransfersAgainAreImportedAlreadyFromAFileOrACsv) {
