@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "ledger/common/zengin_record.h"
+
 namespace {
 
-struct Field {
-  const char* name;
-  int from;  // positions from 1, both ends included
-  int to;
-};
+using Field = ZenginField;
 
 constexpr Field kDivision{"データ区分", 1, 1};
 
@@ -66,41 +64,13 @@ constexpr Field kTrailerLayout[] = {kDivision,      kTotalCount,  kTotalAmount,
 constexpr Field kEndRest{"ダミー", 2, 120};
 constexpr Field kEndLayout[] = {kDivision, kEndRest};
 
-QString recordKindName(char division) {
-  switch (division) {
-    case '1': return "ヘッダー・レコード";
-    case '2': return "データ・レコード";
-    case '8': return "トレーラー・レコード";
-    case '9': return "エンド・レコード";
-    default: return {};
-  }
+[[noreturn]] void failField(int line, char division, const Field& field, const QString& reason) {
+  throw DebitFileError(line, field.name, ZenginFieldFailure(line, division, field, reason));
 }
 
-QString recordPlace(int record, char division) {
-  const QString kind = recordKindName(division);
-  return QString::number(record) + "行目" + (kind.isEmpty() ? QString() : "（" + kind + "）");
+[[noreturn]] void failRecord(int line, char division, const QString& reason) {
+  throw DebitFileError(line, {}, ZenginRecordPlace(line, division) + ": " + reason);
 }
-
-[[noreturn]] void failField(int record, char division, const Field& field, const QString& reason) {
-  const QString positions = field.from == field.to
-                                ? QString::number(field.from)
-                                : QString::number(field.from) + "～" + QString::number(field.to);
-  throw DebitFileError(record, field.name,
-                       recordPlace(record, division) + "の" + field.name + "（" + positions +
-                           "桁目）: " + reason);
-}
-
-[[noreturn]] void failRecord(int record, char division, const QString& reason) {
-  throw DebitFileError(record, {}, recordPlace(record, division) + ": " + reason);
-}
-
-// What the file may hold between line ends: half-width characters only
-// (ASCII without control characters, and the JIS X 0201 kana).
-bool isHalfWidthByte(unsigned char byte) {
-  return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
-}
-
-bool isLineEnd(char byte) { return byte == '\r' || byte == '\n'; }
 
 const Field& fieldAt(char division, int position) {
   const auto find = [position](const auto& layout) -> const Field& {
@@ -121,7 +91,7 @@ const Field& fieldAt(char division, int position) {
 // CR LF is told by the bytes after the first record; every record then
 // follows that, the last one may go without.
 QList<QByteArray> splitRecords(const QByteArray& bytes) {
-  const bool withLineEnds = bytes.size() > kDebitRecordLength && isLineEnd(bytes[kDebitRecordLength]);
+  const bool withLineEnds = bytes.size() > kDebitRecordLength && IsZenginLineEnd(bytes[kDebitRecordLength]);
   QList<QByteArray> records;
   qsizetype position = 0;
   while (position < bytes.size()) {
@@ -130,11 +100,11 @@ QList<QByteArray> splitRecords(const QByteArray& bytes) {
     const char division = record.isEmpty() ? ' ' : record[0];
     for (int i = 0; i < record.size(); ++i) {
       const auto byte = static_cast<unsigned char>(record[i]);
-      if (isLineEnd(record[i])) {
+      if (IsZenginLineEnd(record[i])) {
         failRecord(number, division,
                    QString("長さが%1バイトで、%2バイトではありません。").arg(i).arg(kDebitRecordLength));
       }
-      if (!isHalfWidthByte(byte)) {
+      if (!IsZenginByte(byte)) {
         failField(number, i == 0 ? ' ' : division, fieldAt(division, i + 1),
                   QString("%1桁目に半角文字でないバイト（0x%2）があります。")
                       .arg(i + 1)
@@ -149,7 +119,7 @@ QList<QByteArray> splitRecords(const QByteArray& bytes) {
     }
     // A record that is not one of the four kinds has most likely slipped:
     // the one before it was longer or shorter than the layout.
-    if (recordKindName(division).isEmpty())
+    if (ZenginRecordKindName(division).isEmpty())
       failField(number, division, kDivision,
                 QString("「%1」はデータ区分ではありません。").arg(QChar(division)));
     position += kDebitRecordLength;
@@ -158,7 +128,7 @@ QList<QByteArray> splitRecords(const QByteArray& bytes) {
         if (bytes.mid(position, 2) != "\r\n")
           failRecord(number, division, "レコードの後の改行がCR LFではありません。");
         position += 2;
-      } else if (isLineEnd(bytes[position])) {
+      } else if (IsZenginLineEnd(bytes[position])) {
         failRecord(number, division, "改行のあるレコードとないレコードが混じっています。");
       }
     }

@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "ledger/common/zengin_record.h"
+
 namespace {
 
-struct Field {
-  const char* name;
-  int from;  // positions from 1, both ends included
-  int to;
-};
+using Field = ZenginField;
 
 constexpr Field kDivision{"データ区分", 1, 1};
 constexpr Field kKindCode{"種別コード", 2, 3};
@@ -52,39 +50,13 @@ constexpr Field kOutCount{"出金件数", 21, 26};
 constexpr Field kOutTotal{"出金額合計", 27, 39};
 constexpr Field kRecordCount{"データレコード件数", 55, 61};
 
-QString recordKindName(char division) {
-  switch (division) {
-    case '1': return "ヘッダー・レコード";
-    case '2': return "データ・レコード";
-    case '8': return "トレーラー・レコード";
-    case '9': return "エンド・レコード";
-    default: return {};
-  }
-}
-
-QString linePlace(int line, char division) {
-  const QString kind = recordKindName(division);
-  return QString::number(line) + "行目" + (kind.isEmpty() ? QString() : "（" + kind + "）");
-}
-
 [[noreturn]] void failField(int line, char division, const Field& field, const QString& reason) {
-  const QString positions = field.from == field.to
-                                ? QString::number(field.from)
-                                : QString::number(field.from) + "～" + QString::number(field.to);
-  throw TransferFileError(line, field.name,
-                          linePlace(line, division) + "の" + field.name + "（" + positions +
-                              "桁目）: " + reason);
+  throw TransferFileError(line, field.name, ZenginFieldFailure(line, division, field, reason));
 }
 
 [[noreturn]] void failLine(int line, char division, const QString& reason) {
-  throw TransferFileError(line, {}, linePlace(line, division) + ": " + reason);
+  throw TransferFileError(line, {}, ZenginRecordPlace(line, division) + ": " + reason);
 }
-
-bool isHalfWidthByte(unsigned char byte) {
-  return (byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA1 && byte <= 0xDF);
-}
-
-bool isLineEnd(char byte) { return byte == '\r' || byte == '\n'; }
 
 QString lengthText(qsizetype length) {
   return QString("長さが%1バイトで、%2バイトではありません。").arg(length).arg(kTransferRecordLength);
@@ -94,16 +66,16 @@ QString lengthText(qsizetype length) {
 void checkRecord(const QByteArray& record, int line) {
   const char division = record.isEmpty() ? ' ' : record[0];
   for (int i = 0; i < record.size(); ++i) {
-    if (isLineEnd(record[i])) failLine(line, division, lengthText(i));
+    if (IsZenginLineEnd(record[i])) failLine(line, division, lengthText(i));
     const auto byte = static_cast<unsigned char>(record[i]);
-    if (!isHalfWidthByte(byte))
+    if (!IsZenginByte(byte))
       failLine(line, division,
                QString("%1桁目に半角文字でないバイト（0x%2）があります。")
                    .arg(i + 1)
                    .arg(QString::number(byte, 16).toUpper().rightJustified(2, '0')));
   }
   if (record.size() < kTransferRecordLength) failLine(line, division, lengthText(record.size()));
-  if (recordKindName(division).isEmpty())
+  if (ZenginRecordKindName(division).isEmpty())
     failField(line, division, kDivision, QString("「%1」はデータ区分ではありません。").arg(QChar(division)));
 }
 
@@ -112,7 +84,7 @@ void checkRecord(const QByteArray& record, int line) {
 // that, the last one may go without.
 QList<QByteArray> splitRecords(const QByteArray& bytes) {
   const bool withLineEnds =
-      bytes.size() > kTransferRecordLength && isLineEnd(bytes[kTransferRecordLength]);
+      bytes.size() > kTransferRecordLength && IsZenginLineEnd(bytes[kTransferRecordLength]);
   QList<QByteArray> records;
   qsizetype position = 0;
   while (position < bytes.size()) {
@@ -125,7 +97,7 @@ QList<QByteArray> splitRecords(const QByteArray& bytes) {
         if (bytes.mid(position, 2) != "\r\n")
           failLine(line, record[0], "レコードの後の改行がCR LFではありません。");
         position += 2;
-      } else if (isLineEnd(bytes[position])) {
+      } else if (IsZenginLineEnd(bytes[position])) {
         failLine(line, record[0], "改行のあるレコードとないレコードが混じっています。");
       }
     }
