@@ -31,9 +31,7 @@ class JournalCommandTest : public ScreenLedgerTest {
     exec("DELETE FROM HOSEIKYU_JOURNAL_EXPORT");
     exec("DELETE FROM HOSEIKYU_SETTING WHERE SETTING_NAME STARTING WITH 'journal/'");
     folder_.writeSettings(scratch_->settings());
-    const QString program = folder_.filePath("hoseikyu");
-    ASSERT_TRUE(QFile::copy(HOSEIKYU_PROGRAM_DIR "/hoseikyu", program));
-    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    folder_.installProgram();
     ASSERT_TRUE(work_.isValid());
     addPatient({.id = 1, .code = QString("001")});
     exec("INSERT INTO seikyu (seikyu_id,patient_id,claim_date,target_date,claim_type,provider_id,"
@@ -43,18 +41,8 @@ class JournalCommandTest : public ScreenLedgerTest {
   }
 
   JournalCommandRun run(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(work_.path());
-    process.start(folder_.filePath("hoseikyu"), arguments);
-    JournalCommandRun result;
-    if (!process.waitForFinished(120000)) return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    const TempProgramFolder::Run ran = folder_.runProgram(arguments, work_.path());
+    return {ran.exitCode, ran.outText, ran.err};
   }
 
   QString written(const QString& name) {

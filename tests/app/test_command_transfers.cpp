@@ -32,9 +32,7 @@ class TransfersCommandTest : public ScreenLedgerTest {
     LedgerTest::SetUp();
     for (const char* table : {"HOSEIKYU_TRANSFER", "HOSEIKYU_PAYER_NAME"}) exec(QString("DELETE FROM ") + table);
     folder_.writeSettings(scratch_->settings());
-    const QString program = folder_.filePath("hoseikyu");
-    ASSERT_TRUE(QFile::copy(HOSEIKYU_PROGRAM_DIR "/hoseikyu", program));
-    QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+    folder_.installProgram();
     ASSERT_TRUE(work_.isValid());
     addPatient({.id = 1, .familyKana = "やまだ", .firstKana = "たろう"});
     addBalance(1, "2026/12/01", "0", "8700", "0", "8700");
@@ -51,18 +49,8 @@ class TransfersCommandTest : public ScreenLedgerTest {
   }
 
   TransfersRun run(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(work_.path());
-    process.start(folder_.filePath("hoseikyu"), arguments);
-    TransfersRun result;
-    if (!process.waitForFinished(120000)) return result;
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    const TempProgramFolder::Run ran = folder_.runProgram(arguments, work_.path());
+    return {ran.exitCode, ran.outText, ran.err};
   }
 
   int payments() { return rows("SELECT COUNT(*) FROM NYUKIN")[0][0].toInt(); }

@@ -73,6 +73,7 @@ class TempProgramFolder {
     int exitCode = -1;  // -1: it did not end in time, -2: it crashed
     QStringList out;    // standard output, a line each
     QString err;
+    QString outText;    // standard output as it came
   };
 
   // The test's environment without a display, as a nightly job has it.
@@ -82,15 +83,18 @@ class TempProgramFolder {
     return env;
   }
 
-  // The installed program run with `arguments` as a nightly job runs it.
-  Run runProgram(const QStringList& arguments) const {
+  // The installed program run with `arguments` as a nightly job runs it, in
+  // `workingDirectory` when given.
+  Run runProgram(const QStringList& arguments, const QString& workingDirectory = QString()) const {
     QProcess process;
     process.setProcessEnvironment(jobEnvironment());
+    if (!workingDirectory.isEmpty()) process.setWorkingDirectory(workingDirectory);
     process.start(filePath("hoseikyu"), arguments);
     Run result;
     if (!process.waitForFinished(120000)) return result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    result.out = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    result.outText = QString::fromUtf8(process.readAllStandardOutput());
+    result.out = result.outText.split('\n', Qt::SkipEmptyParts);
     result.err = QString::fromUtf8(process.readAllStandardError());
     return result;
   }
