@@ -1,5 +1,6 @@
 #include "ledger/schema/program_tables.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QStringList>
 #include <vector>
@@ -323,9 +324,24 @@ void CreateTable(Db& db, const ProgramTable& table) {
   }
 }
 
+// Every object of the program's the catalogues list, read in one statement:
+// the step runs at every start.
+QSet<QString> ExistingProgramObjects(Db& db) {
+  QStringList selects;
+  for (const CatalogueKind& kind : {kTable, kSequence, kException, kProcedure, kTrigger})
+    selects << QStringLiteral("SELECT TRIM(%2) FROM %1 WHERE %2 STARTING WITH 'HOSEIKYU_'")
+                   .arg(QLatin1String(kind.table), QLatin1String(kind.nameColumn));
+  QSqlQuery q = db.query(selects.join(" UNION ALL "));
+  QSet<QString> names;
+  while (q.next()) names.insert(q.value(0).toString());
+  CheckQuery(q);
+  return names;
+}
+
 }  // namespace
 
 void AddMissingProgramTables(Db& db) {
+  const QSet<QString> existing = ExistingProgramObjects(db);
   for (const ProgramTable& table : programTables())
-    if (!Exists(db, table)) CreateTable(db, table);
+    if (!existing.contains(table.name)) CreateTable(db, table);
 }
